@@ -1,0 +1,201 @@
+// Folder tree verification in five phases: collect the Base tree, collect the Verify tree,
+// match folders, list files, compare files.
+#include "folder_tree.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "file_compare.h"
+#include "folder_listing.h"
+#include "path_text.h"
+#include "report_lines.h"
+
+namespace {
+
+// The two sides of a run and what their limits are called.
+struct Side {
+    const char* root;
+    RunOutcome unreadable;
+    RunOutcome tooManyFolders;
+    RunOutcome tooManyFiles;
+    RunOutcome tooLong;
+};
+
+void ReportProblem(const char* format, const char* root, const char* entry) {
+    char line[kLineCapacity];
+    FormatPathLine(line, format, root, entry);
+    AppendReport(line);
+    verifyState().reportChanged.store(1);
+}
+
+RunOutcome ReportTooLong(const Side& side) {
+    ReportProblem(report::kPathTooLong, verifyState().tooLongPath, nullptr);
+    return side.tooLong;
+}
+
+constexpr RunOutcome kContinue = RunOutcome::Completed;
+
+// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`.
+RunOutcome CollectFolders(const Side& side, PathList<kFolderListCapacity>& folders,
+                          std::atomic<int>& count) {
+    VerifyState& s = verifyState();
+    for (int walk = -1; walk < count.load(); ++walk) {
+        const int listed = ListSubfolders(side.root, walk < 0 ? nullptr : folders.entry[walk]);
+        if (listed == -1) return side.unreadable;
+        if (listed == kListTooMany) return side.tooManyFolders;
+        if (listed == kListTooLong) return ReportTooLong(side);
+        const int found = s.scratchFolderCount.load();
+        for (int i = 0; i < found; ++i) {
+            const int at = count.load();
+            if (at == kFolderListCapacity) return side.tooManyFolders;
+            std::memcpy(folders.entry[at], s.scratchFolders.entry[i], kEntryCapacity);
+            count.store(at + 1);
+            if (StopRequested()) return RunOutcome::StoppedByUser;
+        }
+    }
+    return kContinue;
+}
+
+// Phase 3: every Base folder against the Verify folders.
+void MatchFolders() {
+    VerifyState& s = verifyState();
+    const int verifyCount = s.verifyFolderCount.load();
+    std::memset(s.folderMatched, 0, static_cast<std::size_t>(verifyCount));
+    s.matchIndex.Build(s.verifyFolders.entry[0], kEntryCapacity, verifyCount);
+    const int baseCount = s.baseFolderCount.load();
+    for (int b = 0; b < baseCount; ++b) {
+        bool found = false;
+        s.matchIndex.ForEachMatch(s.baseFolders.entry[b], [&](int v) {
+            s.folderMatched[v] = 1;
+            found = true;
+            return true;
+        });
+        if (!found) {
+            s.missingFolders.fetch_add(1);
+            ReportProblem(report::kMissingFolder, s.verifyPath, s.baseFolders.entry[b]);
+        }
+        s.foldersVerified.fetch_add(1);
+    }
+    s.extraFolders.store(0);
+    for (int v = 0; v < verifyCount; ++v) {
+        if (s.folderMatched[v] != 0) continue;
+        s.extraFolders.fetch_add(1);
+        ReportProblem(report::kExtraFolder, s.verifyPath, s.verifyFolders.entry[v]);
+    }
+}
+
+// Phase 4: the files of the root and of every folder of one tree, appended to `files`.
+// Returns kContinue, or the limit outcome that ends the run.
+RunOutcome CollectFiles(const Side& side, const PathList<kFolderListCapacity>& folders,
+                        int folderCount, PathList<kFileListCapacity>& files,
+                        std::atomic<int>& fileCount, bool addsWork) {
+    VerifyState& s = verifyState();
+    for (int f = -1; f < folderCount; ++f) {
+        int result = 0;
+        const double work = ListFiles(side.root, f < 0 ? nullptr : folders.entry[f], &result);
+        if (result == kListTooMany) return side.tooManyFiles;
+        if (result == kListTooLong) return ReportTooLong(side);
+        const int found = s.scratchFileCount.load();
+        const int at = fileCount.load();
+        if (found > kFileListCapacity - at) return side.tooManyFiles;
+        if (addsWork) s.totalBytes.store(s.totalBytes.load() + work);
+        for (int i = 0; i < found; ++i) {
+            std::memcpy(files.entry[at + i], s.scratchFiles.entry[i], kEntryCapacity);
+        }
+        fileCount.store(at + found);
+    }
+    return kContinue;
+}
+
+// Phase 5, one Base file: every Verify entry that matches it is consumed and compared.
+// False when a stop request ends the run.
+bool CompareMatches(int b, bool* found) {
+    VerifyState& s = verifyState();
+    const char* baseEntry = s.baseFiles.entry[b];
+    return s.matchIndex.ForEachMatch(baseEntry, [&](int v) {
+        // Each side's own entry names its file: on a case-sensitive file system a correctly
+        // copied DOCS/a.txt must be found as DOCS/a.txt, not as the Base spelling Docs/a.txt.
+        char basePathFull[kPathCapacity + kEntryCapacity + 2];
+        char verifyPathFull[kPathCapacity + kEntryCapacity + 2];
+        JoinPath(basePathFull, sizeof basePathFull, s.basePath, baseEntry);
+        JoinPath(verifyPathFull, sizeof verifyPathFull, s.verifyPath, s.verifyFiles.entry[v]);
+        s.verifyFiles.entry[v][0] = '\0';  // consumed: it can match nothing else
+        *found = true;
+        if (!CompareFiles(basePathFull, verifyPathFull)) {
+            s.badFiles.fetch_add(1);
+            ReportProblem(report::kBadFile, s.verifyPath, baseEntry);
+        }
+        return !StopRequested();
+    });
+}
+
+}  // namespace
+
+RunOutcome VerifyFolderTrees() {
+    VerifyState& s = verifyState();
+    const Side base{s.basePath, RunOutcome::BasePathUnreadable, RunOutcome::BaseTooManyFolders,
+                    RunOutcome::BaseTooManyFiles, RunOutcome::BasePathTooLong};
+    const Side verify{s.verifyPath, RunOutcome::VerifyPathUnreadable,
+                      RunOutcome::VerifyTooManyFolders, RunOutcome::VerifyTooManyFiles,
+                      RunOutcome::VerifyPathTooLong};
+
+    s.scanningFolders.store(1);
+    if (RunOutcome r = CollectFolders(base, s.baseFolders, s.baseFolderCount); r != kContinue) {
+        return r;
+    }
+    s.verifyFolderCount.store(0);
+    if (RunOutcome r = CollectFolders(verify, s.verifyFolders, s.verifyFolderCount);
+        r != kContinue) {
+        return r;
+    }
+
+    s.matchingFolders.store(1);
+    s.scanningFolders.store(0);
+    s.missingFolders.store(0);
+    MatchFolders();
+
+    s.matchingFolders.store(0);
+    s.listingFiles.store(1);
+    if (RunOutcome r = CollectFiles(base, s.baseFolders, s.baseFolderCount.load(), s.baseFiles,
+                                    s.baseFileCount, true);
+        r != kContinue) {
+        return r;
+    }
+    if (RunOutcome r = CollectFiles(verify, s.verifyFolders, s.verifyFolderCount.load(),
+                                    s.verifyFiles, s.verifyFileCount, false);
+        r != kContinue) {
+        return r;
+    }
+
+    s.listingFiles.store(0);
+    s.compareStartOffset.store(static_cast<int>(std::time(nullptr) - s.startTime.load()));
+    s.comparingFiles.store(1);
+    const int baseCount = s.baseFileCount.load();
+    s.workEstimate.store(baseCount * 200000.0 + s.totalBytes.load());
+    s.missingFiles.store(0);
+    s.badFiles.store(0);
+    s.matchIndex.Build(s.verifyFiles.entry[0], kEntryCapacity, s.verifyFileCount.load());
+    for (int b = 0; b < baseCount; ++b) {
+        if (StopRequested()) return RunOutcome::StoppedByUser;
+        s.filesVerified.fetch_add(1);
+        bool found = false;
+        if (!CompareMatches(b, &found)) return RunOutcome::StoppedByUser;
+        if (!found) {
+            s.missingFiles.fetch_add(1);
+            ReportProblem(report::kMissingFile, s.verifyPath, s.baseFiles.entry[b]);
+        }
+    }
+
+    s.extraFiles.store(0);
+    const int verifyCount = s.verifyFileCount.load();
+    for (int v = 0; v < verifyCount; ++v) {
+        if (s.verifyFiles.entry[v][0] == '\0') continue;
+        s.extraFiles.fetch_add(1);
+        ReportProblem(report::kExtraFile, s.verifyPath, s.verifyFiles.entry[v]);
+    }
+
+    s.comparingFiles.store(0);
+    s.totalErrors.store(s.badFiles.load() + s.extraFiles.load() + s.missingFiles.load() +
+                        s.extraFolders.load() + s.missingFolders.load());
+    return RunOutcome::Completed;
+}

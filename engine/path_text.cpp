@@ -1,0 +1,55 @@
+// Path joining and the display form of paths in report lines.
+#include "path_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "file_system.h"
+
+bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel) {
+    const std::size_t rootLength = std::strlen(root);
+    const bool rootHasSeparator = rootLength > 0 && root[rootLength - 1] == kPathSeparator;
+    const std::size_t relLength = std::strlen(rel);
+    const std::size_t total = rootLength + (rootHasSeparator ? 0 : 1) + relLength;
+    if (total + 1 > capacity) {
+        if (capacity > 0) out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, root, rootLength);
+    std::size_t at = rootLength;
+    if (!rootHasSeparator) out[at++] = kPathSeparator;
+    std::memcpy(out + at, rel, relLength + 1);
+    return true;
+}
+
+namespace {
+
+// Appends text to out at *at with control bytes escaped; stops before overrunning `capacity`.
+void AppendShown(char* out, std::size_t capacity, std::size_t* at, const char* text) {
+    for (; *text != '\0'; ++text) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (c < 0x20 || c == 0x7F) {
+            if (*at + 4 >= capacity) return;
+            std::snprintf(out + *at, 5, "\\x%02x", c);
+            *at += 4;
+        } else {
+            if (*at + 1 >= capacity) return;
+            out[(*at)++] = static_cast<char>(c);
+        }
+    }
+}
+
+}  // namespace
+
+void FormatPathLine(char* out, const char* format, const char* root, const char* rel) {
+    char shown[kLineCapacity - 64];
+    std::size_t at = 0;
+    AppendShown(shown, sizeof shown, &at, root);
+    if (rel != nullptr) {
+        const std::size_t rootLength = std::strlen(root);
+        if (rootLength == 0 || root[rootLength - 1] != kPathSeparator) shown[at++] = kPathSeparator;
+        AppendShown(shown, sizeof shown, &at, rel);
+    }
+    shown[at] = '\0';
+    std::snprintf(out, kLineCapacity, format, shown);
+}

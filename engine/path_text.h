@@ -1,0 +1,16 @@
+// Joining paths and putting them into report lines.
+#pragma once
+
+#include <cstddef>
+
+// Room for a report line: its prefix, a root and an entry with every byte shown as \xHH.
+inline constexpr std::size_t kLineCapacity = 4 * 1024 + 64;
+
+// Writes root, the separator and rel into out. A root that already ends in the separator
+// (the file-system root "/") gets no second one. False, with out empty, when it does not fit.
+bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel);
+
+// Formats a report line whose one %s is the path root (joined with rel when rel is not null).
+// Control bytes (0x00-0x1F, 0x7F) of the path are shown as \xHH, so a name holding a line feed
+// or a terminal escape can neither forge a line nor drive a terminal. out holds kLineCapacity.
+void FormatPathLine(char* out, const char* format, const char* root, const char* rel);

@@ -1,0 +1,50 @@
+// Clearing the record and starting the worker.
+#include "run_start.h"
+
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include "report_lines.h"
+#include "verification_run.h"
+#include "verify_state.h"
+
+void ClearRunRecord() {
+    VerifyState& s = verifyState();
+    for (auto* count : {&s.baseFolderCount, &s.foldersVerified, &s.baseFileCount,
+                        &s.verifyFileCount, &s.filesVerified}) {
+        count->store(0);
+    }
+    for (auto* counter : {&s.missingFolders, &s.extraFolders, &s.missingFiles, &s.extraFiles,
+                          &s.badFiles, &s.totalErrors}) {
+        counter->store(-1);
+    }
+    for (auto* flag : {&s.reportOverflow, &s.scanningFolders, &s.matchingFolders,
+                       &s.listingFiles, &s.comparingFiles, &s.elapsedShown, &s.etaShown}) {
+        flag->store(0);
+    }
+}
+
+bool StartRun() {
+    VerifyState& s = verifyState();
+    s.lastEtaSecond.store(0);
+    s.startTime.store(static_cast<std::int64_t>(std::time(nullptr)));
+    FormatTimestamp();
+    WriteBeginLine();
+    s.cachedReads.store(0);
+    s.reportChanged.store(1);
+    s.stopRequested.store(0);
+    s.running.store(1);
+    s.totalBytes.store(0.0);
+    s.bytesCompared.store(0.0);
+    try {
+        std::thread(RunVerification, nullptr).detach();
+        return true;
+    } catch (const std::system_error&) {
+        AppendClosingLine(report::kWorkerNotStarted);
+        s.reportChanged.store(1);
+        s.outcome.store(RunOutcome::WorkerNotStarted);
+        s.running.store(0, std::memory_order_release);
+        return false;
+    }
+}

@@ -1,0 +1,112 @@
+// The shared run record and its report log.
+#include "verify_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "report_lines.h"
+
+VerifyState& verifyState() {
+    static VerifyState* const state = new VerifyState;  // never destroyed, see the header
+    return *state;
+}
+
+namespace {
+
+// Appends under the lock held by the caller; the caller has checked that the text fits.
+void AppendLocked(VerifyState& s, const char* text, std::size_t length) {
+    std::memcpy(s.reportText + s.reportLength, text, length);
+    s.reportLength += static_cast<int>(length);
+    s.reportText[s.reportLength] = '\0';
+}
+
+// Room kept for what may follow the last problem line: the overflow line, the note on cached
+// reads when the run reads from the device, and the closing line.
+std::size_t TailReserve(const VerifyState& s) {
+    return (sizeof report::kOverflow - 1) + report::kLongestClosingLine +
+           (s.readFromDevice.load() != 0 ? report::kLongestNoteLine : 0);
+}
+
+void NotifyObserver(const VerifyState& s, const char* line) {
+    if (s.lineObserver != nullptr) s.lineObserver(line);
+}
+
+}  // namespace
+
+void AppendReport(const char* line) {
+    VerifyState& s = verifyState();
+    NotifyObserver(s, line);
+    const std::size_t length = std::strlen(line);
+    std::lock_guard<std::mutex> guard(s.reportLock);
+    const std::size_t present = static_cast<std::size_t>(s.reportLength);
+    // The 9,800 test looks only at the text present; the second test is what keeps a long line
+    // from crowding out the closing line (it never triggers for lines of ordinary length).
+    const bool full = present + kReportReserve >= kReportCapacity ||
+                      present + length + TailReserve(s) > kReportCapacity - 1;
+    if (!full) {
+        AppendLocked(s, line, length);
+        return;
+    }
+    if (s.reportOverflow.exchange(1) == 0) {
+        AppendLocked(s, report::kOverflow, sizeof report::kOverflow - 1);
+    }
+}
+
+void AppendClosingLine(const char* line) {
+    VerifyState& s = verifyState();
+    NotifyObserver(s, line);
+    std::size_t length = std::strlen(line);
+    std::lock_guard<std::mutex> guard(s.reportLock);
+    const std::size_t room = kReportCapacity - 1 - static_cast<std::size_t>(s.reportLength);
+    if (length > room) length = room;  // unreachable under the reserve rule; never overrun
+    AppendLocked(s, line, length);
+}
+
+void WriteBeginLine() {
+    VerifyState& s = verifyState();
+    char line[kTimestampCapacity + sizeof report::kBegin];
+    std::snprintf(line, sizeof line, report::kBegin, s.timestampText);
+    {
+        std::lock_guard<std::mutex> guard(s.reportLock);
+        s.reportLength = 0;
+        AppendLocked(s, line, std::strlen(line));
+    }
+    NotifyObserver(s, line);
+}
+
+bool TakeChangedReport(char* out) {
+    VerifyState& s = verifyState();
+    if (s.reportChanged.exchange(0) == 0) return false;
+    CopyReport(out);
+    return true;
+}
+
+void CopyReport(char* out) {
+    VerifyState& s = verifyState();
+    std::lock_guard<std::mutex> guard(s.reportLock);
+    std::memcpy(out, s.reportText, static_cast<std::size_t>(s.reportLength) + 1);
+}
+
+void FormatTimestampFor(const std::tm& local, char* out) {
+    static constexpr char kWeekdays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    std::snprintf(out, kTimestampCapacity, "(%s %s %02d %02d:%02d:%02d %s)",
+                  kWeekdays[(local.tm_wday % 7 + 7) % 7], kMonths[(local.tm_mon % 12 + 12) % 12],
+                  local.tm_mday % 100, hour12, local.tm_min % 100, local.tm_sec % 100,
+                  local.tm_hour < 12 ? "AM" : "PM");
+}
+
+void FormatTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    FormatTimestampFor(local, verifyState().timestampText);
+}
+
+bool StopRequested() {
+    VerifyState& s = verifyState();
+    if (s.beforeStopTest != nullptr) s.beforeStopTest();
+    return s.stopRequested.load() != 0;
+}

@@ -1,0 +1,149 @@
+// The one process-wide record of a verification run, shared by the worker thread that runs it
+// and the front end (dialog or command line) that starts and watches it.
+//
+// Counters, flags and the two progress doubles are atomics, so a reader never sees a torn
+// value; the report text sits behind a small lock, held while appending and while copying.
+// `running` is cleared last with release semantics: a reader that loads 0 (acquire) also sees
+// the closing line and the final counters.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+
+#include "name_index.h"
+
+inline constexpr int kPathCapacity = 260;       // a Base or Verify Path: 259 characters + NUL
+inline constexpr int kEntryCapacity = 256;      // a relative entry: 255 characters + NUL
+inline constexpr int kFolderListCapacity = 5000;
+inline constexpr int kFileListCapacity = 50000;
+inline constexpr int kReportCapacity = 10000;   // 9,999 characters + NUL
+inline constexpr int kReportReserve = 200;      // problem lines stop at 9,800 characters
+inline constexpr int kTimestampCapacity = 100;
+// A root, a relative folder and a name, each at their longest, with separators: room for the
+// path named by a PATH TOO LONG line.
+inline constexpr int kLongPathCapacity = kPathCapacity + kEntryCapacity + kEntryCapacity + 8;
+
+// Entries relative to a root, appended in order, never sorted. The count lives in VerifyState.
+template <int Capacity>
+struct PathList {
+    static constexpr int kCapacity = Capacity;
+    char entry[Capacity][kEntryCapacity];
+};
+
+// How a run ended; it chooses the closing line.
+enum class RunOutcome : int {
+    Completed,
+    StoppedByUser,
+    BasePathUnreadable,
+    VerifyPathUnreadable,
+    KindMismatch,
+    BaseTooManyFolders,
+    VerifyTooManyFolders,
+    BaseTooManyFiles,
+    VerifyTooManyFiles,
+    BasePathTooLong,
+    VerifyPathTooLong,
+    WorkerNotStarted,
+};
+
+struct VerifyState {
+    // Inputs, written only while no run is in progress.
+    char basePath[kPathCapacity] = {};
+    char verifyPath[kPathCapacity] = {};
+    std::atomic<int> quickCheck{0};
+    std::atomic<int> readFromDevice{0};
+
+    // Hand-over between the two threads.
+    std::atomic<int> stopRequested{0};
+    std::atomic<int> running{0};
+    std::atomic<RunOutcome> outcome{RunOutcome::Completed};  // valid once running is 0
+
+    // Lists, written by the worker alone.
+    PathList<kFolderListCapacity> scratchFolders;
+    PathList<kFolderListCapacity> baseFolders;
+    PathList<kFolderListCapacity> verifyFolders;
+    unsigned char folderMatched[kFolderListCapacity];
+    PathList<kFileListCapacity> scratchFiles;
+    PathList<kFileListCapacity> baseFiles;
+    PathList<kFileListCapacity> verifyFiles;
+    NameIndex matchIndex;  // case-folded index over the Verify list being matched
+    char tooLongPath[kLongPathCapacity] = {};  // the full path a listing could not store
+
+    // Counters; the five problem counters and totalErrors hold -1 while they do not apply.
+    std::atomic<int> baseFolderCount{0};
+    std::atomic<int> verifyFolderCount{0};
+    std::atomic<int> foldersVerified{0};
+    std::atomic<int> baseFileCount{0};
+    std::atomic<int> verifyFileCount{0};
+    std::atomic<int> filesVerified{0};
+    std::atomic<int> missingFolders{-1};
+    std::atomic<int> extraFolders{-1};
+    std::atomic<int> missingFiles{-1};
+    std::atomic<int> extraFiles{-1};
+    std::atomic<int> badFiles{-1};
+    std::atomic<int> totalErrors{-1};
+    std::atomic<int> scratchFolderCount{0};
+    std::atomic<int> scratchFileCount{0};
+    std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
+
+    // Progress figures.
+    std::atomic<double> totalBytes{0.0};
+    std::atomic<double> bytesCompared{0.0};
+    std::atomic<double> workEstimate{0.0};
+    std::atomic<std::int64_t> startTime{0};
+    std::atomic<int> compareStartOffset{0};
+    std::atomic<int> lastEtaSecond{0};
+
+    // Phase and display flags.
+    std::atomic<int> scanningFolders{0};
+    std::atomic<int> matchingFolders{0};
+    std::atomic<int> listingFiles{0};
+    std::atomic<int> comparingFiles{0};
+    std::atomic<int> elapsedShown{0};
+    std::atomic<int> etaShown{0};
+
+    // Report. reportText and reportLength are guarded by reportLock.
+    std::mutex reportLock;
+    char reportText[kReportCapacity] = {};
+    int reportLength = 0;
+    std::atomic<int> reportOverflow{0};
+    std::atomic<int> reportChanged{0};
+    char timestampText[kTimestampCapacity] = {};  // written on the thread that formats a line
+
+    // Optional observer of every line the run produces (begin, problem, note and closing
+    // lines, including problem lines the report no longer lists), called on the thread that
+    // produces it, in order. Set only while no run is in progress.
+    void (*lineObserver)(const char* line) = nullptr;
+    // Optional probe called before every stop test of the worker; tests use it to request a
+    // stop at an exact point.
+    void (*beforeStopTest)() = nullptr;
+};
+
+// The one record. It is allocated once and never destroyed, so a worker still running while
+// the process exits touches nothing freed.
+VerifyState& verifyState();
+
+// Appends one problem line under the reserve rule: once the text holds 9,800 characters, or
+// when the line would leave no room for the closing lines, the line is dropped and the
+// overflow line is appended in its place, once per run. The observer sees every line.
+void AppendReport(const char* line);
+// Appends a closing (or note) line by plain concatenation; the reserve rule keeps room for it.
+void AppendClosingLine(const char* line);
+// Replaces the report with the begin line of a run made from timestampText.
+void WriteBeginLine();
+
+// Copies the report into `out` (kReportCapacity bytes) when it changed since the last call,
+// clearing reportChanged before the copy so no change is ever lost. False when unchanged.
+bool TakeChangedReport(char* out);
+// Copies the report into `out` (kReportCapacity bytes) whatever its state.
+void CopyReport(char* out);
+
+// Writes timestampText for the current local time: "(Sat Jun 23 03:07:09 PM)".
+void FormatTimestamp();
+// The same for a given local time, into `out` (kTimestampCapacity bytes).
+void FormatTimestampFor(const std::tm& local, char* out);
+
+// Reads stopRequested afresh at one of the worker's stop test points.
+bool StopRequested();

@@ -1,0 +1,70 @@
+// File-system services the engine lists folders and queries paths through.
+//
+// The declarations follow the Win32 file functions in their 8-bit forms, so that the engine is
+// written once for every platform; on POSIX they are implemented with opendir/readdir/fstatat.
+// Paths are 8-bit strings joined with kPathSeparator. A search pattern is a folder, the
+// separator and an asterisk ("/data/*"), or the path of one entry ("/data/a.bin").
+#pragma once
+
+#include <cstdint>
+
+using DWORD = std::uint32_t;
+using HANDLE = void*;
+
+inline constexpr char kPathSeparator = '/';
+
+inline constexpr DWORD MAX_PATH = 260;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10u;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+// One entry of a search. Links are followed: a link to a folder is a folder; a link that leads
+// nowhere is an entry without the directory bit and with size 0.
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    DWORD nFileSizeHigh;  // high and low halves of the 64-bit size
+    DWORD nFileSizeLow;
+    char cFileName[MAX_PATH];  // the name without its folder
+};
+
+// How much of each entry a search must fill in. DirectoryBitOnly lets the search take the
+// directory bit from the directory entry where the file system records it, skipping the status
+// call; the size fields are then 0.
+enum class FindDetail { Everything, DirectoryBitOnly };
+
+// INVALID_FILE_ATTRIBUTES when the path cannot be reached; otherwise FILE_ATTRIBUTE_DIRECTORY
+// for a folder (or a link to one) and FILE_ATTRIBUTE_NORMAL for anything else.
+DWORD GetFileAttributesA(const char* path);
+
+// Starts a search and delivers its first entry. A folder search delivers "." and ".." as
+// POSIX does, including at the root. INVALID_HANDLE_VALUE when nothing can be searched.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data,
+                      FindDetail detail = FindDetail::Everything);
+// Nonzero with the next entry; zero when none is left or the folder cannot be read further.
+int FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+int FindClose(HANDLE search);
+
+// Owns one search, so that every path out of the caller closes it.
+class FindSearch {
+public:
+    FindSearch(const char* pattern, WIN32_FIND_DATAA* data,
+               FindDetail detail = FindDetail::Everything)
+        : handle_(FindFirstFileA(pattern, data, detail)) {}
+    ~FindSearch() {
+        if (IsOpen()) FindClose(handle_);
+    }
+    FindSearch(const FindSearch&) = delete;
+    FindSearch& operator=(const FindSearch&) = delete;
+
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_, data) != 0; }
+
+private:
+    HANDLE handle_;
+};
+
+// The 64-bit size of an entry.
+inline std::uint64_t FileSizeOf(const WIN32_FIND_DATAA& data) {
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}

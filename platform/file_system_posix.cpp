@@ -1,0 +1,112 @@
+// POSIX implementation of the file-system services.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "file_system.h"
+
+namespace {
+
+// An open search: a folder stream, or a single entry already delivered by FindFirstFileA.
+struct Search {
+    DIR* folder = nullptr;
+    FindDetail detail = FindDetail::Everything;
+};
+
+void FillFromStatus(const struct stat& info, WIN32_FIND_DATAA* data) {
+    const bool isFolder = S_ISDIR(info.st_mode);
+    data->dwFileAttributes = isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    const std::uint64_t size = isFolder ? 0 : static_cast<std::uint64_t>(info.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+// A name that does not fit cFileName cannot occur on POSIX (NAME_MAX is 255), but is cut
+// safely rather than written past the record.
+void CopyName(const char* name, WIN32_FIND_DATAA* data) {
+    std::strncpy(data->cFileName, name, MAX_PATH - 1);
+    data->cFileName[MAX_PATH - 1] = '\0';
+}
+
+void FillEntry(Search& search, const dirent* entry, WIN32_FIND_DATAA* data) {
+    CopyName(entry->d_name, data);
+    data->nFileSizeHigh = 0;
+    data->nFileSizeLow = 0;
+    if (search.detail == FindDetail::DirectoryBitOnly &&
+        (entry->d_type == DT_DIR || entry->d_type == DT_REG)) {
+        data->dwFileAttributes =
+            entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        return;
+    }
+    struct stat info;
+    if (fstatat(dirfd(search.folder), entry->d_name, &info, 0) == 0) {
+        FillFromStatus(info, data);
+    } else {
+        data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;  // a link that leads nowhere
+    }
+}
+
+bool IsFolderPattern(const char* pattern, std::size_t length) {
+    return length >= 2 && pattern[length - 1] == '*' && pattern[length - 2] == kPathSeparator;
+}
+
+}  // namespace
+
+DWORD GetFileAttributesA(const char* path) {
+    struct stat info;
+    if (path[0] == '\0' || stat(path, &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail detail) {
+    const std::size_t length = std::strlen(pattern);
+    if (!IsFolderPattern(pattern, length)) {
+        // One entry: the path itself, named by its last component.
+        struct stat info;
+        if (length == 0 || stat(pattern, &info) != 0) return INVALID_HANDLE_VALUE;
+        const char* slash = std::strrchr(pattern, kPathSeparator);
+        CopyName(slash != nullptr && slash[1] != '\0' ? slash + 1 : pattern, data);
+        FillFromStatus(info, data);
+        Search* single = new (std::nothrow) Search{};
+        return single != nullptr ? static_cast<HANDLE>(single) : INVALID_HANDLE_VALUE;
+    }
+
+    // The folder is the pattern without its asterisk, keeping the separator so that "/*"
+    // opens the root.
+    char folderPath[4096];
+    if (length >= sizeof folderPath) return INVALID_HANDLE_VALUE;
+    std::memcpy(folderPath, pattern, length - 1);
+    folderPath[length - 1] = '\0';
+    DIR* folder = opendir(folderPath);
+    if (folder == nullptr) return INVALID_HANDLE_VALUE;
+    errno = 0;
+    const dirent* first = readdir(folder);
+    Search* search = first != nullptr ? new (std::nothrow) Search{folder, detail} : nullptr;
+    if (search == nullptr) {
+        closedir(folder);
+        return INVALID_HANDLE_VALUE;
+    }
+    FillEntry(*search, first, data);
+    return search;
+}
+
+int FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
+    Search* search = static_cast<Search*>(handle);
+    if (search->folder == nullptr) return 0;
+    const dirent* entry = readdir(search->folder);
+    if (entry == nullptr) return 0;
+    FillEntry(*search, entry, data);
+    return 1;
+}
+
+int FindClose(HANDLE handle) {
+    Search* search = static_cast<Search*>(handle);
+    if (search->folder != nullptr) closedir(search->folder);
+    delete search;
+    return 1;
+}
