@@ -1,0 +1,65 @@
+// Running a verification from a test as a front end does.
+#include "run_helper.h"
+
+#include <chrono>
+#include <cstring>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "run_start.h"
+
+std::vector<std::string> MaskedLines(const std::string& report) {
+    static const std::regex stamp(R"(\([A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d [AP]M\))");
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        std::size_t end = report.find("\r\n", at);
+        if (end == std::string::npos) end = report.size();
+        lines.push_back(std::regex_replace(report.substr(at, end - at), stamp, "(TIME)"));
+        at = end + 2;
+    }
+    return lines;
+}
+
+RunResult Verify(const std::string& base, const std::string& verify, RunOptions options) {
+    VerifyState& s = verifyState();
+    if (base.size() >= kPathCapacity || verify.size() >= kPathCapacity) {
+        throw std::invalid_argument("path does not fit the record");
+    }
+    std::strcpy(s.basePath, base.c_str());
+    std::strcpy(s.verifyPath, verify.c_str());
+    s.quickCheck.store(options.quick ? 1 : 0);
+    s.readFromDevice.store(options.fromDevice ? 1 : 0);
+    ClearRunRecord();
+    StartRun();
+    while (s.running.load(std::memory_order_acquire) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RunResult r;
+    char text[kReportCapacity];
+    CopyReport(text);
+    r.report = text;
+    r.lines = MaskedLines(r.report);
+    r.outcome = s.outcome.load();
+    r.baseFolderCount = s.baseFolderCount;
+    r.foldersVerified = s.foldersVerified;
+    r.baseFileCount = s.baseFileCount;
+    r.verifyFileCount = s.verifyFileCount;
+    r.verifyFolderCount = s.verifyFolderCount;
+    r.filesVerified = s.filesVerified;
+    r.missingFolders = s.missingFolders;
+    r.extraFolders = s.extraFolders;
+    r.missingFiles = s.missingFiles;
+    r.extraFiles = s.extraFiles;
+    r.badFiles = s.badFiles;
+    r.totalErrors = s.totalErrors;
+    r.scanningFolders = s.scanningFolders;
+    r.matchingFolders = s.matchingFolders;
+    r.listingFiles = s.listingFiles;
+    r.comparingFiles = s.comparingFiles;
+    r.totalBytes = s.totalBytes;
+    r.bytesCompared = s.bytesCompared;
+    r.workEstimate = s.workEstimate;
+    return r;
+}

@@ -1,0 +1,32 @@
+// Test fixture trees: a unique temporary folder and helpers that write files, folders and
+// links into it from data. The folder and everything in it is removed at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+
+    // Writes a file (making its folders), a folder, or a symbolic link below the root.
+    void File(const std::string& relative, const std::string& contents);
+    void Folder(const std::string& relative);
+    void Link(const std::string& relative, const std::string& target);
+
+    // A file of `size` bytes of a fixed pseudo-random pattern; `flipAt` (when not negative)
+    // is the zero-based offset of one byte changed from the pattern.
+    void PatternFile(const std::string& relative, long size, long flipAt = -1);
+
+private:
+    std::string root_;
+};
+
+// Bytes of the fixed pattern used by PatternFile.
+std::string PatternBytes(long size, long flipAt = -1);
