@@ -1,0 +1,110 @@
+// Parsing and checking the command line.
+#include "arguments.h"
+
+#include <cstring>
+
+#include "verify_state.h"
+
+namespace {
+
+constexpr char kSynopsis[] = "qorin-verify [--quick] [--from-device] [--] BASE VERIFY";
+
+// Writes an argument into out with control bytes shown as \xHH, so that an error message
+// quoting it can neither break its line nor drive the terminal.
+void Shown(const char* text, char* out, std::size_t capacity) {
+    std::size_t at = 0;
+    for (; *text != '\0' && at + 5 < capacity; ++text) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(out + at, 5, "\\x%02x", c);
+            at += 4;
+        } else {
+            out[at++] = static_cast<char>(c);
+        }
+    }
+    out[at] = '\0';
+}
+
+CommandLine Refused(const char* format, const char* argument) {
+    CommandLine line;
+    char shown[256];
+    Shown(argument, shown, sizeof shown);
+    std::snprintf(line.error, sizeof line.error, format, shown, kSynopsis);
+    return line;
+}
+
+bool FitsRecord(const char* path) { return std::strlen(path) < kPathCapacity; }
+
+}  // namespace
+
+CommandLine ParseArguments(int argc, char** argv) {
+    CommandLine line;
+    const char* paths[3] = {};
+    int pathCount = 0;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
+        if (!isOption) {
+            if (pathCount == 2) {
+                return Refused("qorin-verify: one path too many: '%s' (usage: %s)", arg);
+            }
+            paths[pathCount++] = arg;
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (std::strcmp(arg, "--quick") == 0) {
+            line.quick = true;
+        } else if (std::strcmp(arg, "--from-device") == 0) {
+            line.fromDevice = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            line.action = CommandLine::Action::Version;
+            return line;
+        } else {
+            return Refused("qorin-verify: unknown option '%s' (usage: %s)", arg);
+        }
+    }
+    if (pathCount < 2) {
+        return Refused("qorin-verify: missing %s (usage: %s)",
+                       pathCount == 0 ? "BASE and VERIFY paths" : "VERIFY path");
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (!FitsRecord(paths[side])) {
+            CommandLine refused;
+            std::snprintf(refused.error, sizeof refused.error,
+                          "qorin-verify: %s path too long: %zu characters, at most %d",
+                          side == 0 ? "BASE" : "VERIFY", std::strlen(paths[side]),
+                          kPathCapacity - 1);
+            return refused;
+        }
+    }
+    line.action = CommandLine::Action::Verify;
+    line.base = paths[0];
+    line.verify = paths[1];
+    return line;
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "Usage: %s\n"
+        "       qorin-verify --help | --version\n"
+        "Verifies that BASE and VERIFY (two files, or two folders or disks) hold the same\n"
+        "data, byte for byte, and prints every missing, extra and differing item.\n"
+        "\n"
+        "  --quick        compare only the first 10,000 bytes of each file\n"
+        "  --from-device  read the VERIFY files from the medium, not the cache\n"
+        "  --             end of options: a path after it may start with '-'\n"
+        "  --help         print this text\n"
+        "  --version      print the version\n"
+        "\n"
+        "The report goes to standard output; a status line (on a terminal) and a\n"
+        "summary of the counters go to standard error. Ctrl-C stops the run; a second\n"
+        "Ctrl-C exits at once.\n"
+        "\n"
+        "Exit status: 0 the data is identical; 1 differences were found;\n"
+        "2 the paths could not be verified or the arguments are wrong; 130 stopped.\n",
+        kSynopsis);
+}

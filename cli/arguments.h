@@ -1,0 +1,22 @@
+// The command line of qorin-verify: two paths and a few options, checked before any run starts.
+#pragma once
+
+#include <cstdio>
+
+struct CommandLine {
+    enum class Action { Verify, Help, Version, Refuse };
+    Action action = Action::Refuse;
+    bool quick = false;
+    bool fromDevice = false;
+    const char* base = nullptr;
+    const char* verify = nullptr;
+    char error[640] = {};  // one line, without its line end, when the action is Refuse
+};
+
+// Options may come before, between or after the paths; "--" ends them, so a path that starts
+// with '-' is taken after it. --help and --version win over everything that follows them.
+// Paths are taken as given; one longer than the record holds (259 characters) is refused.
+CommandLine ParseArguments(int argc, char** argv);
+
+// The usage text of --help: the synopsis, the options and the exit statuses.
+void PrintHelp(std::FILE* out);

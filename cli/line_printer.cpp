@@ -1,0 +1,93 @@
+// Printing report lines and drawing the status line without mixing them up.
+#include "line_printer.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "verify_state.h"
+
+namespace {
+
+constexpr char kEraseLine[] = "\r\033[K";
+constexpr int kStatusCapacity = 512;
+
+std::mutex outputLock;
+char statusText[kStatusCapacity];    // the status line as last drawn, guarded by outputLock
+std::atomic<int> statusOnScreen{0};  // atomic so that a signal handler may read it
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> stdoutError{0};
+
+bool StdoutIsTerminal() {
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    return terminal;
+}
+
+int TerminalColumns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
+
+// Writes the status text, one column short of the width: a full last column would make some
+// terminals wrap, and the carriage return would then no longer reach the line's start.
+void DrawLocked() {
+    char out[kStatusCapacity + 16];
+    int length = static_cast<int>(std::strlen(statusText));
+    const int columns = TerminalColumns() - 1;
+    if (length > columns) length = columns > 0 ? columns : 0;
+    const int written = std::snprintf(out, sizeof out, "\r%.*s\033[K", length, statusText);
+    std::fwrite(out, 1, static_cast<std::size_t>(written), stderr);
+    std::fflush(stderr);
+    statusOnScreen.store(1);
+}
+
+void EraseLocked() {
+    if (statusOnScreen.load() == 0) return;
+    std::fputs(kEraseLine, stderr);
+    std::fflush(stderr);
+    statusOnScreen.store(0);
+}
+
+}  // namespace
+
+void PrintReportLine(const char* line) {
+    std::size_t length = std::strlen(line);
+    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+    std::lock_guard<std::mutex> guard(outputLock);
+    if (stdoutError.load() != 0) return;
+    // Only a status line that shares the screen with stdout has to make way for the line.
+    const bool makeWay = statusOnScreen.load() != 0 && StdoutIsTerminal();
+    if (makeWay) EraseLocked();
+    std::fwrite(line, 1, length, stdout);
+    std::fputc('\n', stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        stdoutError.store(errno != 0 ? errno : EIO);
+        verifyState().stopRequested.store(1);  // nobody can read the rest of the report
+    }
+    if (makeWay) DrawLocked();
+}
+
+int StdoutWriteError() { return stdoutError.load(); }
+
+void DrawStatusLine(const char* text) {
+    std::lock_guard<std::mutex> guard(outputLock);
+    std::snprintf(statusText, sizeof statusText, "%s", text);
+    DrawLocked();
+}
+
+void EraseStatusLine() {
+    std::lock_guard<std::mutex> guard(outputLock);
+    EraseLocked();
+}
+
+void EraseStatusLineFromSignal() {
+    if (statusOnScreen.load() == 0) return;
+    const ssize_t ignored = write(STDERR_FILENO, kEraseLine, sizeof kEraseLine - 1);
+    (void)ignored;
+}

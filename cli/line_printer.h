@@ -1,0 +1,22 @@
+// The tool's two streams: report lines on stdout, and the live status line on stderr.
+//
+// Both go through one lock, because the report lines come from the worker thread while the
+// status line is drawn by the main thread, and on a terminal they share the screen: a line is
+// printed on a cleared status line, which is then drawn again under it.
+#pragma once
+
+// The engine's line observer: prints one report line on stdout with "\n" in place of its
+// "\r\n" and flushes it, so that `| head` and `| grep` see lines as they are found. Called on
+// whichever thread produced the line. If stdout cannot be written, asks the run to stop.
+void PrintReportLine(const char* line);
+
+// The errno of the first failed write on stdout, or 0 when every line was written.
+int StdoutWriteError();
+
+// Draws the status line in place on stderr (carriage return, text, erase to end of line),
+// cut to the terminal's width so that it never wraps.
+void DrawStatusLine(const char* text);
+// Erases the status line, if it is drawn.
+void EraseStatusLine();
+// The same from a signal handler: async-signal-safe, takes no lock.
+void EraseStatusLineFromSignal();

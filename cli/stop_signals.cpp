@@ -1,0 +1,39 @@
+// Signal handlers that stop the run; everything they do is async-signal-safe.
+#include "stop_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "line_printer.h"
+#include "verify_state.h"
+
+namespace {
+
+constexpr int kStoppedStatus = 130;
+
+std::atomic<int>* stopFlag = nullptr;  // set before the handlers are installed
+std::atomic<int> stopSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int) {
+    if (stopSignals.fetch_add(1) > 0) {
+        EraseStatusLineFromSignal();
+        _exit(kStoppedStatus);
+    }
+    stopFlag->store(1);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+    stopFlag = &verifyState().stopRequested;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls keep the worker's reads and writes from failing with EINTR.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}

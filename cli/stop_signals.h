@@ -1,0 +1,7 @@
+// Ctrl-C and SIGTERM during a run.
+#pragma once
+
+// Installs the handlers: the first SIGINT or SIGTERM asks the run to stop (it ends with the
+// terminated line within one block); a second one exits at once with status 130, for a run
+// that cannot reach a stop test (a worker blocked writing to a pipe nobody reads).
+void InstallStopSignals();
