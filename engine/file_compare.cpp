@@ -58,7 +58,7 @@ bool CompareFiles(const char* baseFile, const char* verifyFile) {
 double WorkBytesOf(unsigned long long size) {
     const double bytes = static_cast<double>(size);
     return verifyState().quickCheck.load() != 0 && bytes > kQuickCheckBytes ? kQuickCheckBytes
-                                                                           : bytes;
+                                                                            : bytes;
 }
 
 double GetFileWork(const char* filePath) {

@@ -12,7 +12,7 @@
 bool NamesMatch(const char* a, const char* b);
 
 class NameIndex {
-public:
+  public:
     static constexpr int kMaxEntries = 50000;
 
     // Indexes entries[0 .. count-1]; each entry is a NUL-terminated string in a row of
@@ -31,7 +31,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr int kBucketCount = 1 << 17;  // a power of two above 2 x kMaxEntries
     static constexpr std::uint32_t kBucketMask = kBucketCount - 1;
     static std::uint32_t Hash(const char* name);

@@ -12,8 +12,8 @@ ProgressStep ComputeProgressStep(const ProgressInput& in) {
     step.barChanged = true;
     const double position = fraction * kProgressBarMaximum;
     step.barPosition = position >= kProgressBarMaximum ? kProgressBarMaximum
-                       : position > 0.0               ? static_cast<int>(position)
-                                                      : 0;
+                       : position > 0.0                ? static_cast<int>(position)
+                                                       : 0;
     if (in.bytesComparedAgain != 0.0 && fraction > 0.02) {
         const int spent = in.elapsed - in.compareStartOffset;
         // The reciprocal first, as the estimate has always been computed: (1 / F) x T, not T / F.

@@ -9,8 +9,8 @@ inline constexpr int kProgressBarMaximum = 1000;
 
 // What one refresh reads from the record for the progress step.
 struct ProgressInput {
-    int elapsed;             // seconds since startTime
-    int lastEtaSecond;       // the elapsed second at which an estimate was last shown
+    int elapsed;        // seconds since startTime
+    int lastEtaSecond;  // the elapsed second at which an estimate was last shown
     int filesVerified;
     double bytesCompared;
     double bytesComparedAgain;  // read again just before the estimate
@@ -19,10 +19,10 @@ struct ProgressInput {
 };
 
 struct ProgressStep {
-    bool barChanged = false;  // the bar is to be set to barPosition
-    int barPosition = 0;      // 0 to 1000
-    bool etaChanged = false;  // the remaining time is to be shown
-    int remainingSeconds = 0; // never below 0
+    bool barChanged = false;   // the bar is to be set to barPosition
+    int barPosition = 0;       // 0 to 1000
+    bool etaChanged = false;   // the remaining time is to be shown
+    int remainingSeconds = 0;  // never below 0
 };
 
 // The progress step of one refresh. Nothing changes during the second at which an estimate was

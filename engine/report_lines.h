@@ -20,7 +20,8 @@ inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....\r\n";
 inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....\r\n";
 inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....\r\n";
 inline constexpr char kVerifyUnreadable[] = "UNABLE TO OPEN Verify Path .....\r\n";
-inline constexpr char kKindMismatch[] = "UNABLE TO VERIFY a File against a Disk or Folder .....\r\n";
+inline constexpr char kKindMismatch[] =
+    "UNABLE TO VERIFY a File against a Disk or Folder .....\r\n";
 inline constexpr char kBaseTooManyFolders[] =
     "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 5000 FOLDERS .....\r\n";
 inline constexpr char kVerifyTooManyFolders[] =
@@ -29,7 +30,8 @@ inline constexpr char kBaseTooManyFiles[] =
     "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 50000 FILES .....\r\n";
 inline constexpr char kVerifyTooManyFiles[] =
     "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 50000 FILES .....\r\n";
-inline constexpr char kBasePathTooLong[] = "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....\r\n";
+inline constexpr char kBasePathTooLong[] =
+    "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....\r\n";
 inline constexpr char kVerifyPathTooLong[] =
     "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG .....\r\n";
 inline constexpr char kWorkerNotStarted[] = "UNABLE TO START THE VERIFICATION .....\r\n";

@@ -19,8 +19,8 @@ void ClearRunRecord() {
                           &s.badFiles, &s.totalErrors}) {
         counter->store(-1);
     }
-    for (auto* flag : {&s.reportOverflow, &s.scanningFolders, &s.matchingFolders,
-                       &s.listingFiles, &s.comparingFiles, &s.elapsedShown, &s.etaShown}) {
+    for (auto* flag : {&s.reportOverflow, &s.scanningFolders, &s.matchingFolders, &s.listingFiles,
+                       &s.comparingFiles, &s.elapsedShown, &s.etaShown}) {
         flag->store(0);
     }
 }

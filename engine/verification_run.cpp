@@ -50,18 +50,30 @@ RunOutcome Classify() {
 
 const char* FixedClosingLine(RunOutcome outcome) {
     switch (outcome) {
-        case RunOutcome::Completed: return report::kCompleted;
-        case RunOutcome::StoppedByUser: return report::kStopped;
-        case RunOutcome::BasePathUnreadable: return report::kBaseUnreadable;
-        case RunOutcome::VerifyPathUnreadable: return report::kVerifyUnreadable;
-        case RunOutcome::KindMismatch: return report::kKindMismatch;
-        case RunOutcome::BaseTooManyFolders: return report::kBaseTooManyFolders;
-        case RunOutcome::VerifyTooManyFolders: return report::kVerifyTooManyFolders;
-        case RunOutcome::BaseTooManyFiles: return report::kBaseTooManyFiles;
-        case RunOutcome::VerifyTooManyFiles: return report::kVerifyTooManyFiles;
-        case RunOutcome::BasePathTooLong: return report::kBasePathTooLong;
-        case RunOutcome::VerifyPathTooLong: return report::kVerifyPathTooLong;
-        case RunOutcome::WorkerNotStarted: return report::kWorkerNotStarted;
+        case RunOutcome::Completed:
+            return report::kCompleted;
+        case RunOutcome::StoppedByUser:
+            return report::kStopped;
+        case RunOutcome::BasePathUnreadable:
+            return report::kBaseUnreadable;
+        case RunOutcome::VerifyPathUnreadable:
+            return report::kVerifyUnreadable;
+        case RunOutcome::KindMismatch:
+            return report::kKindMismatch;
+        case RunOutcome::BaseTooManyFolders:
+            return report::kBaseTooManyFolders;
+        case RunOutcome::VerifyTooManyFolders:
+            return report::kVerifyTooManyFolders;
+        case RunOutcome::BaseTooManyFiles:
+            return report::kBaseTooManyFiles;
+        case RunOutcome::VerifyTooManyFiles:
+            return report::kVerifyTooManyFiles;
+        case RunOutcome::BasePathTooLong:
+            return report::kBasePathTooLong;
+        case RunOutcome::VerifyPathTooLong:
+            return report::kVerifyPathTooLong;
+        case RunOutcome::WorkerNotStarted:
+            return report::kWorkerNotStarted;
     }
     return report::kStopped;
 }

@@ -14,12 +14,12 @@
 
 #include "name_index.h"
 
-inline constexpr int kPathCapacity = 260;       // a Base or Verify Path: 259 characters + NUL
-inline constexpr int kEntryCapacity = 256;      // a relative entry: 255 characters + NUL
+inline constexpr int kPathCapacity = 260;   // a Base or Verify Path: 259 characters + NUL
+inline constexpr int kEntryCapacity = 256;  // a relative entry: 255 characters + NUL
 inline constexpr int kFolderListCapacity = 5000;
 inline constexpr int kFileListCapacity = 50000;
-inline constexpr int kReportCapacity = 10000;   // 9,999 characters + NUL
-inline constexpr int kReportReserve = 200;      // problem lines stop at 9,800 characters
+inline constexpr int kReportCapacity = 10000;  // 9,999 characters + NUL
+inline constexpr int kReportReserve = 200;     // problem lines stop at 9,800 characters
 inline constexpr int kTimestampCapacity = 100;
 // A root, a relative folder and a name, each at their longest, with separators: room for the
 // path named by a PATH TOO LONG line.

@@ -47,7 +47,7 @@ int FindClose(HANDLE search);
 
 // Owns one search, so that every path out of the caller closes it.
 class FindSearch {
-public:
+  public:
     FindSearch(const char* pattern, WIN32_FIND_DATAA* data,
                FindDetail detail = FindDetail::Everything)
         : handle_(FindFirstFileA(pattern, data, detail)) {}
@@ -60,7 +60,7 @@ public:
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
     bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_, data) != 0; }
 
-private:
+  private:
     HANDLE handle_;
 };
 

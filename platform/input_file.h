@@ -12,7 +12,7 @@ FileKind QueryFileKind(const char* path);
 
 // A regular file open for reading. Move-only; the destructor closes it.
 class InputFile {
-public:
+  public:
     InputFile() = default;
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -29,7 +29,7 @@ public:
     bool AtEnd() const { return atEnd_; }
     bool Failed() const { return failed_; }
 
-private:
+  private:
     int fd_ = -1;
     bool atEnd_ = false;
     bool failed_ = false;

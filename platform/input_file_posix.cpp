@@ -1,10 +1,11 @@
 // POSIX implementation of the comparison reads.
-#include "input_file.h"
-
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "input_file.h"
 
 FileKind QueryFileKind(const char* path) {
     struct stat info;

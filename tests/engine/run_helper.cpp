@@ -3,20 +3,40 @@
 
 #include <chrono>
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "run_start.h"
 
+namespace {
+
+// A time stamp is 24 characters: "(Sat Jun 23 03:07:09 PM)".
+bool IsTimestampAt(const std::string& line, std::size_t at) {
+    static const char kShape[] = "(AAA AAA 00 00:00:00 AM)";  // A: a letter, 0: a digit
+    if (at + 24 > line.size()) return false;
+    for (std::size_t i = 0; i < 24; ++i) {
+        const char c = line[at + i], want = kShape[i];
+        const bool ok = want == 'A'   ? (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+                        : want == '0' ? c >= '0' && c <= '9'
+                                      : c == want;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::string> MaskedLines(const std::string& report) {
-    static const std::regex stamp(R"(\([A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d [AP]M\))");
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < report.size()) {
         std::size_t end = report.find("\r\n", at);
         if (end == std::string::npos) end = report.size();
-        lines.push_back(std::regex_replace(report.substr(at, end - at), stamp, "(TIME)"));
+        std::string line = report.substr(at, end - at);
+        for (std::size_t i = line.find('('); i != std::string::npos; i = line.find('(', i + 1)) {
+            if (IsTimestampAt(line, i)) line.replace(i, 24, "(TIME)");
+        }
+        lines.push_back(line);
         at = end + 2;
     }
     return lines;

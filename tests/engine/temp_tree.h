@@ -6,7 +6,7 @@
 #include <vector>
 
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -24,7 +24,7 @@ public:
     // is the zero-based offset of one byte changed from the pattern.
     void PatternFile(const std::string& relative, long size, long flipAt = -1);
 
-private:
+  private:
     std::string root_;
 };
 

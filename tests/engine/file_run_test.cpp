@@ -1,0 +1,201 @@
+// Runs of one path against another: classification, the file-to-file mode, the closing lines.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "run_helper.h"
+#include "temp_tree.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct PathCase {
+    const char* name;
+    const char* base;  // relative to the fixture, "" for an empty path
+    const char* verify;
+    bool quick;
+    RunOutcome outcome;
+    Lines lines;  // the report after the begin line
+    int badFiles, totalErrors, filesVerified, baseFileCount;
+};
+
+// Fixture: same, same-copy (equal), late (differs at byte 15,001), other (differs at 1),
+// a folder and a dangling link.
+void MakeFixture(TempTree& tree) {
+    tree.PatternFile("same", 70000);
+    tree.PatternFile("same-copy", 70000);
+    tree.PatternFile("late", 70000, 15000);
+    tree.PatternFile("other", 70000, 0);
+    tree.Folder("folder");
+    tree.Folder("folder2");
+    tree.Link("dangling", "nowhere");
+}
+
+class FileRunTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FileRunTest, ReportsAndCountsAsAFrontEndSeesIt) {
+    const PathCase& c = GetParam();
+    TempTree tree;
+    MakeFixture(tree);
+    auto path = [&](const char* rel) { return *rel == '\0' ? std::string() : tree.Path(rel); };
+    // The report names the Verify Path as given.
+    Lines expected{"Begin Verify - (TIME) ....."};
+    for (std::string line : c.lines) {
+        const std::size_t at = line.find("{V}");
+        if (at != std::string::npos) line.replace(at, 3, path(c.verify));
+        expected.push_back(line);
+    }
+    const RunResult r = Verify(path(c.base), path(c.verify), {.quick = c.quick});
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.lines, expected);
+    EXPECT_EQ(r.badFiles, c.badFiles);
+    EXPECT_EQ(r.totalErrors, c.totalErrors);
+    EXPECT_EQ(r.filesVerified, c.filesVerified);
+    EXPECT_EQ(r.baseFileCount, c.baseFileCount);
+    EXPECT_EQ(r.missingFolders, -1);
+    EXPECT_EQ(r.extraFolders, -1);
+    EXPECT_EQ(r.missingFiles, -1);
+    EXPECT_EQ(r.extraFiles, -1);
+    EXPECT_EQ(r.baseFolderCount, 0);
+    EXPECT_EQ(r.foldersVerified, 0);
+    EXPECT_EQ(r.report.substr(r.report.size() - 2), "\r\n");
+}
+
+const RunOutcome kDone = RunOutcome::Completed;
+const char kComplete[] = "VERIFICATION COMPLETE - (TIME) .....";
+const char kBad[] = "BAD FILE: {V}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FileRunTest,
+    ::testing::Values(
+        PathCase{"Identical", "same", "same-copy", false, kDone, {kComplete}, 0, 0, 1, 1},
+        PathCase{"Different", "same", "other", false, kDone, {kBad, kComplete}, 1, 1, 1, 1},
+        PathCase{"LateDifference", "same", "late", false, kDone, {kBad, kComplete}, 1, 1, 1, 1},
+        PathCase{"QuickHidesALateDifference", "same", "late", true, kDone, {kComplete}, 0, 0, 1, 1},
+        PathCase{"MissingBase",
+                 "missing",
+                 "same",
+                 false,
+                 RunOutcome::BasePathUnreadable,
+                 {"UNABLE TO OPEN Base Path ....."},
+                 -1,
+                 -1,
+                 0,
+                 0},
+        PathCase{"EmptyBase",
+                 "",
+                 "same",
+                 false,
+                 RunOutcome::BasePathUnreadable,
+                 {"UNABLE TO OPEN Base Path ....."},
+                 -1,
+                 -1,
+                 0,
+                 0},
+        PathCase{"BothMissing",
+                 "missing",
+                 "missing2",
+                 false,
+                 RunOutcome::BasePathUnreadable,
+                 {"UNABLE TO OPEN Base Path ....."},
+                 -1,
+                 -1,
+                 0,
+                 0},
+        PathCase{"MissingVerify",
+                 "same",
+                 "missing",
+                 false,
+                 RunOutcome::VerifyPathUnreadable,
+                 {"UNABLE TO OPEN Verify Path ....."},
+                 -1,
+                 -1,
+                 0,
+                 0},
+        PathCase{"FileAgainstFolder",
+                 "same",
+                 "folder",
+                 false,
+                 RunOutcome::KindMismatch,
+                 {"UNABLE TO VERIFY a File against a Disk or Folder ....."},
+                 -1,
+                 -1,
+                 0,
+                 0},
+        PathCase{"FolderAgainstFile",
+                 "folder",
+                 "same",
+                 false,
+                 RunOutcome::KindMismatch,
+                 {"UNABLE TO VERIFY a File against a Disk or Folder ....."},
+                 -1,
+                 -1,
+                 0,
+                 0},
+        PathCase{"UnopenableVerify",
+                 "same",
+                 "dangling",
+                 false,
+                 RunOutcome::VerifyPathUnreadable,
+                 {"UNABLE TO OPEN Verify Path ....."},
+                 -1,
+                 -1,
+                 0,
+                 0}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST(FileRun, AVerifyFileThatExistsButCannotBeOpenedIsABadFile) {
+    // A FIFO exists and has attributes, but is never opened: against a regular file it is bad.
+    TempTree tree;
+    tree.PatternFile("base", 100);
+    ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0644), 0);
+    const RunResult r = Verify(tree.Path("base"), tree.Path("fifo"));
+    EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", "BAD FILE: " + tree.Path("fifo"),
+                              "VERIFICATION COMPLETE - (TIME) ....."}));
+    EXPECT_EQ(r.badFiles, 1);
+}
+
+TEST(FileRun, TotalBytesIsTheBaseSizeCappedInQuickMode) {
+    TempTree tree;
+    tree.PatternFile("a", 70000);
+    tree.PatternFile("b", 70000);
+    RunResult r = Verify(tree.Path("a"), tree.Path("b"));
+    EXPECT_EQ(r.totalBytes, 70000.0);
+    EXPECT_EQ(r.workEstimate, 270000.0);
+    EXPECT_EQ(r.bytesCompared, 70000.0);
+    r = Verify(tree.Path("a"), tree.Path("b"), {.quick = true});
+    EXPECT_EQ(r.totalBytes, 10000.0);
+    EXPECT_EQ(r.bytesCompared, 10000.0);
+}
+
+TEST(FileRun, AStopDuringTheComparisonEndsWithoutAVerdict) {
+    TempTree tree;
+    tree.PatternFile("a", 400000);
+    tree.PatternFile("b", 400000);
+    verifyState().beforeStopTest = [] { verifyState().stopRequested.store(1); };
+    const RunResult r = Verify(tree.Path("a"), tree.Path("b"));
+    verifyState().beforeStopTest = nullptr;
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(r.lines,
+              (Lines{"Begin Verify - (TIME) .....", "VERIFICATION TERMINATED BY USER ....."}));
+    EXPECT_EQ(r.filesVerified, 0);
+    EXPECT_EQ(r.badFiles, 0);
+    EXPECT_EQ(r.totalErrors, -1);
+    EXPECT_EQ(r.comparingFiles, 1);
+    EXPECT_EQ(r.bytesCompared, 50000.0);
+}
+
+TEST(FileRun, AStopAfterADifferenceKeepsTheBadFileLine) {
+    TempTree tree;
+    tree.PatternFile("a", 400000);
+    tree.PatternFile("b", 400000, 5);
+    verifyState().beforeStopTest = [] { verifyState().stopRequested.store(1); };
+    const RunResult r = Verify(tree.Path("a"), tree.Path("b"));
+    verifyState().beforeStopTest = nullptr;
+    EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", "BAD FILE: " + tree.Path("b"),
+                              "VERIFICATION TERMINATED BY USER ....."}));
+    EXPECT_EQ(r.badFiles, 1);
+    EXPECT_EQ(r.totalErrors, -1);
+}
+
+}  // namespace

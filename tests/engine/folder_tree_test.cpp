@@ -1,0 +1,419 @@
+// Folder tree runs: problem lines, counters, stops at their test points, limits and the
+// file-system cases of POSIX (case-sensitive names, links, special files, control bytes).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run_helper.h"
+#include "temp_tree.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A fixture tree as data: a path ending in "/" is a folder, anything else a file with contents.
+using TreeSpec = std::vector<std::pair<std::string, std::string>>;
+
+void Write(TempTree& tree, const std::string& side, const TreeSpec& spec) {
+    tree.Folder(side);
+    for (const auto& [path, contents] : spec) {
+        if (!path.empty() && path.back() == '/') {
+            tree.Folder(side + "/" + path);
+        } else {
+            tree.File(side + "/" + path, contents);
+        }
+    }
+}
+
+// The problem lines of a run (begin and closing lines removed), sorted, with the Verify root
+// shown as V: the order across folders follows the OS's listing order, checked elsewhere.
+Lines Problems(const RunResult& r, const std::string& verifyRoot) {
+    Lines problems(r.lines.begin() + 1, r.lines.end() - 1);
+    for (std::string& line : problems) {
+        const std::size_t at = line.find(verifyRoot);
+        if (at != std::string::npos) line.replace(at, verifyRoot.size(), "V");
+    }
+    std::sort(problems.begin(), problems.end());
+    return problems;
+}
+
+struct Counters {
+    int missingFolders, extraFolders, missingFiles, extraFiles, badFiles, totalErrors;
+};
+
+void ExpectCounters(const RunResult& r, const Counters& c) {
+    EXPECT_EQ(r.missingFolders, c.missingFolders);
+    EXPECT_EQ(r.extraFolders, c.extraFolders);
+    EXPECT_EQ(r.missingFiles, c.missingFiles);
+    EXPECT_EQ(r.extraFiles, c.extraFiles);
+    EXPECT_EQ(r.badFiles, c.badFiles);
+    EXPECT_EQ(r.totalErrors, c.totalErrors);
+}
+
+struct TreeCase {
+    const char* name;
+    TreeSpec base;
+    TreeSpec verify;
+    Lines problems;
+    Counters counters;
+};
+
+class FolderTreeTest : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(FolderTreeTest, ReportsEveryProblemOnceAndCountsIt) {
+    const TreeCase& c = GetParam();
+    TempTree tree;
+    Write(tree, "base", c.base);
+    Write(tree, "verify", c.verify);
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+    EXPECT_EQ(r.lines.front(), "Begin Verify - (TIME) .....");
+    EXPECT_EQ(r.lines.back(), "VERIFICATION COMPLETE - (TIME) .....");
+    EXPECT_EQ(Problems(r, tree.Path("verify")), c.problems);
+    ExpectCounters(r, c.counters);
+    EXPECT_EQ(r.foldersVerified, r.baseFolderCount);
+    EXPECT_EQ(r.filesVerified, r.baseFileCount);
+    EXPECT_EQ(r.comparingFiles, 0);
+}
+
+const TreeSpec kDocs = {{"Docs/", ""},       {"Docs/2001/", ""},
+                        {"Docs/a.doc", "a"}, {"Docs/2001/b.doc", "b"},
+                        {"top.txt", "top"},  {"Music/", ""}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, FolderTreeTest,
+    ::testing::Values(
+        TreeCase{"Identical", kDocs, kDocs, {}, {0, 0, 0, 0, 0, 0}},
+        TreeCase{"TwoEmptyRoots", {}, {}, {}, {0, 0, 0, 0, 0, 0}},
+        TreeCase{"MissingFolderWithEverythingBelow",
+                 kDocs,
+                 {{"top.txt", "top"}, {"Music/", ""}},
+                 {"MISSING FILE: V/Docs/2001/b.doc", "MISSING FILE: V/Docs/a.doc",
+                  "MISSING FOLDER: V/Docs", "MISSING FOLDER: V/Docs/2001"},
+                 {2, 0, 2, 0, 0, 4}},
+        TreeCase{"ExtraFolderWithEverythingBelow",
+                 {{"top.txt", "top"}},
+                 {{"top.txt", "top"}, {"New/", ""}, {"New/n1", "1"}, {"New/Deep/n2", "2"}},
+                 {"EXTRA FILE: V/New/Deep/n2", "EXTRA FILE: V/New/n1", "EXTRA FOLDER: V/New",
+                  "EXTRA FOLDER: V/New/Deep"},
+                 {0, 2, 0, 2, 0, 4}},
+        TreeCase{"ChangedTruncatedAndExtendedFiles",
+                 {{"same", "abc"}, {"changed", "abc"}, {"short", "abcdef"}, {"long", "abc"}},
+                 {{"same", "abc"}, {"changed", "abd"}, {"short", "abc"}, {"long", "abcdef"}},
+                 {"BAD FILE: V/changed", "BAD FILE: V/long", "BAD FILE: V/short"},
+                 {0, 0, 0, 0, 3, 3}},
+        TreeCase{"FileWhereTheOtherSideHasAFolder",
+                 {{"x", "file"}},
+                 {{"x/", ""}},
+                 {"EXTRA FOLDER: V/x", "MISSING FILE: V/x"},
+                 {0, 1, 1, 0, 0, 2}},
+        TreeCase{"CaseOnlyDifferencesMatchAndCompare",
+                 {{"Docs/", ""}, {"Docs/Report.TXT", "same bytes"}, {"readme", "r"}},
+                 {{"DOCS/", ""}, {"DOCS/report.txt", "same bytes"}, {"README", "r"}},
+                 {},
+                 {0, 0, 0, 0, 0, 0}},
+        TreeCase{"CaseVariantsOfOneNameAreBothConsumed",
+                 {{"a.txt", "one"}},
+                 {{"a.txt", "one"}, {"A.TXT", "two"}},
+                 {"BAD FILE: V/a.txt"},
+                 {0, 0, 0, 0, 1, 1}},
+        TreeCase{"AccentedLettersDoNotFoldCase",
+                 {{"\xc3\xa9t\xc3\xa9", "e"}},
+                 {{"\xc3\x89T\xc3\x89", "e"}},
+                 {"EXTRA FILE: V/\xc3\x89T\xc3\x89", "MISSING FILE: V/\xc3\xa9t\xc3\xa9"},
+                 {0, 0, 1, 1, 0, 2}},
+        TreeCase{"EmptyBaseAgainstFiles",
+                 {},
+                 {{"a", "1"}, {"b", "2"}},
+                 {"EXTRA FILE: V/a", "EXTRA FILE: V/b"},
+                 {0, 0, 0, 2, 0, 2}},
+        TreeCase{"ControlBytesInNamesStayOnOneLine",
+                 {{"two\nlines", "x"}, {"esc\x1b[2Jape", "y"}},
+                 {},
+                 {"MISSING FILE: V/esc\\x1b[2Jape", "MISSING FILE: V/two\\x0alines"},
+                 {0, 0, 2, 0, 0, 2}}),
+    [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+
+class FolderTreeRun : public ::testing::Test {
+  protected:
+    void TearDown() override { verifyState().beforeStopTest = nullptr; }
+    TempTree tree;
+};
+
+TEST_F(FolderTreeRun, ReportLinesFollowThePhaseOrder) {
+    // One entry per folder, so the listing order of the OS cannot change the order of lines.
+    Write(tree, "base", {{"gone/", ""}, {"gone/f", "1"}, {"bad", "1"}});
+    Write(tree, "verify", {{"new/", ""}, {"new/g", "1"}, {"bad", "2"}});
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    const std::string v = tree.Path("verify");
+    EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", "MISSING FOLDER: " + v + "/gone",
+                              "EXTRA FOLDER: " + v + "/new", "BAD FILE: " + v + "/bad",
+                              "MISSING FILE: " + v + "/gone/f", "EXTRA FILE: " + v + "/new/g",
+                              "VERIFICATION COMPLETE - (TIME) ....."}));
+}
+
+TEST_F(FolderTreeRun, TheSameFolderOnBothSidesIsEqual) {
+    Write(tree, "base", kDocs);
+    const RunResult r = Verify(tree.Path("base"), tree.Path("base"));
+    ExpectCounters(r, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.filesVerified, 3);
+    EXPECT_EQ(r.baseFolderCount, 3);
+}
+
+TEST_F(FolderTreeRun, TotalBytesAndWorkEstimateCountTheBaseSideOnly) {
+    Write(tree, "base", {{"a", std::string(3000, 'a')}, {"d/b", std::string(25000, 'b')}});
+    Write(tree, "verify",
+          {{"a", std::string(3000, 'a')},
+           {"d/b", std::string(25000, 'b')},
+           {"extra", std::string(90000, 'x')}});
+    RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.totalBytes, 28000.0);
+    EXPECT_EQ(r.workEstimate, 2 * 200000.0 + 28000.0);
+    EXPECT_EQ(r.bytesCompared, 28000.0);
+    r = Verify(tree.Path("base"), tree.Path("verify"), {.quick = true});
+    EXPECT_EQ(r.totalBytes, 13000.0);
+}
+
+TEST_F(FolderTreeRun, ABaseFolderThatCannotBeListedEndsTheRun) {
+    // The folder vanishes after it was collected and before it is listed: this works as root,
+    // where permissions would not stop the listing.
+    Write(tree, "base", {{"A/", ""}, {"B/", ""}});
+    Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
+    static std::string doomed;
+    doomed = tree.Path("base/B");
+    verifyState().beforeStopTest = [] { std::filesystem::remove(doomed); };
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::BasePathUnreadable);
+    EXPECT_EQ(r.lines.back(), "UNABLE TO OPEN Base Path .....");
+    EXPECT_EQ(r.scanningFolders, 1);
+    ExpectCounters(r, {-1, -1, -1, -1, -1, -1});
+}
+
+TEST_F(FolderTreeRun, AVerifyFolderThatCannotBeListedEndsTheRun) {
+    Write(tree, "base", {{"A/", ""}});
+    Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
+    static std::string doomed;
+    doomed = tree.Path("verify/B");
+    static int calls;
+    calls = 0;
+    verifyState().beforeStopTest = [] {
+        if (++calls == 2) std::filesystem::remove(doomed);  // the first Verify entry is in
+    };
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::VerifyPathUnreadable);
+    EXPECT_EQ(r.lines.back(), "UNABLE TO OPEN Verify Path .....");
+    EXPECT_EQ(r.baseFolderCount, 1);
+}
+
+TEST_F(FolderTreeRun, AnEmptyVerifyRootIsNotUnreadable) {
+    Write(tree, "base", {{"f", "1"}});
+    tree.Folder("verify");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.missingFiles, 1);
+}
+
+// Stops at exact test points: the probe requests the stop at its n-th call.
+int stopAtCall;
+int stopCalls;
+void StopAtNthTest() {
+    if (++stopCalls == stopAtCall) verifyState().stopRequested.store(1);
+}
+
+TEST_F(FolderTreeRun, AStopInPhaseOneLeavesThePartialFolderCount) {
+    Write(tree, "base", {{"A/", ""}, {"B/", ""}, {"C/", ""}, {"A/x/", ""}});
+    Write(tree, "verify", {{"A/", ""}});
+    stopCalls = 0;
+    stopAtCall = 2;
+    verifyState().beforeStopTest = StopAtNthTest;
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(r.lines,
+              (Lines{"Begin Verify - (TIME) .....", "VERIFICATION TERMINATED BY USER ....."}));
+    EXPECT_EQ(r.baseFolderCount, 2);
+    EXPECT_EQ(r.scanningFolders, 1);
+    ExpectCounters(r, {-1, -1, -1, -1, -1, -1});
+}
+
+TEST_F(FolderTreeRun, AStopBeforeTheFirstFileLeavesNothingCompared) {
+    // Phases 3 and 4 have no test point: a stop made there is seen before the first file.
+    Write(tree, "base", {{"a", "1"}, {"b", "2"}});
+    Write(tree, "verify", {{"extra/", ""}});
+    stopCalls = 0;
+    stopAtCall = 2;  // the first call follows the Verify folder; the second is in phase 5
+    verifyState().beforeStopTest = StopAtNthTest;
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(r.filesVerified, 0);
+    ExpectCounters(r, {0, 1, 0, -1, 0, -1});
+    EXPECT_EQ(r.comparingFiles, 1);
+    EXPECT_EQ(r.baseFileCount, 2);
+}
+
+TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
+    Write(tree, "base", {{"big", PatternBytes(400000)}});
+    Write(tree, "verify", {{"big", PatternBytes(400000)}, {"extra", "x"}});
+    verifyState().beforeStopTest = [] {
+        if (verifyState().bytesCompared.load() > 0) verifyState().stopRequested.store(1);
+    };
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(r.lines,
+              (Lines{"Begin Verify - (TIME) .....", "VERIFICATION TERMINATED BY USER ....."}));
+    EXPECT_EQ(r.filesVerified, 1);
+    EXPECT_EQ(r.bytesCompared, 50000.0);
+    ExpectCounters(r, {0, 0, 0, -1, 0, -1});
+}
+
+TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {
+    TreeSpec many;
+    for (int i = 0; i < 400; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "a-file-with-a-long-name-%04d.dat", i);
+        many.emplace_back(name, "x");
+    }
+    Write(tree, "base", many);
+    Write(tree, "verify", {});
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.missingFiles, 400);
+    EXPECT_EQ(r.totalErrors, 400);
+    EXPECT_EQ(
+        std::count(r.lines.begin(), r.lines.end(), "EXCESS ERRORS - LISTING TURNED OFF ....."), 1);
+    EXPECT_EQ(r.lines.back(), "VERIFICATION COMPLETE - (TIME) .....");
+    EXPECT_LT(r.report.size(), static_cast<std::size_t>(kReportCapacity));
+}
+
+TEST_F(FolderTreeRun, SpecialFilesAreComparedByKindWithoutBeingRead) {
+    Write(tree, "base", {{"plain", "x"}});
+    Write(tree, "verify", {{"plain", "x"}});
+    ASSERT_EQ(mkfifo(tree.Path("base/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(tree.Path("verify/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(tree.Path("base/pipe-vs-file").c_str(), 0644), 0);
+    tree.File("verify/pipe-vs-file", "data");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"BAD FILE: V/pipe-vs-file"}));
+}
+
+TEST_F(FolderTreeRun, LinksAreFollowedAndADanglingLinkIsABadFile) {
+    Write(tree, "base", {{"real/f", "1"}, {"data", "d"}, {"dangling", "d"}});
+    Write(tree, "verify", {{"elsewhere/f", "1"}, {"target", "d"}});
+    tree.Link("verify/real", "elsewhere");
+    tree.Link("verify/data", "target");
+    tree.Link("verify/dangling", "nowhere");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(Problems(r, tree.Path("verify")),
+              (Lines{"BAD FILE: V/dangling", "EXTRA FILE: V/elsewhere/f", "EXTRA FILE: V/target",
+                     "EXTRA FOLDER: V/elsewhere"}));
+}
+
+TEST_F(FolderTreeRun, ALinkLoopEndsTheRunThroughThePathLengthLine) {
+    Write(tree, "base", {{"f", "1"}});
+    Write(tree, "verify", {{"f", "1"}});
+    const std::string link = "a-link-back-to-the-folder-it-is-in";
+    tree.Link("base/" + link, ".");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::BasePathTooLong);
+    EXPECT_EQ(r.lines.back(), "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....");
+    const std::string& named = r.lines[r.lines.size() - 2];
+    EXPECT_EQ(named.rfind("PATH TOO LONG: " + tree.Path("base/" + link + "/" + link), 0), 0u)
+        << named;
+}
+
+TEST_F(FolderTreeRun, AShortLinkLoopEndsTheRunCleanly) {
+    // The kernel stops resolving a path after 40 links, before the entries grow too long: the
+    // folder at that depth cannot be listed.
+    Write(tree, "base", {{"f", "1"}});
+    Write(tree, "verify", {{"f", "1"}});
+    tree.Link("base/l", ".");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::BasePathUnreadable);
+    EXPECT_EQ(r.totalErrors, -1);
+}
+
+struct LimitCase {
+    const char* name;
+    bool onVerifySide;
+    std::function<void(TempTree&, const std::string&)> grow;
+    RunOutcome outcome;
+    const char* closing;
+};
+
+class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, EndsTheRunWithItsOwnLine) {
+    const LimitCase& c = GetParam();
+    TempTree tree;
+    tree.Folder("base");
+    tree.Folder("verify");
+    c.grow(tree, c.onVerifySide ? "verify" : "base");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.lines.back(), c.closing);
+    EXPECT_LE(r.baseFolderCount, kFolderListCapacity);
+    EXPECT_LE(r.baseFileCount, kFileListCapacity);
+    EXPECT_LE(r.verifyFileCount, kFileListCapacity);
+    EXPECT_EQ(r.totalErrors, -1);
+}
+
+void ManyFolders(TempTree& tree, const std::string& side) {
+    // 5,001 folders spread over two levels, so that no single folder is over the limit.
+    for (int i = 0; i < 51; ++i) {
+        for (int j = 0; j < 98; ++j)
+            tree.Folder(side + "/" + std::to_string(i) + "/" + std::to_string(j));
+    }
+}
+void ManyFoldersInOne(TempTree& tree, const std::string& side) {
+    for (int i = 0; i <= kFolderListCapacity; ++i) tree.Folder(side + "/" + std::to_string(i));
+}
+void ManyFiles(TempTree& tree, const std::string& side) {
+    for (int i = 0; i < 26; ++i) {
+        const std::string folder = tree.Path(side + "/" + std::to_string(i));
+        std::filesystem::create_directories(folder);
+        for (int j = 0; j < 2000; ++j) {
+            std::FILE* f = std::fopen((folder + "/" + std::to_string(j)).c_str(), "w");
+            std::fclose(f);
+        }
+    }
+}
+void LongPath(TempTree& tree, const std::string& side) {
+    tree.File(side + "/" + std::string(200, 'd') + "/" + std::string(80, 'f'), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LimitTest,
+    ::testing::Values(
+        LimitCase{"BaseFolders", false, ManyFolders, RunOutcome::BaseTooManyFolders,
+                  "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 5000 FOLDERS ....."},
+        LimitCase{"VerifyFolders", true, ManyFolders, RunOutcome::VerifyTooManyFolders,
+                  "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 5000 FOLDERS ....."},
+        LimitCase{"BaseFoldersInOneFolder", false, ManyFoldersInOne, RunOutcome::BaseTooManyFolders,
+                  "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 5000 FOLDERS ....."},
+        LimitCase{"BaseFiles", false, ManyFiles, RunOutcome::BaseTooManyFiles,
+                  "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 50000 FILES ....."},
+        LimitCase{"VerifyFiles", true, ManyFiles, RunOutcome::VerifyTooManyFiles,
+                  "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 50000 FILES ....."},
+        LimitCase{"BasePathTooLong", false, LongPath, RunOutcome::BasePathTooLong,
+                  "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG ....."},
+        LimitCase{"VerifyPathTooLong", true, LongPath, RunOutcome::VerifyPathTooLong,
+                  "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG ....."}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+TEST(FolderTreeLimits, APathTooLongLineNamesTheFullPath) {
+    TempTree tree;
+    tree.Folder("base");
+    tree.Folder("verify");
+    LongPath(tree, "verify");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    ASSERT_GE(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[r.lines.size() - 2],
+              "PATH TOO LONG: " +
+                  tree.Path("verify/" + std::string(200, 'd') + "/" + std::string(80, 'f')));
+}
+
+}  // namespace

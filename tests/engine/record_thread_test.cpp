@@ -1,0 +1,45 @@
+// A reader polling the record while the worker runs, as the dialog's timer does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "run_start.h"
+#include "temp_tree.h"
+#include "verify_state.h"
+
+namespace {
+
+TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningClears) {
+    TempTree tree;
+    for (int i = 0; i < 40; ++i) {
+        tree.PatternFile("base/f" + std::to_string(i), 120000);
+        tree.PatternFile("verify/f" + std::to_string(i), 120000, i % 3 == 0 ? 119999 : -1);
+    }
+    VerifyState& s = verifyState();
+    std::strcpy(s.basePath, tree.Path("base").c_str());
+    std::strcpy(s.verifyPath, tree.Path("verify").c_str());
+    s.quickCheck.store(0);
+    ClearRunRecord();
+    ASSERT_TRUE(StartRun());
+    static char report[kReportCapacity];
+    double lastCompared = 0.0;
+    std::string shown;
+    for (;;) {
+        const bool running = s.running.load(std::memory_order_acquire) != 0;
+        const double compared = s.bytesCompared.load();
+        // Every value ever stored is a whole number of blocks read from 120,000-byte files.
+        EXPECT_GE(compared, lastCompared);
+        EXPECT_EQ(static_cast<long long>(compared) % 10000, 0) << compared;
+        lastCompared = compared;
+        if (TakeChangedReport(report)) shown = report;
+        if (!running) break;
+    }
+    EXPECT_EQ(shown.rfind("VERIFICATION COMPLETE - ("), shown.size() - 56) << shown;
+    EXPECT_EQ(s.badFiles.load(), 14);
+    EXPECT_EQ(s.totalErrors.load(), 14);
+    EXPECT_EQ(s.filesVerified.load(), 40);
+    EXPECT_EQ(s.bytesCompared.load(), 40 * 120000.0);
+}
+
+}  // namespace

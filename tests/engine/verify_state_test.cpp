@@ -1,0 +1,136 @@
+// The report log's reserve rule, the begin line, the safe copy and the time stamp.
+#include "verify_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "report_lines.h"
+#include "run_start.h"
+
+namespace {
+
+std::string Report() {
+    char text[kReportCapacity];
+    CopyReport(text);
+    return text;
+}
+
+// Replaces the report with `length` characters of filler and clears the overflow flag.
+void FillReport(int length) {
+    VerifyState& s = verifyState();
+    ClearRunRecord();
+    std::lock_guard<std::mutex> guard(s.reportLock);
+    std::memset(s.reportText, 'x', static_cast<std::size_t>(length));
+    s.reportText[length] = '\0';
+    s.reportLength = length;
+}
+
+constexpr char kLine[] = "MISSING FILE: /media/copy/Docs/2001/a.doc\r\n";
+constexpr int kLineLength = sizeof kLine - 1;
+constexpr int kOverflowLength = sizeof report::kOverflow - 1;
+
+TEST(AppendReport, At9799CharactersALineIsStillAppendedWhole) {
+    FillReport(9799);
+    AppendReport(kLine);
+    EXPECT_EQ(Report().size(), 9799u + kLineLength);
+    EXPECT_EQ(verifyState().reportOverflow.load(), 0);
+}
+
+TEST(AppendReport, At9800CharactersTheOverflowLineReplacesTheListingOnce) {
+    FillReport(9800);
+    AppendReport(kLine);
+    AppendReport(kLine);
+    AppendReport(kLine);
+    const std::string text = Report();
+    EXPECT_EQ(text.size(), 9800u + kOverflowLength);
+    EXPECT_EQ(text.substr(9800), report::kOverflow);
+    EXPECT_EQ(verifyState().reportOverflow.load(), 1);
+}
+
+TEST(AppendReport, TheResetAllowsTheOverflowLineAgainInTheNextRun) {
+    FillReport(9800);
+    AppendReport(kLine);
+    FillReport(9800);
+    AppendReport(kLine);
+    EXPECT_EQ(Report().substr(9800), report::kOverflow);
+}
+
+TEST(AppendReport, ALineThatWouldCrowdOutTheClosingLineIsTreatedAsOverflow) {
+    // A problem line with a long path at 9,700 characters would leave no room for the
+    // overflow and closing lines; it is dropped in favour of the overflow line.
+    FillReport(9700);
+    const std::string longLine = "BAD FILE: " + std::string(400, 'p') + "\r\n";
+    AppendReport(longLine.c_str());
+    const std::string text = Report();
+    EXPECT_EQ(text.substr(9700), report::kOverflow);
+    AppendClosingLine(report::kVerifyTooManyFiles);
+    EXPECT_EQ(Report().substr(9700 + kOverflowLength), report::kVerifyTooManyFiles);
+}
+
+TEST(AppendReport, TheReportNeverExceedsItsCapacityAndEndsWithTheClosingLine) {
+    FillReport(0);
+    const std::string line = "EXTRA FILE: " + std::string(700, 'e') + "\r\n";
+    for (int i = 0; i < 40; ++i) AppendReport(line.c_str());
+    AppendClosingLine(report::kVerifyTooManyFiles);
+    const std::string text = Report();
+    EXPECT_LE(text.size(), static_cast<std::size_t>(kReportCapacity - 1));
+    EXPECT_EQ(text.substr(text.size() - (sizeof report::kVerifyTooManyFiles - 1)),
+              report::kVerifyTooManyFiles);
+}
+
+TEST(TakeChangedReport, CopiesOnlyWhenChangedAndClearsTheFlag) {
+    FillReport(0);
+    VerifyState& s = verifyState();
+    char text[kReportCapacity];
+    s.reportChanged.store(0);
+    EXPECT_FALSE(TakeChangedReport(text));
+    AppendReport(kLine);
+    s.reportChanged.store(1);
+    ASSERT_TRUE(TakeChangedReport(text));
+    EXPECT_STREQ(text, kLine);
+    EXPECT_EQ(s.reportChanged.load(), 0);
+}
+
+TEST(WriteBeginLine, ReplacesTheWholeReport) {
+    FillReport(500);
+    std::strcpy(verifyState().timestampText, "(Sat Jun 23 03:07:09 PM)");
+    WriteBeginLine();
+    EXPECT_EQ(Report(), "Begin Verify - (Sat Jun 23 03:07:09 PM) .....\r\n");
+}
+
+struct StampCase {
+    const char* name;
+    int weekday, month, day, hour, minute, second;
+    const char* expected;
+};
+
+class FormatTimestampTest : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(FormatTimestampTest, UsesTwoDigitDaysAndTheTwelveHourClock) {
+    const StampCase& c = GetParam();
+    std::tm local{};
+    local.tm_wday = c.weekday;
+    local.tm_mon = c.month;
+    local.tm_mday = c.day;
+    local.tm_hour = c.hour;
+    local.tm_min = c.minute;
+    local.tm_sec = c.second;
+    char out[kTimestampCapacity];
+    FormatTimestampFor(local, out);
+    EXPECT_STREQ(out, c.expected);
+    EXPECT_EQ(std::strlen(out), 24u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatTimestampTest,
+    ::testing::Values(StampCase{"AfterMidnight", 0, 5, 3, 0, 15, 0, "(Sun Jun 03 12:15:00 AM)"},
+                      StampCase{"BeforeNoon", 0, 5, 3, 11, 59, 59, "(Sun Jun 03 11:59:59 AM)"},
+                      StampCase{"AfterNoon", 6, 5, 23, 12, 15, 0, "(Sat Jun 23 12:15:00 PM)"},
+                      StampCase{"Afternoon", 6, 5, 23, 13, 5, 9, "(Sat Jun 23 01:05:09 PM)"},
+                      StampCase{"LastSecond", 6, 11, 31, 23, 59, 59, "(Sat Dec 31 11:59:59 PM)"},
+                      StampCase{"SingleDigitDay", 0, 5, 3, 9, 4, 5, "(Sun Jun 03 09:04:05 AM)"}),
+    [](const ::testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
