@@ -1,0 +1,211 @@
+// The main dialog as the program opens and closes it: controls, layout, focus, the settings
+// store and the About entry of its menu.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+
+#include "ui_test_support.h"
+#include "verify_state.h"
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        RemoveSettings();
+        ResetRecordInputs();
+    }
+
+    void firstStartShowsBlankPathsAndCreatesTheGroup() {
+        const auto dialog = OpenMainDialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Qorin - Verify Data"));
+        QCOMPARE(TextOf(dialog.get(), 1001), QString());
+        QCOMPARE(TextOf(dialog.get(), 1003), QString());
+        QVERIFY(QFile::exists(SettingsFilePath()));
+        QSettings stored(SettingsFilePath(), QSettings::IniFormat);
+        QCOMPARE(stored.childGroups(), QStringList{QStringLiteral("Qorin")});
+        QCOMPARE(dialog->focusWidget(), ControlByNumber(dialog.get(), 1));
+        QVERIFY(!dialog->windowIcon().isNull());
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+        const auto* bar = ControlByNumber<QProgressBar>(dialog.get(), 1022);
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 1000);
+        QVERIFY(!ControlByNumber<QPushButton>(dialog.get(), 1025)->icon().isNull());
+        QVERIFY(ControlByNumber<QPushButton>(dialog.get(), 1)->isDefault());
+    }
+
+    void closingSavesOrNot_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("EXIT") << "exit" << true;
+        QTest::newRow("Enter") << "enter" << true;
+        QTest::newRow("close box") << "close" << true;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Escape on the check box") << "escape-checkbox" << false;
+    }
+    void closingSavesOrNot() {
+        QFETCH(QString, how);
+        QFETCH(bool, saves);
+        StoreSettings(QStringLiteral("/stored/base"), QStringLiteral("/stored/verify"));
+        auto dialog = OpenMainDialog();
+        QCOMPARE(TextOf(dialog.get(), 1001), QStringLiteral("/stored/base"));
+        SetPaths("/picked/base, \"quoted\" ;#= caf\xc3\xa9", "");
+        if (how == "exit") {
+            ControlByNumber<QPushButton>(dialog.get(), 1)->click();
+        } else if (how == "enter") {
+            QTest::keyClick(dialog.get(), Qt::Key_Return);
+        } else if (how == "close") {
+            dialog->close();
+        } else if (how == "escape") {
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        } else {
+            QWidget* box = ControlByNumber(dialog.get(), 1020);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(verifyState().stopRequested.load(), saves ? 1 : 0);
+        dialog.reset();
+
+        ResetRecordInputs();
+        dialog = OpenMainDialog();
+        if (saves) {
+            QCOMPARE(TextOf(dialog.get(), 1001),
+                     QString::fromUtf8("/picked/base, \"quoted\" ;#= caf\xc3\xa9"));
+            QCOMPARE(TextOf(dialog.get(), 1003), QString());
+            QCOMPARE(QByteArray(verifyState().verifyPath), QByteArray());
+        } else {
+            QCOMPARE(TextOf(dialog.get(), 1001), QStringLiteral("/stored/base"));
+            QCOMPARE(TextOf(dialog.get(), 1003), QStringLiteral("/stored/verify"));
+        }
+    }
+
+    void emptyPathsAreStoredAsEmptyValues() {
+        StoreSettings(QStringLiteral("/stored/base"), QStringLiteral("/stored/verify"));
+        const auto dialog = OpenMainDialog();
+        SetPaths("", "");
+        ControlByNumber<QPushButton>(dialog.get(), 1)->click();
+        QSettings stored(SettingsFilePath(), QSettings::IniFormat);
+        QVERIFY(stored.contains(QStringLiteral("Qorin/F1")));
+        QCOMPARE(stored.value(QStringLiteral("Qorin/F1")).toString(), QString());
+        QCOMPARE(stored.value(QStringLiteral("Qorin/F2")).toString(), QString());
+    }
+
+    void storedPathThatDoesNotFitIsIgnored() {
+        const QString longest(kPathCapacity - 1, QLatin1Char('a'));
+        StoreSettings(QStringLiteral("/") + longest, QStringLiteral("/") + longest.left(258));
+        const auto dialog = OpenMainDialog();
+        QCOMPARE(TextOf(dialog.get(), 1001), QString());
+        QCOMPARE(QByteArray(verifyState().basePath), QByteArray());
+        QCOMPARE(TextOf(dialog.get(), 1003), QStringLiteral("/") + longest.left(258));
+    }
+
+    void captionsAreWhole() {
+        const auto dialog = OpenMainDialog();
+        const QRect client = dialog->rect();
+        for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible()) continue;
+            QVERIFY2(client.contains(control->geometry()),
+                     qPrintable(control->objectName() + QLatin1Char(' ') +
+                                QString::number(control->y())));
+            const QFontMetrics metrics(control->font());
+            if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty()) {
+                QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(label->text()));
+                QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+            }
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+            }
+            if (auto* button = qobject_cast<QPushButton*>(control);
+                button && !button->text().isEmpty()) {
+                QVERIFY2(metrics.horizontalAdvance(button->text()) + 8 <= button->width(),
+                         qPrintable(button->text()));
+            }
+        }
+    }
+
+    void deviceBoxSitsUnderTheQuickCheckBox() {
+        const auto dialog = OpenMainDialog();
+        const QRect quick = ControlByNumber(dialog.get(), 1020)->geometry();
+        const QRect device = ControlByNumber(dialog.get(), 1021)->geometry();
+        const QRect report = ControlByNumber(dialog.get(), 1019)->geometry();
+        QCOMPARE(device.left(), quick.left());
+        QVERIFY(device.top() > quick.bottom());
+        QVERIFY(report.top() > device.bottom());
+        QCOMPARE(ControlByNumber<QCheckBox>(dialog.get(), 1021)->text(),
+                 QStringLiteral("Read Verify Path from the device"));
+        // Nothing else changed its order: the rows below the boxes keep their order and gaps.
+        const int shift = report.top() - ControlByNumber(dialog.get(), 1012)->geometry().top();
+        QVERIFY(shift > 0);
+        QVERIFY(ControlByNumber(dialog.get(), 1022)->geometry().top() > report.bottom());
+        QVERIFY(ControlByNumber(dialog.get(), 1029)->geometry().top() >
+                ControlByNumber(dialog.get(), 1022)->geometry().bottom());
+        QVERIFY(ControlByNumber(dialog.get(), 1)->geometry().top() >
+                ControlByNumber(dialog.get(), 1029)->geometry().bottom());
+    }
+
+    void tabOrderFollowsTheTemplate() {
+        const auto dialog = OpenMainDialog();
+        QList<int> order;
+        QWidget* start = ControlByNumber(dialog.get(), 1);
+        QWidget* at = start;
+        do {
+            if ((at->focusPolicy() & Qt::TabFocus) && at->parentWidget() == dialog.get()) {
+                order << at->objectName().toInt();
+            }
+            at = at->nextInFocusChain();
+        } while (at != start);
+        const QList<int> expected{1,    1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                  1010, 1011, 1012, 1015, 1017, 1018, 1019, 1020, 1021};
+        QCOMPARE(order, expected);
+    }
+
+    void aboutEntryOfTheMenu() {
+        const auto dialog = OpenMainDialog();
+        QCOMPARE(dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
+        const QList<QAction*> actions = dialog->actions();
+        QVERIFY(actions.size() >= 2);
+        QVERIFY(actions.at(actions.size() - 2)->isSeparator());
+        QAction* about = actions.last();
+        QCOMPARE(about->text(), QStringLiteral("&About Qorin."));
+        QString caption;
+        OnNextModal closer([&caption](QWidget* box) {
+            caption = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        about->trigger();
+        QCOMPARE(caption, QStringLiteral("About Qorin"));
+    }
+
+    void systemCommands_data() {
+        QTest::addColumn<unsigned>("command");
+        QTest::addColumn<bool>("opensAbout");
+        QTest::newRow("16") << 16u << true;
+        QTest::newRow("31") << 31u << true;
+        QTest::newRow("16 above the low 16 bits") << 0x10010u << true;
+        QTest::newRow("15") << 15u << false;
+        QTest::newRow("32") << 32u << false;
+        QTest::newRow("close") << 0xF060u << false;
+    }
+    void systemCommands() {
+        QFETCH(unsigned, command);
+        QFETCH(bool, opensAbout);
+        const auto dialog = OpenMainDialog();
+        OnNextModal closer([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        dialog->OnSysCommand(command, 0);
+        QCOMPARE(closer.fired(), opensAbout);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void cleanup() { QCOMPARE(QApplication::activeModalWidget(), nullptr); }
+};
+
+QORIN_UI_TEST_MAIN(MainDialogTest)
+#include "main_dialog_test.moc"

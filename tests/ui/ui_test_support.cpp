@@ -1,0 +1,108 @@
+// Shared helpers of the dialog tests.
+#include "ui_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+
+#include "verify_state.h"
+
+namespace {
+
+QString MakeTempFolder(const char* purpose) {
+    QByteArray pattern = QDir::tempPath().toUtf8() + "/qorin-ui-" + purpose + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) qFatal("cannot create a temporary folder");
+    return QString::fromUtf8(pattern);
+}
+
+QSettings* OpenStore() {
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                         QStringLiteral("Halvik Software"), QCoreApplication::applicationName());
+}
+
+}  // namespace
+
+void PrepareUiTestEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", MakeTempFolder("config").toUtf8());
+    const QString runtime = MakeTempFolder("runtime");
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+}
+
+QString SettingsFilePath() {
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halvik Software/") +
+           QCoreApplication::applicationName() + QStringLiteral(".conf");
+}
+
+void RemoveSettings() { QFile::remove(SettingsFilePath()); }
+
+void StoreSettings(const QString& base, const QString& verify) {
+    std::unique_ptr<QSettings> store(OpenStore());
+    store->setValue(QStringLiteral("Qorin/F1"), base);
+    store->setValue(QStringLiteral("Qorin/F2"), verify);
+    store->sync();
+}
+
+void ResetRecordInputs() {
+    VerifyState& s = verifyState();
+    s.basePath[0] = '\0';
+    s.verifyPath[0] = '\0';
+    s.quickCheck.store(0);
+    s.readFromDevice.store(0);
+    s.stopRequested.store(0);
+    s.beforeStopTest = nullptr;
+}
+
+std::unique_ptr<CMainDlg> OpenMainDialog() {
+    auto dialog = std::make_unique<CMainDlg>();
+    dialog->show();
+    return dialog;
+}
+
+QString TextOf(const QWidget* dialog, int number) {
+    const QWidget* control = ControlByNumber(dialog, number);
+    if (const auto* field = qobject_cast<const QLineEdit*>(control)) return field->text();
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(control)) return box->toPlainText();
+    qFatal("control %d has no text", number);
+}
+
+QColor BackgroundOf(const QWidget* dialog, int number) {
+    QWidget* control = ControlByNumber(dialog, number);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+        const QImage image = box->viewport()->grab().toImage();
+        return image.pixelColor(image.width() - 3, image.height() - 3);
+    }
+    // Right of any text, inside the frame.
+    const QImage image = control->grab().toImage();
+    return image.pixelColor(image.width() - 4, image.height() / 2);
+}
+
+QColor DefaultFieldColour(const QWidget* dialog) {
+    return dialog->palette().color(QPalette::Window);
+}
+
+void SetPaths(const char* base, const char* verify) {
+    VerifyState& s = verifyState();
+    std::strcpy(s.basePath, base);
+    std::strcpy(s.verifyPath, verify);
+    SetControlText(1001, base);
+    SetControlText(1003, verify);
+}
+
+OnNextModal::OnNextModal(std::function<void(QWidget*)> action, QWidget* excluded) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this, action, excluded] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == excluded || !modal->isVisible()) return;
+        timer_.stop();
+        fired_ = true;
+        action(modal);
+    });
+    timer_.start();
+}

@@ -1,0 +1,62 @@
+// What the dialog tests share: a headless environment with its own settings folder, a main
+// dialog opened as the program opens it, and helpers that address controls by number.
+#pragma once
+
+#include <QApplication>
+#include <QColor>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "control_lookup.h"
+#include "main_dialog.h"
+
+// Sets QT_QPA_PLATFORM to offscreen when it is unset, and points XDG_CONFIG_HOME and
+// XDG_RUNTIME_DIR at fresh temporary folders. Call first in main(), before the QApplication.
+void PrepareUiTestEnvironment();
+
+// Runs the QtTest suite `Suite` in a headless application.
+#define QORIN_UI_TEST_MAIN(Suite)                \
+    int main(int argc, char** argv) {            \
+        PrepareUiTestEnvironment();              \
+        QApplication application(argc, argv);    \
+        Suite suite;                             \
+        return QTest::qExec(&suite, argc, argv); \
+    }
+
+// The file the dialog keeps its two paths in.
+QString SettingsFilePath();
+// Removes the settings file, so the next dialog starts as on a first start.
+void RemoveSettings();
+// Writes the two stored paths as an earlier close would have.
+void StoreSettings(const QString& base, const QString& verify);
+
+// The record's inputs and hooks back at their start values (no run may be in progress).
+void ResetRecordInputs();
+
+// A main dialog shown as the program shows it (OnInitDialog has run).
+std::unique_ptr<CMainDlg> OpenMainDialog();
+
+// The text of a field or of the report box; in the report box, lines end in "\n".
+QString TextOf(const QWidget* dialog, int number);
+// The background colour a field is painted with, sampled from its rendering.
+QColor BackgroundOf(const QWidget* dialog, int number);
+// The background of a read-only field that no rule colours.
+QColor DefaultFieldColour(const QWidget* dialog);
+
+// Sets a path as a pick would: the record and its field.
+void SetPaths(const char* base, const char* verify);
+
+// While it exists, calls `action` once with the next modal window other than `excluded` as
+// soon as it is shown, from inside the exec() that shows it. The action must close it.
+class OnNextModal {
+  public:
+    explicit OnNextModal(std::function<void(QWidget*)> action, QWidget* excluded = nullptr);
+    bool fired() const { return fired_; }
+
+  private:
+    QTimer timer_;
+    bool fired_ = false;
+};

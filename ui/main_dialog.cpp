@@ -1,0 +1,180 @@
+// The application object and the main dialog.
+#include "main_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "control_lookup.h"
+#include "dialog_template.h"
+#include "help_about.h"
+#include "settings_store.h"
+#include "verify_state.h"
+
+CMainDlg* mainDialog = nullptr;
+QProgressBar* progressBar = nullptr;
+
+namespace {
+
+constexpr char kCaption[] = "Qorin - Verify Data";
+constexpr char kAboutMenuText[] = "&About Qorin.";  // the About entry of the dialog's menu
+
+// The main dialog's controls. Everything below the quick-check box sits 12 units lower than
+// in the original layout, to make room for the device-read box 1021 under it.
+using K = ControlKind;
+constexpr ControlTemplate kControls[] = {
+    {1, K::DefaultButton, "EXIT", 91, 265, 35, 14, true},
+    {1000, K::Button, "SELECT", 13, 17, 33, 12, true},
+    {1001, K::Field, "", 50, 17, 189, 12, true},
+    {1002, K::Button, "SELECT", 13, 49, 33, 12, true},
+    {1003, K::Field, "", 50, 49, 189, 12, true},
+    {1004, K::Button, "VERIFY DATA", 174, 265, 72, 14, true},
+    {1005, K::Button, "STOP", 131, 265, 34, 14, true},
+    {kNoNumber, K::Label, "Files Verified", 134, 88, 49, 8, false},
+    {kNoNumber, K::Label, "Missing Files", 134, 104, 49, 8, false},
+    {kNoNumber, K::Label, "Extra Files", 131, 138, 52, 8, false},
+    {1006, K::Field, "", 187, 88, 40, 12, true},
+    {1007, K::Field, "", 187, 104, 40, 12, true},
+    {1008, K::Field, "", 187, 138, 40, 12, true},
+    {1010, K::Field, "", 75, 88, 40, 12, true},
+    {1011, K::Field, "", 75, 104, 40, 12, true},
+    {1012, K::Field, "", 75, 121, 40, 12, true},
+    {kNoNumber, K::Label, "Folders Verified", 7, 88, 65, 8, false},
+    {kNoNumber, K::Label, "Missing Folders", 7, 104, 65, 8, false},
+    {kNoNumber, K::Label, "Extra Folders", 7, 121, 65, 8, false},
+    {kNoNumber, K::Label, "Bad Files", 130, 121, 53, 8, false},
+    {1015, K::Field, "", 187, 121, 40, 12, true},
+    {1017, K::Field, "", 187, 72, 40, 12, true},
+    {1018, K::Field, "", 75, 72, 40, 12, true},
+    {kNoNumber, K::Label, "BASE FILES", 124, 72, 59, 8, false},
+    {kNoNumber, K::Label, "BASE FOLDERS", 14, 72, 58, 8, false},
+    {1019, K::ReportBox, "", 7, 167, 239, 70, true},
+    {1020, K::CheckBox, "Quick Data Check (10k per file)", 25, 138, 114, 10, true},
+    {1021, K::CheckBox, "Read Verify Path from the device", 25, 150, 125, 10, true},
+    {1022, K::ProgressBar, "Progress2", 7, 239, 239, 6, false},
+    {kNoNumber, K::GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, false},
+    {kNoNumber, K::GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, false},
+    {1024, K::Button, "Help", 7, 265, 30, 14, false},
+    {1025, K::IconButton, "About", 42, 265, 15, 14, false},
+    {kNoNumber, K::Label, "Elapsed Time:", 7, 249, 51, 8, false},
+    {1029, K::TimeField, "", 60, 249, 25, 12, false},
+    {kNoNumber, K::Label, "Estimated Remaining Time:", 97, 249, 90, 8, false},
+    {1031, K::TimeField, "", 187, 249, 25, 12, false},
+};
+constexpr int kDialogWidth = 253;
+constexpr int kDialogHeight = 285;
+
+}  // namespace
+
+void SetControlText(int number, const char* text) {
+    QWidget* control = ControlByNumber(mainDialog, number);
+    const QString shown = QString::fromLocal8Bit(text);
+    if (auto* field = qobject_cast<QLineEdit*>(control)) {
+        field->setText(shown);
+        field->setCursorPosition(0);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+        box->setPlainText(shown);  // shown from its beginning
+    }
+}
+
+CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
+    setWindowTitle(QString::fromUtf8(kCaption));
+    // A caption with a close box and the window menu; no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    BuildFromTemplate(this, kDialogWidth, kDialogHeight, kControls);
+    m_progressTimer.setInterval(200);
+
+    // The message map.
+    m_aboutAction = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    connect(m_aboutAction, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
+    // Painting the icon of the minimised window, and the icon it is dragged by, are the
+    // toolkit's, from the window icon.
+    connect(ControlByNumber<QPushButton>(this, 1000), &QPushButton::clicked, this,
+            &CMainDlg::OnSelectBasePath);
+    connect(ControlByNumber<QPushButton>(this, 1002), &QPushButton::clicked, this,
+            &CMainDlg::OnSelectVerifyPath);
+    connect(ControlByNumber<QPushButton>(this, 1005), &QPushButton::clicked, this,
+            &CMainDlg::OnStop);
+    connect(ControlByNumber<QPushButton>(this, 1004), &QPushButton::clicked, this,
+            &CMainDlg::StartVerification);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CMainDlg::OnProgressTimer);
+    connect(ControlByNumber<QCheckBox>(this, 1020), &QCheckBox::clicked, this,
+            &CMainDlg::OnQuickCheck);
+    connect(ControlByNumber<QCheckBox>(this, 1021), &QCheckBox::clicked, this,
+            &CMainDlg::OnReadFromDevice);
+    // OnCtlColor is applied by PaintFieldColours after every change of the display.
+    connect(ControlByNumber<QPushButton>(this, 1025), &QPushButton::clicked, this,
+            &CMainDlg::OnAboutButton);
+    connect(ControlByNumber<QPushButton>(this, 1024), &QPushButton::clicked, this,
+            &CMainDlg::OnHelpButton);
+    // The close box and Alt+F4 reach OnClose through closeEvent.
+    connect(ControlByNumber<QPushButton>(this, 1), &QPushButton::clicked, this, &CMainDlg::OnOK);
+}
+
+bool CMainDlg::OnInitDialog() {
+    // No window menu the program can add to on every platform: the About entry goes into the
+    // dialog's context menu, after a separator.
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+    addAction(m_aboutAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    setWindowIcon(m_appIcon);
+    mainDialog = this;
+    progressBar = ControlByNumber<QProgressBar>(this, 1022);
+    progressBar->setRange(0, 1000);
+    auto* about = ControlByNumber<QPushButton>(this, 1025);
+    about->setIcon(QuestionIcon());
+    about->setIconSize(QSize(16, 16));
+
+    LoadPaths();
+    const VerifyState& s = verifyState();
+    SetControlText(1001, s.basePath);
+    SetControlText(1003, s.verifyPath);
+    PaintFieldColours();
+
+    if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    ControlByNumber(this, 1)->setFocus();
+    return true;
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CMainDlg::OnClose() {
+    verifyState().stopRequested.store(1);
+    SavePaths();
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+    OnClose();
+    QDialog::closeEvent(event);  // ends the dialog as Cancel does
+}
+
+void CMainDlg::OnOK() {
+    OnClose();
+    m_quickCheckValue = ControlByNumber<QCheckBox>(this, 1020)->isChecked() ? 1 : 0;
+    accept();
+}
+
+CVerifyApp::CVerifyApp(int& argc, char** argv) : m_application(argc, argv) {}
+
+bool CVerifyApp::InitInstance() {
+    CMainDlg dialog;
+    BindSettingsStore();
+    QApplication::setWindowIcon(AppIcon());
+    dialog.exec();
+    return false;
+}

@@ -1,0 +1,149 @@
+// Picking a file, a folder or a disk with one dialog.
+#include "path_picker.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstring>
+#include <vector>
+
+#include "file_system.h"
+#include "main_dialog.h"
+#include "run_control.h"
+#include "verify_state.h"
+
+namespace {
+
+// The folder to open first: the target's folder, or the folder of the file it names, or the
+// home folder when it names nothing that exists.
+QString StartFolderOf(const QString& currentPath) {
+    const QFileInfo current(currentPath);
+    if (!currentPath.isEmpty() && current.isDir()) return current.absoluteFilePath();
+    if (!currentPath.isEmpty() && current.exists()) return current.absolutePath();
+    return QDir::homePath();
+}
+
+bool FitsPathField(const QString& path) { return QFile::encodeName(path).size() < kPathCapacity; }
+
+}  // namespace
+
+PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
+                                   const QString& currentPath)
+    : QFileDialog(parent, title) {
+    // Must come before any lookup of the dialog's children, which the native dialog lacks.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::ReadOnly);  // the program changes nothing on disk
+    setFileMode(QFileDialog::ExistingFile);
+    setDirectory(StartFolderOf(currentPath));
+
+    for (const char* name : {"fileNameLabel", "fileNameEdit", "fileTypeLabel", "fileTypeCombo"}) {
+        findChild<QWidget*>(QString::fromUtf8(name))->hide();
+    }
+    m_nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    m_model = findChild<QFileSystemModel*>();
+    PutFolderFieldOnTop();
+    ReplaceOpenButton();
+
+    m_folderField->setText(currentPath);
+    // rootPathChanged, unlike directoryEntered, follows every change of folder. The hidden
+    // name box keeps the last chosen name across it, so it is cleared here.
+    connect(m_model, &QFileSystemModel::rootPathChanged, this, [this](const QString& folder) {
+        m_folderField->setText(QDir::toNativeSeparators(folder));
+        m_nameEdit->clear();
+    });
+}
+
+void PathPickerDialog::PutFolderFieldOnTop() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> placed;
+    while (grid->count() > 0) {
+        Placed p{nullptr, 0, 0, 0, 0};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rowSpan, &p.columnSpan);
+        p.item = grid->takeAt(0);
+        placed.push_back(p);
+    }
+    for (const Placed& p : placed)
+        grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan);
+
+    m_folderField = new QLineEdit(this);
+    m_folderField->setObjectName(QStringLiteral("1042"));
+    m_folderField->setReadOnly(true);
+    m_folderField->setFocusPolicy(Qt::ClickFocus);
+    grid->addWidget(m_folderField, 0, 0, 1, grid->columnCount());
+}
+
+void PathPickerDialog::ReplaceOpenButton() {
+    // The stock Open button is disabled while no file is chosen, and comes back when hidden;
+    // a button of our own with the accept role reaches accept() in every case.
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* stock = buttons->button(QDialogButtonBox::Open);
+    buttons->removeButton(stock);
+    delete stock;
+    QPushButton* open = buttons->addButton(tr("&Open"), QDialogButtonBox::AcceptRole);
+    open->setObjectName(QStringLiteral("openButton"));
+    open->setDefault(true);
+}
+
+void PathPickerDialog::accept() {
+    const QString folder = m_model->rootPath();
+    if (folder.isEmpty()) return;  // a place with no file-system path: nothing to pick
+    const QString name = m_nameEdit->text();
+    QString picked = folder;
+    if (!name.isEmpty()) {
+        const QString chosen = QDir(folder).filePath(name);
+        if (QFileInfo(chosen).isDir()) {  // Open on a folder enters it
+            setDirectory(chosen);
+            return;
+        }
+        picked = chosen;
+    }
+    picked = QDir::toNativeSeparators(picked);
+    if (!FitsPathField(picked)) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("This path is too long to verify: a path may have at most %1 "
+                                "bytes.\n\n%2")
+                                 .arg(kPathCapacity - 1)
+                                 .arg(picked));
+        return;
+    }
+    m_pickedPath = picked;
+    QDialog::accept();  // the picked path is ours; the file dialog's own checks do not apply
+}
+
+bool PickPath(char* target) {
+    const bool base = target == verifyState().basePath;
+    ResetRunState();  // on every SELECT press, whether or not a path is then picked
+    PathPickerDialog picker(
+        mainDialog,
+        base ? QStringLiteral("Select Base Path") : QStringLiteral("Select Verify Path"),
+        QFile::decodeName(target));
+    picker.exec();
+    if (picker.pickedPath().isEmpty()) return false;
+    const QByteArray bytes = QFile::encodeName(picker.pickedPath());
+    std::memcpy(target, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+    return true;
+}
+
+void TrimTrailingSeparator(char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length > 1 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
+}
+
+void CMainDlg::SelectPath(char* target, int fieldNumber) {
+    if (!PickPath(target)) return;
+    TrimTrailingSeparator(target);
+    SetControlText(fieldNumber, target);
+}
+
+void CMainDlg::OnSelectBasePath() { SelectPath(verifyState().basePath, 1001); }
+
+void CMainDlg::OnSelectVerifyPath() { SelectPath(verifyState().verifyPath, 1003); }

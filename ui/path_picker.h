@@ -1,0 +1,37 @@
+// The path picker: one modal dialog that picks a single file, a folder or a whole disk (a
+// mount point or "/") for the Base Path or the Verify Path.
+#pragma once
+
+#include <QFileDialog>
+
+class QFileSystemModel;
+class QLineEdit;
+
+// A non-native file dialog without its file-name box and file-type list, with field 1042 on
+// top showing the open folder. Confirming with no file chosen picks the open folder; with a
+// file chosen, or on a double-click of a file, it picks the file.
+class PathPickerDialog : public QFileDialog {
+  public:
+    PathPickerDialog(QWidget* parent, const QString& title, const QString& currentPath);
+
+    // The picked path in native form; empty until a confirmation picked one.
+    const QString& pickedPath() const { return m_pickedPath; }
+
+    void accept() override;
+
+  private:
+    void PutFolderFieldOnTop();
+    void ReplaceOpenButton();
+
+    QFileSystemModel* m_model = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLineEdit* m_folderField = nullptr;
+    QString m_pickedPath;
+};
+
+// Clears the last run's display, then lets the user pick a path for `target` (basePath or
+// verifyPath of the record). True when the target was changed.
+bool PickPath(char* target);
+
+// Removes one trailing separator, except from the root "/", which stays as it is.
+void TrimTrailingSeparator(char* path);
