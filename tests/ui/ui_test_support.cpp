@@ -7,8 +7,11 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "verify_state.h"
 
@@ -105,4 +108,35 @@ OnNextModal::OnNextModal(std::function<void(QWidget*)> action, QWidget* excluded
         action(modal);
     });
     timer_.start();
+}
+
+namespace {
+
+std::atomic<bool (*)()> holdCondition{nullptr};
+std::atomic<bool> workerHeld{false};
+std::atomic<bool> workerReleased{false};
+
+void HoldProbe() {
+    const auto when = holdCondition.load();
+    if (when == nullptr || !when() || workerReleased.load()) return;
+    workerHeld.store(true);
+    while (!workerReleased.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
+void HoldWorkerWhen(bool (*when)()) {
+    holdCondition.store(when);
+    workerHeld.store(false);
+    workerReleased.store(false);
+    verifyState().beforeStopTest = HoldProbe;
+}
+
+bool WorkerHeld() { return workerHeld.load(); }
+
+void ReleaseWorker() { workerReleased.store(true); }
+
+bool WaitForRunEnd(const QWidget* dialog) {
+    QWidget* verify = ControlByNumber(dialog, 1004);
+    return QTest::qWaitFor([verify] { return verify->isEnabled(); }, 30000);
 }

@@ -60,3 +60,12 @@ class OnNextModal {
     QTimer timer_;
     bool fired_ = false;
 };
+
+// Parks the worker at its first stop test at which `when` holds, until ReleaseWorker();
+// the hold is removed by ResetRecordInputs. WorkerHeld tells whether it is parked.
+void HoldWorkerWhen(bool (*when)());
+bool WorkerHeld();
+void ReleaseWorker();
+
+// Waits until a run's display has ended (VERIFY DATA enabled again).
+bool WaitForRunEnd(const QWidget* dialog);

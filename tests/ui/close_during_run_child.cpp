@@ -1,0 +1,33 @@
+// The program as it starts, with one addition for the test: once the dialog is open it starts
+// a run on the two paths given, holds the worker in the comparison phase and closes the
+// dialog. Exits with 0 when the close requested a stop and left the worker running.
+#include <QTimer>
+
+#include "ui_test_support.h"
+#include "verify_state.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const QByteArray base = argv[1];
+    const QByteArray verify = argv[2];
+    CVerifyApp app(argc, argv);
+    HoldWorkerWhen([] { return verifyState().comparingFiles.load() == 1; });
+    QTimer poll;
+    bool started = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (mainDialog == nullptr || !mainDialog->isVisible()) return;
+        if (!started) {
+            started = true;
+            SetPaths(base.constData(), verify.constData());
+            ControlByNumber(mainDialog, 1004)->setFocus();
+            QTest::keyClick(ControlByNumber(mainDialog, 1004), Qt::Key_Space);
+        } else if (WorkerHeld()) {
+            poll.stop();
+            mainDialog->close();
+        }
+    });
+    poll.start(5);
+    app.InitInstance();
+    const VerifyState& s = verifyState();
+    return s.stopRequested.load() == 1 && s.running.load() == 1 ? 0 : 3;
+}
