@@ -1,7 +1,10 @@
 // Block-by-block comparison of two files.
 #include "file_compare.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "file_system.h"
 #include "input_file.h"
@@ -14,45 +17,124 @@ bool IsSpecial(FileKind kind) {
            kind == FileKind::CharacterDevice || kind == FileKind::BlockDevice;
 }
 
-}  // namespace
+std::size_t AlignUp(std::size_t count) {
+    return (count + kDeviceAlignment - 1) / kDeviceAlignment * kDeviceAlignment;
+}
 
-bool CompareFiles(const char* baseFile, const char* verifyFile) {
+// The work area of one comparison: a block of each file, aligned for reads from the device.
+// It lives on the comparing thread's stack (half a megabyte of the default eight), so a
+// comparison allocates nothing.
+struct Blocks {
+    alignas(kDeviceAlignment) char base[kFullBlockBytes];
+    alignas(kDeviceAlignment) char verify[kFullBlockBytes];
+};
+
+bool QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
     VerifyState& s = verifyState();
-    const FileKind baseKind = QueryFileKind(baseFile);
-    const FileKind verifyKind = QueryFileKind(verifyFile);
-    if (IsSpecial(baseKind) || IsSpecial(verifyKind)) return baseKind == verifyKind;
+    const std::size_t baseCount = base.Read(blocks.base, kQuickCheckBytes);
+    // A read from the device asks for whole blocks; only the first 10,000 bytes count.
+    std::size_t verifyCount = verify.Read(blocks.verify, AlignUp(kQuickCheckBytes));
+    if (verifyCount > kQuickCheckBytes) verifyCount = kQuickCheckBytes;
+    s.bytesCompared.fetch_add(static_cast<double>(baseCount));
+    if (base.Failed() || verify.Failed() || baseCount != verifyCount) return false;
+    return std::memcmp(blocks.base, blocks.verify, baseCount) == 0;
+}
 
-    InputFile base;
-    if (!base.Open(baseFile)) return false;
-    InputFile verify;
-    if (!verify.Open(verifyFile)) return false;
-
-    // The work area belongs to the call: base block first, verify block second.
-    char work[2 * kFullBlockBytes];
-    char* const baseBlock = work;
-    char* const verifyBlock = work + kFullBlockBytes;
-
-    if (s.quickCheck.load() != 0) {
-        const std::size_t baseCount = base.Read(baseBlock, kQuickCheckBytes);
-        const std::size_t verifyCount = verify.Read(verifyBlock, kQuickCheckBytes);
-        s.bytesCompared.fetch_add(static_cast<double>(baseCount));
-        if (base.Failed() || verify.Failed() || baseCount != verifyCount) return false;
-        return std::memcmp(baseBlock, verifyBlock, baseCount) == 0;
-    }
-
+// Passes of one block from each file until both end together, a pass differs, or a stop
+// request ends the comparison without a verdict of difference.
+bool SequentialCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
+    VerifyState& s = verifyState();
     for (;;) {
-        const std::size_t baseCount = base.Read(baseBlock, kFullBlockBytes);
-        const std::size_t verifyCount = verify.Read(verifyBlock, kFullBlockBytes);
+        const std::size_t baseCount = base.Read(blocks.base, kFullBlockBytes);
+        const std::size_t verifyCount = verify.Read(blocks.verify, kFullBlockBytes);
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
         // A failed read ends the comparison as a difference: two streams failing alike
         // would otherwise pass for equal, or repeat passes for ever.
         if (base.Failed() || verify.Failed()) return false;
         if (baseCount != verifyCount) return false;
-        if (std::memcmp(baseBlock, verifyBlock, baseCount) != 0) return false;
+        if (std::memcmp(blocks.base, blocks.verify, baseCount) != 0) return false;
         if (base.AtEnd() != verify.AtEnd()) return false;
         if (base.AtEnd()) return true;
         if (StopRequested()) return true;
     }
+}
+
+// The bytes [from, to) of two files of equal size, a block at a time. Ends early when another
+// range has found a difference or a stop is requested.
+void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
+                  unsigned long long to, std::atomic<bool>& differs) {
+    VerifyState& s = verifyState();
+    Blocks blocks;
+    for (unsigned long long at = from; at < to && !differs.load();) {
+        const std::size_t want =
+            to - at < kFullBlockBytes ? static_cast<std::size_t>(to - at) : kFullBlockBytes;
+        const std::size_t baseCount = base.ReadAt(blocks.base, want, at);
+        const std::size_t verifyCount = verify.ReadAt(blocks.verify, want, at);
+        s.bytesCompared.fetch_add(static_cast<double>(baseCount));
+        if (baseCount != want || verifyCount != want ||
+            std::memcmp(blocks.base, blocks.verify, want) != 0) {
+            differs.store(true);
+            break;
+        }
+        at += want;
+        if (StopRequested()) break;
+    }
+}
+
+// Compares a large pair of equal size in ranges, one per thread, both files read at once.
+bool SplitCompare(InputFile& base, InputFile& verify, int helpers) {
+    const unsigned long long size = base.Size();
+    const int ranges = 1 + helpers;
+    const unsigned long long step =
+        (size / ranges + kFullBlockBytes - 1) / kFullBlockBytes * kFullBlockBytes;
+    std::atomic<bool> differs{false};
+    std::vector<std::thread> threads;
+    for (int r = 1; r < ranges; ++r) {
+        const unsigned long long from = step * r < size ? step * r : size;
+        const unsigned long long to = step * (r + 1) < size ? step * (r + 1) : size;
+        threads.emplace_back(CompareRange, std::ref(base), std::ref(verify), from, to,
+                             std::ref(differs));
+    }
+    CompareRange(base, verify, 0, step < size ? step : size, differs);
+    for (std::thread& t : threads) t.join();
+    if (differs.load() || base.Failed() || verify.Failed()) return false;
+    if (StopRequested()) return true;
+    // Both must end where they were measured: a file that grew since differs.
+    char probe[1];
+    return base.ReadAt(probe, 1, size) == 0 && verify.ReadAt(probe, 1, size) == 0;
+}
+
+}  // namespace
+
+bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers) {
+    VerifyState& s = verifyState();
+    const FileKind baseKind = QueryFileKind(baseFile);
+    const FileKind verifyKind = QueryFileKind(verifyFile);
+    if (IsSpecial(baseKind) || IsSpecial(verifyKind)) return baseKind == verifyKind;
+
+    const bool fromDevice = s.readFromDevice.load() != 0;
+    InputFile base;
+    if (!base.Open(baseFile)) return false;
+    InputFile verify;
+    if (!verify.Open(verifyFile, fromDevice ? ReadSource::Device : ReadSource::Cache)) {
+        return false;
+    }
+    if (verify.ReadThroughCache()) s.cachedReads.fetch_add(1);
+
+    if (s.quickCheck.load() != 0) {
+        Blocks blocks;
+        return QuickCompare(base, verify, blocks);
+    }
+    // Files of different sizes cannot hold the same bytes; neither needs to be read.
+    if (base.Size() != verify.Size()) return false;
+    if (helpers > 0 && !fromDevice && base.Size() >= kSplitBytes) {
+        const unsigned long long maxHelpers = base.Size() / kSplitBytes - 1;
+        return SplitCompare(
+            base, verify,
+            helpers < static_cast<int>(maxHelpers) ? helpers : static_cast<int>(maxHelpers));
+    }
+    Blocks blocks;
+    return SequentialCompare(base, verify, blocks);
 }
 
 double WorkBytesOf(unsigned long long size) {

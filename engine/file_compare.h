@@ -1,15 +1,23 @@
 // Deciding whether two files hold the same bytes, and the work bytes a comparison will read.
 #pragma once
 
-inline constexpr int kFullBlockBytes = 50000;
-inline constexpr int kQuickCheckBytes = 10000;
+#include <cstddef>
+
+// A full comparison reads both files in blocks of this size; a stop request is honoured
+// between blocks. A quick check compares the first 10,000 bytes.
+inline constexpr std::size_t kFullBlockBytes = 256 * 1024;
+inline constexpr std::size_t kQuickCheckBytes = 10000;
+// Pairs at least this large may be compared in ranges by several threads at once.
+inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;
 
 // True when the two files hold the same bytes (in quick mode: the same first 10,000 bytes), or
 // when a stop request ended a full comparison early; false when they differ, either cannot be
 // opened or a read fails. Adds the bytes read from baseFile to bytesCompared.
 // Special files (FIFOs, sockets, devices) are never opened: two of the same kind are equal,
-// any other pair involving one is not.
-bool CompareFiles(const char* baseFile, const char* verifyFile);
+// any other pair involving one is not. With readFromDevice set, the Verify file is read from
+// the medium, and a Verify file that had to be read through the cache counts in cachedReads.
+// `helpers` is how many extra threads a large pair may use to compare ranges of it at once.
+bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0);
 
 // The work bytes of one file: its size, capped at 10,000 in quick mode; 0.0 when not found.
 double GetFileWork(const char* filePath);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "file_compare.h"
+#include "compare_pool.h"
 #include "folder_listing.h"
 #include "path_text.h"
 #include "report_lines.h"
@@ -107,26 +107,64 @@ RunOutcome CollectFiles(const Side& side, const PathList<kFolderListCapacity>& f
     return kContinue;
 }
 
-// Phase 5, one Base file: every Verify entry that matches it is consumed and compared.
-// False when a stop request ends the run.
-bool CompareMatches(int b, bool* found) {
+// Phase 5, the plan: every Base file in turn consumes the Verify entries that match it and
+// are not consumed yet. Matching depends on names alone, so the pairs are known before any
+// comparison, and the pool can read ahead while the run takes the verdicts in order.
+int PlanPairs() {
     VerifyState& s = verifyState();
-    const char* baseEntry = s.baseFiles.entry[b];
-    return s.matchIndex.ForEachMatch(baseEntry, [&](int v) {
-        // Each side's own entry names its file: on a case-sensitive file system a correctly
-        // copied DOCS/a.txt must be found as DOCS/a.txt, not as the Base spelling Docs/a.txt.
-        char basePathFull[kPathCapacity + kEntryCapacity + 2];
-        char verifyPathFull[kPathCapacity + kEntryCapacity + 2];
-        JoinPath(basePathFull, sizeof basePathFull, s.basePath, baseEntry);
-        JoinPath(verifyPathFull, sizeof verifyPathFull, s.verifyPath, s.verifyFiles.entry[v]);
-        s.verifyFiles.entry[v][0] = '\0';  // consumed: it can match nothing else
-        *found = true;
-        if (!CompareFiles(basePathFull, verifyPathFull)) {
-            s.badFiles.fetch_add(1);
-            ReportProblem(report::kBadFile, s.verifyPath, baseEntry);
+    ComparePlan& plan = s.plan;
+    const int baseCount = s.baseFileCount.load();
+    const int verifyCount = s.verifyFileCount.load();
+    std::memset(plan.consumed, 0, static_cast<std::size_t>(verifyCount));
+    s.matchIndex.Build(s.verifyFiles.entry[0], kEntryCapacity, verifyCount);
+    int pairs = 0;
+    for (int b = 0; b < baseCount; ++b) {
+        plan.first[b] = pairs;
+        s.matchIndex.ForEachMatch(s.baseFiles.entry[b], [&](int v) {
+            if (plan.consumed[v] == 0) {
+                plan.consumed[v] = 1;
+                plan.baseEntry[pairs] = b;
+                plan.verifyEntry[pairs++] = v;
+            }
+            return true;
+        });
+    }
+    plan.first[baseCount] = pairs;
+    return pairs;
+}
+
+// Phase 5, the turns of the Base files in order. pool is null when the run compares each
+// pair itself. False when a stop request ends the run.
+bool TakeTurns(ComparePool* pool) {
+    VerifyState& s = verifyState();
+    const ComparePlan& plan = s.plan;
+    const int baseCount = s.baseFileCount.load();
+    for (int b = 0; b < baseCount; ++b) {
+        if (StopRequested()) return false;
+        s.filesVerified.fetch_add(1);  // the turn of this file has begun
+        for (int k = plan.first[b]; k < plan.first[b + 1]; ++k) {
+            const bool equal = pool != nullptr ? pool->Verdict(k) : ComparePair(k, 0);
+            if (!equal) {
+                s.badFiles.fetch_add(1);
+                ReportProblem(report::kBadFile, s.verifyPath, s.baseFiles.entry[b]);
+            }
+            // A comparison that a stop request cut short never counts towards a completed run.
+            if (StopRequested()) return false;
         }
-        return !StopRequested();
-    });
+        if (plan.first[b] == plan.first[b + 1]) {
+            s.missingFiles.fetch_add(1);
+            ReportProblem(report::kMissingFile, s.verifyPath, s.baseFiles.entry[b]);
+        }
+    }
+    return true;
+}
+
+bool CompareAllFiles() {
+    const int pairs = PlanPairs();
+    const int threads = CompareThreadCount();
+    if (threads <= 1 || pairs == 0) return TakeTurns(nullptr);
+    ComparePool pool(threads, pairs);
+    return TakeTurns(&pool);
 }
 
 }  // namespace
@@ -174,22 +212,12 @@ RunOutcome VerifyFolderTrees() {
     s.workEstimate.store(baseCount * 200000.0 + s.totalBytes.load());
     s.missingFiles.store(0);
     s.badFiles.store(0);
-    s.matchIndex.Build(s.verifyFiles.entry[0], kEntryCapacity, s.verifyFileCount.load());
-    for (int b = 0; b < baseCount; ++b) {
-        if (StopRequested()) return RunOutcome::StoppedByUser;
-        s.filesVerified.fetch_add(1);
-        bool found = false;
-        if (!CompareMatches(b, &found)) return RunOutcome::StoppedByUser;
-        if (!found) {
-            s.missingFiles.fetch_add(1);
-            ReportProblem(report::kMissingFile, s.verifyPath, s.baseFiles.entry[b]);
-        }
-    }
+    if (!CompareAllFiles()) return RunOutcome::StoppedByUser;
 
     s.extraFiles.store(0);
     const int verifyCount = s.verifyFileCount.load();
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.verifyFiles.entry[v][0] == '\0') continue;
+        if (s.plan.consumed[v] != 0) continue;
         s.extraFiles.fetch_add(1);
         ReportProblem(report::kExtraFile, s.verifyPath, s.verifyFiles.entry[v]);
     }

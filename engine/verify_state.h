@@ -32,6 +32,17 @@ struct PathList {
     char entry[Capacity][kEntryCapacity];
 };
 
+// The matched pairs of a run's file comparison, in the order the run takes them: the pairs of
+// Base file b are first[b] .. first[b+1]-1, each naming its Base file and the Verify entry it
+// consumed.
+struct ComparePlan {
+    int first[kFileListCapacity + 1];
+    int baseEntry[kFileListCapacity];
+    int verifyEntry[kFileListCapacity];
+    unsigned char consumed[kFileListCapacity];    // per Verify entry
+    std::atomic<int> verdict[kFileListCapacity];  // per pair, see compare_pool.h
+};
+
 // How a run ended; it chooses the closing line.
 enum class RunOutcome : int {
     Completed,
@@ -54,6 +65,9 @@ struct VerifyState {
     char verifyPath[kPathCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
+    // Threads that compare files: 0 chooses from the core count; 1 compares every pair on the
+    // run's own thread, in turn.
+    std::atomic<int> compareThreads{0};
 
     // Hand-over between the two threads.
     std::atomic<int> stopRequested{0};
@@ -69,6 +83,7 @@ struct VerifyState {
     PathList<kFileListCapacity> baseFiles;
     PathList<kFileListCapacity> verifyFiles;
     NameIndex matchIndex;  // case-folded index over the Verify list being matched
+    ComparePlan plan;      // the matched pairs of the file comparison
     char tooLongPath[kLongPathCapacity] = {};  // the full path a listing could not store
 
     // Counters; the five problem counters and totalErrors hold -1 while they do not apply.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // What a path names, links followed. Special files are never opened for reading: opening a
 // FIFO blocks, and opening some devices has effects of its own.
@@ -10,7 +11,16 @@ enum class FileKind { Missing, Regular, Directory, Fifo, Socket, CharacterDevice
 
 FileKind QueryFileKind(const char* path);
 
-// A regular file open for reading. Move-only; the destructor closes it.
+// Where a file's bytes come from. Cache: ordinary reads, served from the page cache when the
+// bytes are there. Device: the medium itself, so that a copy whose cached pages still hold
+// what was written is checked against what the medium really holds.
+enum class ReadSource { Cache, Device };
+
+// Buffers and request sizes of reads from the device are multiples of this (the largest
+// logical block size in common use); so are the file offsets they start at.
+inline constexpr std::size_t kDeviceAlignment = 4096;
+
+// A regular file open for reading. The destructor closes it.
 class InputFile {
   public:
     InputFile() = default;
@@ -19,18 +29,36 @@ class InputFile {
     InputFile& operator=(const InputFile&) = delete;
 
     // Opens a regular file; false (nothing open) for anything else or when it cannot be opened.
-    bool Open(const char* path);
-    bool IsOpen() const { return fd_ >= 0; }
+    // From the device, reads bypass the cache (O_DIRECT) where the file system allows it;
+    // elsewhere the file's dirty pages are written back and its cached pages dropped first,
+    // and ReadThroughCache() tells when that could not be confirmed.
+    bool Open(const char* path, ReadSource source = ReadSource::Cache);
 
-    // Reads up to `count` bytes. Fewer are delivered only when the file ends (AtEnd() is then
-    // set) or a read fails (Failed() is then set). A read that delivers exactly the bytes that
-    // were left does not set AtEnd(): the next read, delivering 0, does.
+    // The size when the file was opened.
+    std::uint64_t Size() const { return size_; }
+
+    // Reads up to `count` bytes from the current position. Fewer are delivered only when the
+    // file ends (AtEnd() is then set) or a read fails (Failed() is then set). A read that
+    // delivers exactly the bytes that were left does not set AtEnd(): the next one does.
+    // From the device, `buffer` and `count` must be multiples of kDeviceAlignment.
     std::size_t Read(void* buffer, std::size_t count);
     bool AtEnd() const { return atEnd_; }
     bool Failed() const { return failed_; }
 
+    // Reads up to `count` bytes at `offset` without moving the position (cache reads only);
+    // fewer only at the end of the file or on a failure (Failed() is then set).
+    std::size_t ReadAt(void* buffer, std::size_t count, std::uint64_t offset);
+
+    // From the device: true when the bytes could not be shown to come from the medium.
+    bool ReadThroughCache() const { return throughCache_; }
+
   private:
+    void FallBackToDroppedCache();
+
     int fd_ = -1;
+    std::uint64_t size_ = 0;
+    bool direct_ = false;
     bool atEnd_ = false;
     bool failed_ = false;
+    bool throughCache_ = false;
 };

@@ -1,11 +1,41 @@
-// POSIX implementation of the comparison reads.
+// POSIX implementation of the comparison reads, with reads from the device on Linux.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "input_file.h"
+
+namespace {
+
+// File systems that keep their files in memory: there is no medium below the cache.
+constexpr long kTmpfsMagic = 0x01021994;
+constexpr long kRamfsMagic = 0x858458f6;
+
+bool HasMediumBelowCache(int fd) {
+    struct statfs info;
+    if (fstatfs(fd, &info) != 0) return false;
+    return info.f_type != kTmpfsMagic && info.f_type != kRamfsMagic;
+}
+
+// True when none of the file's pages is in the page cache.
+bool NoPageCached(int fd, std::uint64_t size) {
+    if (size == 0) return true;
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return false;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    bool none = mincore(map, size, resident.data()) == 0;
+    for (std::size_t i = 0; none && i < resident.size(); ++i) none = (resident[i] & 1) == 0;
+    munmap(map, size);
+    return none;
+}
+
+}  // namespace
 
 FileKind QueryFileKind(const char* path) {
     struct stat info;
@@ -22,32 +52,77 @@ InputFile::~InputFile() {
     if (fd_ >= 0) close(fd_);  // never retried: the descriptor is gone even on EINTR
 }
 
-bool InputFile::Open(const char* path) {
+bool InputFile::Open(const char* path, ReadSource source) {
     // O_NONBLOCK keeps a path that became a FIFO since it was looked at from blocking the
     // open; the type is then checked on the open descriptor itself.
-    int fd;
-    do {
-        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = -1;
+    direct_ = source == ReadSource::Device;
+    for (;;) {
+        fd = open(path, flags | (direct_ ? O_DIRECT : 0));
+        if (fd >= 0 || errno == EINTR) {
+            if (fd >= 0) break;
+            continue;
+        }
+        if (direct_ && errno == EINVAL) {  // the file system refuses direct reads
+            direct_ = false;
+            continue;
+        }
+        return false;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return false;
     }
     fd_ = fd;
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    if (source == ReadSource::Device && (!direct_ || !HasMediumBelowCache(fd_))) {
+        FallBackToDroppedCache();
+    }
     return true;
+}
+
+void InputFile::FallBackToDroppedCache() {
+    if (direct_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_DIRECT);
+    direct_ = false;
+    // Write back what is dirty, so that dropping the pages loses nothing and the next read
+    // comes from the medium; then check that no page stayed behind.
+    fdatasync(fd_);
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    throughCache_ = !HasMediumBelowCache(fd_) || !NoPageCached(fd_, size_);
 }
 
 std::size_t InputFile::Read(void* buffer, std::size_t count) {
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
+    while (done < count && !atEnd_) {
+        const ssize_t got = read(fd_, out + done, count - done);
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            // A direct read is short only at the end of the file, and the next request would
+            // start at an offset the device cannot read from.
+            if (direct_ && static_cast<std::size_t>(got) % kDeviceAlignment != 0) atEnd_ = true;
+        } else if (got == 0) {
+            atEnd_ = true;
+        } else if (errno == EINVAL && direct_ && done == 0 && lseek(fd_, 0, SEEK_CUR) == 0) {
+            FallBackToDroppedCache();  // refused at the first read rather than at the open
+        } else if (errno != EINTR) {
+            failed_ = true;
+            break;
+        }
+    }
+    return done;
+}
+
+std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) {
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
     while (done < count) {
-        ssize_t got = read(fd_, out + done, count - done);
+        const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got > 0) {
             done += static_cast<std::size_t>(got);
         } else if (got == 0) {
-            atEnd_ = true;
             break;
         } else if (errno != EINTR) {
             failed_ = true;

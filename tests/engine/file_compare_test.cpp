@@ -41,6 +41,8 @@ TEST_P(CompareFilesTest, GivesTheVerdictAndCountsTheBaseBytes) {
     EXPECT_EQ(s.bytesCompared.load(), c.expectCompared);
 }
 
+constexpr long B = static_cast<long>(kFullBlockBytes);
+
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, CompareFilesTest,
     ::testing::Values(
@@ -49,17 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"EmptyAgainstOneByte", 0, 1, -1, false, false, 0},
         CompareCase{"OneByte", 1, 1, -1, false, true, 1},
         CompareCase{"OneByteDiffers", 1, 1, 0, false, false, 1},
-        CompareCase{"JustBelowABlock", 49999, 49999, -1, false, true, 49999},
-        CompareCase{"OneBlock", 50000, 50000, -1, false, true, 50000},
-        CompareCase{"JustAboveABlock", 50001, 50001, -1, false, true, 50001},
-        CompareCase{"TwoBlocks", 100000, 100000, -1, false, true, 100000},
-        CompareCase{"TwoBlocksAndAPart", 120000, 120000, -1, false, true, 120000},
-        CompareCase{"FirstByteDiffers", 120000, 120000, 0, false, false, 50000},
-        CompareCase{"LastByteOfABlockDiffers", 100000, 100000, 49999, false, false, 50000},
-        CompareCase{"FirstByteOfTheNextBlockDiffers", 100000, 100000, 50000, false, false, 100000},
+        CompareCase{"JustBelowABlock", B - 1, B - 1, -1, false, true, B - 1},
+        CompareCase{"OneBlock", B, B, -1, false, true, B},
+        CompareCase{"JustAboveABlock", B + 1, B + 1, -1, false, true, B + 1},
+        CompareCase{"TwoBlocks", 2 * B, 2 * B, -1, false, true, 2 * B},
+        CompareCase{"TwoBlocksAndAPart", 2 * B + 7000, 2 * B + 7000, -1, false, true, 2 * B + 7000},
+        CompareCase{"FirstByteDiffers", 2 * B, 2 * B, 0, false, false, B},
+        CompareCase{"LastByteOfABlockDiffers", 2 * B, 2 * B, B - 1, false, false, B},
+        CompareCase{"FirstByteOfTheNextBlockDiffers", 2 * B, 2 * B, B, false, false, 2 * B},
         CompareCase{"LastByteDiffers", 80000, 80000, 79999, false, false, 80000},
-        CompareCase{"ShortBaseInTheFirstPass", 30000, 60000, -1, false, false, 30000},
-        CompareCase{"BaseEndsOnABlock", 50000, 100000, -1, false, false, 50000},
+        // Files of different sizes cannot be equal: neither is read.
+        CompareCase{"ShorterBase", 30000, 60000, -1, false, false, 0},
+        CompareCase{"LongerBase", 2 * B, B, -1, false, false, 0},
         CompareCase{"Byte10001DiffersFull", 20000, 20000, 10000, false, false, 20000},
         CompareCase{"Byte10001DiffersQuick", 20000, 20000, 10000, true, true, 10000},
         CompareCase{"Byte10000DiffersQuick", 20000, 20000, 9999, true, false, 10000},
@@ -69,21 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CompareFiles, AStopAlreadyRequestedStillComparesOneBlock) {
     TempTree tree;
-    tree.PatternFile("base", 300000);
-    tree.PatternFile("verify", 300000, 250000);
+    tree.PatternFile("base", 3 * B);
+    tree.PatternFile("verify", 3 * B, 2 * B + 5);
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
     s.bytesCompared.store(0.0);
     s.stopRequested.store(1);
     EXPECT_TRUE(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str()));
-    EXPECT_EQ(s.bytesCompared.load(), 50000.0);
+    EXPECT_EQ(s.bytesCompared.load(), static_cast<double>(B));
     s.stopRequested.store(0);
 }
 
 TEST(CompareFiles, AStopDoesNotHideADifferenceInTheBlockRead) {
     TempTree tree;
-    tree.PatternFile("base", 300000);
-    tree.PatternFile("verify", 300000, 10);
+    tree.PatternFile("base", 3 * B);
+    tree.PatternFile("verify", 3 * B, 10);
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
     s.stopRequested.store(1);
@@ -146,5 +149,45 @@ TEST(WorkBytesOf, TakesTheWhole64BitSize) {
     EXPECT_EQ(WorkBytesOf(5000000000ull), 10000.0);
     s.quickCheck.store(0);
 }
+
+}  // namespace
+
+namespace {
+
+// Large pairs compared in ranges by several threads at once.
+struct SplitCase {
+    const char* name;
+    long flipAt;  // -1: equal
+};
+
+class SplitCompareTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCompareTest, GivesTheSameVerdictAsOneThread) {
+    const long size = static_cast<long>(3 * kSplitBytes + 12345);
+    static const std::string bytes = PatternBytes(size);  // written once for every case
+    TempTree tree;
+    tree.File("base", bytes);
+    std::string changed = bytes;
+    if (GetParam().flipAt >= 0) changed[static_cast<std::size_t>(GetParam().flipAt)] ^= 1;
+    tree.File("verify", changed);
+    VerifyState& s = verifyState();
+    s.quickCheck.store(0);
+    s.bytesCompared.store(0.0);
+    const bool equal = GetParam().flipAt < 0;
+    EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 3), equal);
+    if (equal) {
+        EXPECT_EQ(s.bytesCompared.load(), static_cast<double>(size));
+    }
+    s.bytesCompared.store(0.0);
+    EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 0), equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, SplitCompareTest,
+    ::testing::Values(SplitCase{"Equal", -1}, SplitCase{"FirstByte", 0},
+                      SplitCase{"LastByte", static_cast<long>(3 * kSplitBytes + 12344)},
+                      SplitCase{"StartOfTheSecondRange", static_cast<long>(kSplitBytes) + 4096},
+                      SplitCase{"EndOfTheFirstRange", static_cast<long>(kSplitBytes) - 1}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

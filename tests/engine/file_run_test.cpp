@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "file_compare.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 
@@ -182,7 +183,7 @@ TEST(FileRun, AStopDuringTheComparisonEndsWithoutAVerdict) {
     EXPECT_EQ(r.badFiles, 0);
     EXPECT_EQ(r.totalErrors, -1);
     EXPECT_EQ(r.comparingFiles, 1);
-    EXPECT_EQ(r.bytesCompared, 50000.0);
+    EXPECT_EQ(r.bytesCompared, static_cast<double>(kFullBlockBytes));
 }
 
 TEST(FileRun, AStopAfterADifferenceKeepsTheBadFileLine) {

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "compare_pool.h"
+#include "file_compare.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 
@@ -219,9 +222,10 @@ TEST_F(FolderTreeRun, AnEmptyVerifyRootIsNotUnreadable) {
     EXPECT_EQ(r.missingFiles, 1);
 }
 
-// Stops at exact test points: the probe requests the stop at its n-th call.
+// Stops at exact test points: the probe requests the stop at its n-th call. The probe may be
+// called from the comparing threads too.
 int stopAtCall;
-int stopCalls;
+std::atomic<int> stopCalls;
 void StopAtNthTest() {
     if (++stopCalls == stopAtCall) verifyState().stopRequested.store(1);
 }
@@ -257,6 +261,8 @@ TEST_F(FolderTreeRun, AStopBeforeTheFirstFileLeavesNothingCompared) {
 }
 
 TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
+    // Compared on the run's own thread, so the stop lands at one exact test point.
+    verifyState().compareThreads.store(1);
     Write(tree, "base", {{"big", PatternBytes(400000)}});
     Write(tree, "verify", {{"big", PatternBytes(400000)}, {"extra", "x"}});
     verifyState().beforeStopTest = [] {
@@ -267,8 +273,26 @@ TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
     EXPECT_EQ(r.lines,
               (Lines{"Begin Verify - (TIME) .....", "VERIFICATION TERMINATED BY USER ....."}));
     EXPECT_EQ(r.filesVerified, 1);
-    EXPECT_EQ(r.bytesCompared, 50000.0);
+    EXPECT_EQ(r.bytesCompared, static_cast<double>(kFullBlockBytes));
     ExpectCounters(r, {0, 0, 0, -1, 0, -1});
+}
+
+TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
+    TreeSpec files;
+    for (int i = 0; i < 40; ++i) files.emplace_back("f" + std::to_string(i), PatternBytes(600000));
+    Write(tree, "base", files);
+    Write(tree, "verify", files);
+    verifyState().beforeStopTest = [] {
+        if (verifyState().bytesCompared.load() > 0) verifyState().stopRequested.store(1);
+    };
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(r.lines,
+              (Lines{"Begin Verify - (TIME) .....", "VERIFICATION TERMINATED BY USER ....."}));
+    EXPECT_LE(r.filesVerified, 1);
+    ExpectCounters(r, {0, 0, 0, -1, 0, -1});
+    // Every comparing thread reads at most its block under way and one more.
+    EXPECT_LE(r.bytesCompared, 2.0 * kMaxCompareThreads * kFullBlockBytes);
 }
 
 TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {

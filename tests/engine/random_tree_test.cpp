@@ -124,7 +124,7 @@ Model Expected(const std::string& base, const std::string& verify, bool quick) {
 // ---- Random pairs: a Base tree and a Verify copy with random differences.
 
 long RandomSize(std::mt19937& rng) {
-    static const long kSizes[] = {0, 1, 9999, 10000, 10001, 49999, 50000, 50001, 100000};
+    static const long kSizes[] = {0, 1, 9999, 10000, 10001, 262143, 262144, 262145, 600000};
     return rng() % 3 == 0 ? static_cast<long>(rng() % 3000) : kSizes[rng() % std::size(kSizes)];
 }
 

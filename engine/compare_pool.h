@@ -1,0 +1,38 @@
+// Compares the matched pairs of a run ahead of the run's own turn, on a few threads, so that
+// the run can take the verdicts strictly in order while the reading goes on in parallel.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+inline constexpr int kMaxCompareThreads = 8;
+
+// The number of comparing threads for a run: the compareThreads setting, or the core count,
+// at most kMaxCompareThreads.
+int CompareThreadCount();
+
+class ComparePool {
+  public:
+    // Starts `threads` workers over the pairs of verifyState().plan, from pair 0 up.
+    ComparePool(int threads, int pairCount);
+    // Waits for the workers. After a stop request they end within one block.
+    ~ComparePool();
+    ComparePool(const ComparePool&) = delete;
+    ComparePool& operator=(const ComparePool&) = delete;
+
+    // Waits for the verdict of pair k: true when equal (or cut short by a stop request).
+    bool Verdict(int k);
+
+  private:
+    void Work();
+
+    int threadCount_;
+    int pairCount_;
+    std::atomic<int> nextPair_{0};
+    std::atomic<int> busy_{0};
+    std::thread threads_[kMaxCompareThreads];
+};
+
+// Compares pair k of verifyState().plan, its Base file and the Verify entry it consumed, each
+// under its own root; `helpers` as for CompareFiles.
+bool ComparePair(int k, int helpers);
