@@ -18,7 +18,9 @@ constexpr char kEraseLine[] = "\r\033[K";
 constexpr int kStatusCapacity = 512;
 
 std::mutex outputLock;
-char statusText[kStatusCapacity];    // the status line as last drawn, guarded by outputLock
+// The status line as last drawn, in both its forms, guarded by outputLock.
+char statusFull[kStatusCapacity];
+char statusBrief[kStatusCapacity];
 std::atomic<int> statusOnScreen{0};  // atomic so that a signal handler may read it
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> stdoutError{0};
@@ -38,10 +40,12 @@ int TerminalColumns() {
 // terminals wrap, and the carriage return would then no longer reach the line's start.
 void DrawLocked() {
     char out[kStatusCapacity + 16];
-    int length = static_cast<int>(std::strlen(statusText));
     const int columns = TerminalColumns() - 1;
+    const char* text =
+        static_cast<int>(std::strlen(statusFull)) <= columns ? statusFull : statusBrief;
+    int length = static_cast<int>(std::strlen(text));
     if (length > columns) length = columns > 0 ? columns : 0;
-    const int written = std::snprintf(out, sizeof out, "\r%.*s\033[K", length, statusText);
+    const int written = std::snprintf(out, sizeof out, "\r%.*s\033[K", length, text);
     std::fwrite(out, 1, static_cast<std::size_t>(written), stderr);
     std::fflush(stderr);
     statusOnScreen.store(1);
@@ -75,9 +79,10 @@ void PrintReportLine(const char* line) {
 
 int StdoutWriteError() { return stdoutError.load(); }
 
-void DrawStatusLine(const char* text) {
+void DrawStatusLine(const char* full, const char* brief) {
     std::lock_guard<std::mutex> guard(outputLock);
-    std::snprintf(statusText, sizeof statusText, "%s", text);
+    std::snprintf(statusFull, sizeof statusFull, "%s", full);
+    std::snprintf(statusBrief, sizeof statusBrief, "%s", brief);
     DrawLocked();
 }
 

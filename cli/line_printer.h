@@ -13,9 +13,10 @@ void PrintReportLine(const char* line);
 // The errno of the first failed write on stdout, or 0 when every line was written.
 int StdoutWriteError();
 
-// Draws the status line in place on stderr (carriage return, text, erase to end of line),
-// cut to the terminal's width so that it never wraps.
-void DrawStatusLine(const char* text);
+// Draws the status line in place on stderr (carriage return, text, erase to end of line):
+// `full` when the terminal is wide enough for it, otherwise `brief`, cut to the width if it
+// must be, so that the line never wraps.
+void DrawStatusLine(const char* full, const char* brief);
 // Erases the status line, if it is drawn.
 void EraseStatusLine();
 // The same from a signal handler: async-signal-safe, takes no lock.

@@ -59,11 +59,10 @@ int Verify(const CommandLine& line) {
     s.quickCheck.store(line.quick ? 1 : 0);
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
     s.lineObserver = PrintReportLine;
+    InstallStopSignals();
     ClearRunRecord();
     StartRun();
-    // Installed once the run has started: StartRun clears stopRequested, which would lose an
-    // earlier Ctrl-C (before this point one ends the process the ordinary way).
-    InstallStopSignals();
+    if (StopSignalReceived()) s.stopRequested.store(1);
     WatchRun(isatty(STDERR_FILENO) != 0);
     PrintSummaryLine();
     if (const int error = StdoutWriteError(); error != 0) {

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kBarCells = 20;
+constexpr int kBriefBarCells = 10;
 
 // A counter as the dialog shows it: its number, or blank ("-" here) while it is -1.
 struct Shown {
@@ -24,6 +25,21 @@ struct Shown {
     char text[16];
 };
 
+// A problem counter in the brief form, " -3" with its mark, left out while it is -1.
+struct Marked {
+    Marked(const char* mark, int value) {
+        text[0] = '\0';
+        if (value >= 0) std::snprintf(text, sizeof text, " %s%d", mark, value);
+    }
+    char text[24];
+};
+
+void FillBar(char* bar, int cells, int position) {
+    const int filled = position * cells / kProgressBarMaximum;
+    for (int i = 0; i < cells; ++i) bar[i] = i < filled ? '#' : '.';
+    bar[cells] = '\0';
+}
+
 }  // namespace
 
 void RefreshStatusLine(StatusDisplay& display, std::int64_t now) {
@@ -34,29 +50,40 @@ void RefreshStatusLine(StatusDisplay& display, std::int64_t now) {
     verifyState().elapsedShown.store(1);
 
     char bar[kBarCells + 1];
-    const int filled = display.barPosition * kBarCells / kProgressBarMaximum;
-    for (int i = 0; i < kBarCells; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[kBarCells] = '\0';
+    FillBar(bar, kBarCells, display.barPosition);
+    char briefBar[kBriefBarCells + 1];
+    FillBar(briefBar, kBriefBarCells, display.barPosition);
     char elapsedText[16];
     FormatMinutesSeconds(elapsed, elapsedText);
-    char remaining[32] = "";
-    if (display.remainingSeconds >= 0) {
-        char minutes[16];
-        FormatMinutesSeconds(display.remainingSeconds, minutes);
-        std::snprintf(remaining, sizeof remaining, ", %s left", minutes);
-    }
+    char remaining[16] = "";
+    if (display.remainingSeconds >= 0) FormatMinutesSeconds(display.remainingSeconds, remaining);
+    const char* separator = display.remainingSeconds >= 0 ? ", " : "";
+    const char* left = display.remainingSeconds >= 0 ? " left" : "";
+    const int percent = display.barPosition / 10;
 
     const VerifyState& s = verifyState();
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "[%s] %3d%%  %s elapsed%s | folders %d, verified %d, missing %s, extra %s"
+    const int baseFolders = s.baseFolderCount.load(), foldersVerified = s.foldersVerified.load();
+    const int baseFiles = s.baseFileCount.load(), filesVerified = s.filesVerified.load();
+    const int missingFolders = s.missingFolders.load(), extraFolders = s.extraFolders.load();
+    const int missingFiles = s.missingFiles.load(), extraFiles = s.extraFiles.load();
+    const int badFiles = s.badFiles.load();
+
+    char full[512];
+    std::snprintf(full, sizeof full,
+                  "[%s] %3d%%  %s elapsed%s%s%s | folders %d, verified %d, missing %s, extra %s"
                   " | files %d, verified %d, missing %s, extra %s, bad %s",
-                  bar, display.barPosition / 10, elapsedText, remaining, s.baseFolderCount.load(),
-                  s.foldersVerified.load(), Shown(s.missingFolders.load()).text,
-                  Shown(s.extraFolders.load()).text, s.baseFileCount.load(), s.filesVerified.load(),
-                  Shown(s.missingFiles.load()).text, Shown(s.extraFiles.load()).text,
-                  Shown(s.badFiles.load()).text);
-    DrawStatusLine(text);
+                  bar, percent, elapsedText, separator, remaining, left, baseFolders,
+                  foldersVerified, Shown(missingFolders).text, Shown(extraFolders).text, baseFiles,
+                  filesVerified, Shown(missingFiles).text, Shown(extraFiles).text,
+                  Shown(badFiles).text);
+    // For narrow terminals: verified/found, "-" missing and "+" extra, as in a diff.
+    char brief[256];
+    std::snprintf(brief, sizeof brief, "%d%% [%s] %s%s%s%s | dirs %d/%d%s%s | files %d/%d%s%s%s",
+                  percent, briefBar, elapsedText, separator, remaining, left, foldersVerified,
+                  baseFolders, Marked("-", missingFolders).text, Marked("+", extraFolders).text,
+                  filesVerified, baseFiles, Marked("-", missingFiles).text,
+                  Marked("+", extraFiles).text, Marked("bad ", badFiles).text);
+    DrawStatusLine(full, brief);
 }
 
 void PrintSummaryLine() {

@@ -37,3 +37,5 @@ void InstallStopSignals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+
+bool StopSignalReceived() { return stopSignals.load() > 0; }

@@ -5,3 +5,7 @@
 // terminated line within one block); a second one exits at once with status 130, for a run
 // that cannot reach a stop test (a worker blocked writing to a pipe nobody reads).
 void InstallStopSignals();
+
+// True once a stop signal has arrived. StartRun clears stopRequested, so a signal caught
+// while the run was being started is applied again after it.
+bool StopSignalReceived();

@@ -1,0 +1,108 @@
+#!/bin/sh
+# Golden transcript of qorin-verify: runs the real executable on a table of cases inside a
+# fresh temporary folder (paths relative to it, so the transcript does not depend on where it
+# ran) and compares stdout with its time stamps masked, stderr and the exit status of every
+# case with one expected file.
+# Usage: golden.sh QORIN_VERIFY EXPECTED [--update]
+set -u
+tool=$1
+expected=$2
+tmp=$(mktemp -d) || exit 2
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 2
+
+# Two files: equal, differing in the last byte, and equal in their first 10,000 bytes only.
+printf 'the same data\n' > same
+cp same same.copy
+printf 'the same datA\n' > last.diff
+head -c 20000 /dev/zero > late
+{ head -c 15000 /dev/zero; printf x; head -c 4999 /dev/zero; } > late.diff
+printf 'dash\n' > -dash
+cp -- -dash -dash.copy
+
+# A tree with one file at each depth, and copies of it with one kind of problem each.
+mkdir -p tree/docs/2001
+printf 'a\n' > tree/a.txt
+printf 'b\n' > tree/docs/b.txt
+printf 'c\n' > tree/docs/2001/c.txt
+cp -R tree tree.same
+cp -R tree no.docs && rm -r no.docs/docs
+cp -R tree plus.folder && mkdir plus.folder/extra && printf 'x\n' > plus.folder/extra/x.txt
+cp -R tree no.file && rm no.file/docs/b.txt
+cp -R tree plus.file && printf 'new\n' > plus.file/docs/new.txt
+cp -R tree bad.file && printf 'C\n' > bad.file/docs/2001/c.txt
+mkdir empty empty.too
+
+# Every kind of problem in one run, placed so that the order of the lines is fixed.
+mkdir -p mixed/gone mixed/sub mixed.copy/new mixed.copy/sub
+printf 'ok\n' > mixed/ok.txt && cp mixed/ok.txt mixed.copy/ok.txt
+printf 'sub\n' > mixed/sub/lost.txt
+printf 'old\n' > mixed/bad.txt && printf 'new\n' > mixed.copy/bad.txt
+printf 'extra\n' > mixed.copy/extra.txt
+
+# A name holding a line feed: the report shows it escaped, on one line.
+mkdir odd
+printf 'x\n' > "odd/$(printf 'line\nfeed')"
+
+# More folders than a run can hold.
+mkdir many && (cd many && seq 1 5001 | xargs mkdir)
+
+path259=$(printf '%0259d' 0)
+path260=$(printf '%0260d' 0)
+
+# Prints the case, then its stdout with time stamps masked, its stderr and its exit status.
+run() {
+    printf '$ qorin-verify'
+    for arg in "$@"; do
+        if [ ${#arg} -gt 60 ]; then printf ' <%d characters>' ${#arg}; else printf " '%s'" "$arg"; fi
+    done
+    printf '\n'
+    "$tool" "$@" > out 2> err
+    status=$?
+    sed 's/([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [AP]M)/(TIME)/g' out
+    sed 's/^/stderr: /' err
+    printf '[exit %d]\n\n' $status
+}
+
+{
+    run same same.copy
+    run same last.diff
+    run late late.diff
+    run --quick late late.diff
+    run late late.diff --quick
+    run nothing same
+    run same nothing
+    run nothing nothing.either
+    run same tree
+    run tree same
+    run tree tree.same
+    run empty empty.too
+    run tree no.docs
+    run tree plus.folder
+    run tree no.file
+    run tree plus.file
+    run tree bad.file
+    run mixed mixed.copy
+    run odd empty
+    run many empty
+    run --from-device nothing same
+    run -- -dash -dash.copy
+    run -dash -dash.copy
+    run -- --help same
+    run "$path259" same
+    run "$path260" same
+    run same "$path260"
+    run
+    run same
+    run same same.copy same
+    run --bogus same same.copy
+    run --bogus --help
+    run --help --bogus
+    run --version
+} > transcript
+
+if [ "${3:-}" = --update ]; then
+    cp transcript "$expected"
+    exit 0
+fi
+diff -u "$expected" transcript
