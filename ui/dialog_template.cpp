@@ -5,13 +5,14 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include "app_icons.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
         }
         case ControlKind::Icon: {
             auto* icon = new QLabel(parent);
-            icon->setPixmap(QIcon(QStringLiteral(":/icons/128.png")).pixmap(32, 32));
+            icon->setPixmap(AppIcon().pixmap(32, 32));
             icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return icon;
         }

@@ -64,22 +64,6 @@ void ConnectOk(QDialog* box) {
 
 }  // namespace
 
-QIcon AppIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/128-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
-}
-
-QIcon QuestionIcon() {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        icon.addFile(QStringLiteral(":/icons/134-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
-}
-
 CHelpDlg::CHelpDlg(QWidget* parent) : QDialog(parent, kBoxFlags) {
     setWindowTitle(QStringLiteral("Help on Qorin"));
     BuildFromTemplate(this, 253, 205, kHelpControls);

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app_icons.h"
 #include "control_lookup.h"
 #include "dialog_template.h"
-#include "help_about.h"
 #include "settings_store.h"
 #include "verify_state.h"
 

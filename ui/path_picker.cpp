@@ -96,17 +96,13 @@ void PathPickerDialog::ReplaceOpenButton() {
 void PathPickerDialog::accept() {
     const QString folder = m_model->rootPath();
     if (folder.isEmpty()) return;  // a place with no file-system path: nothing to pick
-    const QString name = m_nameEdit->text();
-    QString picked = folder;
-    if (!name.isEmpty()) {
-        const QString chosen = QDir(folder).filePath(name);
-        if (QFileInfo(chosen).isDir()) {  // Open on a folder enters it
-            setDirectory(chosen);
-            return;
-        }
-        picked = chosen;
+    // The file chosen in the list (selected, or double-clicked); none picks the open folder.
+    const QString chosen = selectedFiles().value(0);
+    if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) {  // Open on a folder enters it
+        setDirectory(chosen);
+        return;
     }
-    picked = QDir::toNativeSeparators(picked);
+    const QString picked = QDir::toNativeSeparators(chosen.isEmpty() ? folder : chosen);
     if (!FitsPathField(picked)) {
         QMessageBox::warning(this, windowTitle(),
                              tr("This path is too long to verify: a path may have at most %1 "

@@ -10,7 +10,7 @@
 class ProgramTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void withoutDisplayItSaysSoAndExits() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {

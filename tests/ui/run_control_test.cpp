@@ -1,5 +1,7 @@
 // Runs started, watched and stopped from the main dialog: the counters, colours, report box,
 // progress display and the locking of the inputs, on small fixture trees.
+#include "run_control.h"
+
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -7,7 +9,6 @@
 #include <ctime>
 
 #include "progress_display.h"
-#include "run_control.h"
 #include "temp_tree.h"
 #include "ui_test_support.h"
 #include "verify_state.h"
@@ -21,8 +22,8 @@ const QColor red(250, 100, 100);
 constexpr int kInputs[] = {1000, 1002, 1004, 1020, 1021};
 constexpr int kAlwaysEnabled[] = {1, 1005, 1024, 1025};
 
-// Two trees: `base` with two folders (three with problems) and three files, `verify` a copy of it or one with a
-// missing folder, an extra file and a file that differs in its last byte.
+// Two trees: `base` with two folders (three with problems) and three files, `verify` a copy of it
+// or one with a missing folder, an extra file and a file that differs in its last byte.
 struct TreePair {
     TempTree base;
     TempTree verify;
@@ -56,7 +57,7 @@ QStringList ReportLines(const QWidget* dialog) {
 class RunControlTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         RemoveSettings();
         ResetRecordInputs();
@@ -68,7 +69,8 @@ private slots:
         SetPaths(trees.base.root().c_str(), trees.verify.root().c_str());
         ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
         for (int number : kInputs) QVERIFY(!ControlByNumber(dialog.get(), number)->isEnabled());
-        for (int number : kAlwaysEnabled) QVERIFY(ControlByNumber(dialog.get(), number)->isEnabled());
+        for (int number : kAlwaysEnabled)
+            QVERIFY(ControlByNumber(dialog.get(), number)->isEnabled());
         QVERIFY(WaitForRunEnd(dialog.get()));
 
         for (int number : kInputs) QVERIFY(ControlByNumber(dialog.get(), number)->isEnabled());
@@ -105,8 +107,11 @@ private slots:
             int number;
             const char* text;
             QColor colour;
-        } expected[] = {{1011, "1", red}, {1012, "0", green}, {1007, "0", green},
-                        {1008, "1", red}, {1015, "1", red}};
+        } expected[] = {{1011, "1", red},
+                        {1012, "0", green},
+                        {1007, "0", green},
+                        {1008, "1", red},
+                        {1015, "1", red}};
         for (const auto& field : expected) {
             QCOMPARE(TextOf(dialog.get(), field.number), QString::fromUtf8(field.text));
             QCOMPARE(BackgroundOf(dialog.get(), field.number), field.colour);
@@ -213,7 +218,8 @@ private slots:
         checkBox->click();
         ControlByNumber<QPushButton>(dialog.get(), 1)->click();
         QSettings stored(SettingsFilePath(), QSettings::IniFormat);
-        QCOMPARE(stored.allKeys(), (QStringList{QStringLiteral("Qorin/F1"), QStringLiteral("Qorin/F2")}));
+        QCOMPARE(stored.allKeys(),
+                 (QStringList{QStringLiteral("Qorin/F1"), QStringLiteral("Qorin/F2")}));
     }
 
     void quickCheckLimitsTheComparison() {
@@ -243,12 +249,17 @@ private slots:
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("remaining");
         QTest::addColumn<QString>("shownElapsed");
-        QTest::newRow("first second") << 0 << 3 << 400000.0 << 2000000.0 << 0 << 77 << "" << "0:00";
-        QTest::newRow("nothing compared") << 30 << 3 << 0.0 << 2000000.0 << 0 << 77 << "" << "0:30";
-        QTest::newRow("half way") << 30 << 3 << 400000.0 << 2000000.0 << 10 << 500 << "0:20" << "0:30";
-        QTest::newRow("fraction 0.02") << 30 << 0 << 40000.0 << 2000000.0 << 10 << 20 << "" << "0:30";
-        QTest::newRow("more than foreseen") << 3725 << 10 << 3000000.0 << 2000000.0 << 0 << 1000
-                                            << "0:00" << "62:05";
+        QTest::newRow("first second") << 0 << 3 << 400000.0 << 2000000.0 << 0 << 77 << ""
+                                      << "0:00";
+        QTest::newRow("nothing compared") << 30 << 3 << 0.0 << 2000000.0 << 0 << 77 << ""
+                                          << "0:30";
+        QTest::newRow("half way") << 30 << 3 << 400000.0 << 2000000.0 << 10 << 500 << "0:20"
+                                  << "0:30";
+        QTest::newRow("fraction 0.02") << 30 << 0 << 40000.0 << 2000000.0 << 10 << 20 << ""
+                                       << "0:30";
+        QTest::newRow("more than foreseen")
+            << 3725 << 10 << 3000000.0 << 2000000.0 << 0 << 1000 << "0:00"
+            << "62:05";
     }
     void tickShowsTheProgressStep() {
         QFETCH(int, elapsed);

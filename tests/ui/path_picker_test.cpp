@@ -1,0 +1,232 @@
+// The path picker opened from both SELECT buttons: what it picks on each way of confirming,
+// what cancelling leaves, field 1042 and the trimming of a picked path.
+#include "path_picker.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstring>
+
+#include "temp_tree.h"
+#include "ui_test_support.h"
+#include "verify_state.h"
+
+namespace {
+
+QString Folder1042(QWidget* picker) { return ControlByNumber<QLineEdit>(picker, 1042)->text(); }
+
+void ClickOpen(QWidget* picker) {
+    picker->findChild<QPushButton*>(QStringLiteral("openButton"))->click();
+}
+
+char* TargetOf(int button) {
+    return button == 1000 ? verifyState().basePath : verifyState().verifyPath;
+}
+
+int FieldOf(int button) { return button == 1000 ? 1001 : 1003; }
+
+}  // namespace
+
+class PathPickerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> tree_;
+    std::unique_ptr<CMainDlg> dialog_;
+
+    QString FixturePath(const char* relative) const {
+        return QString::fromStdString(tree_->Path(relative));
+    }
+
+    // Presses SELECT `button` and runs `steps` on the picker it opens; `steps` closes it.
+    bool Pick(int button, const std::function<void(QFileDialog*)>& steps) {
+        OnNextModal driver([&steps](QWidget* modal) { steps(qobject_cast<QFileDialog*>(modal)); },
+                           dialog_.get());
+        ControlByNumber<QPushButton>(dialog_.get(), button)->click();
+        return driver.fired();
+    }
+
+  private slots:
+    void init() {
+        RemoveSettings();
+        ResetRecordInputs();
+        tree_ = std::make_unique<TempTree>();
+        tree_->File("data/a.bin", "a");
+        tree_->File("data/hvk_dummy_3394857629", "placeholder");
+        tree_->Folder("data/inner");
+        dialog_ = OpenMainDialog();
+        SetPaths(tree_->root().c_str(), tree_->root().c_str());
+    }
+
+    void confirming_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("chosen");  // a name chosen in the list, or none
+        QTest::addColumn<QString>("picked");  // relative to the fixture
+        QTest::newRow("base: the open folder") << 1000 << ""
+                                               << "data";
+        QTest::newRow("verify: the open folder") << 1002 << ""
+                                                 << "data";
+        QTest::newRow("base: a file") << 1000 << "a.bin"
+                                      << "data/a.bin";
+        QTest::newRow("verify: a file") << 1002 << "a.bin"
+                                        << "data/a.bin";
+        QTest::newRow("a file named like the placeholder") << 1000 << "hvk_dummy_3394857629"
+                                                           << "data/hvk_dummy_3394857629";
+    }
+    void confirming() {
+        QFETCH(int, button);
+        QFETCH(QString, chosen);
+        QFETCH(QString, picked);
+        const QString title = button == 1000 ? "Select Base Path" : "Select Verify Path";
+        const QString data = FixturePath("data");
+        QVERIFY(Pick(button, [&](QFileDialog* picker) {
+            QCOMPARE(picker->windowTitle(), title);
+            QCOMPARE(picker->directory().absolutePath(), QString::fromStdString(tree_->root()));
+            QCOMPARE(Folder1042(picker), QString::fromStdString(tree_->root()));
+            picker->setDirectory(data);
+            QCOMPARE(Folder1042(picker), data);
+            if (!chosen.isEmpty()) picker->selectFile(chosen);
+            QCOMPARE(Folder1042(picker), data);  // choosing a file does not change it
+            ClickOpen(picker);
+        }));
+        QCOMPARE(QString::fromUtf8(TargetOf(button)), FixturePath(picked.toUtf8().constData()));
+        QCOMPARE(TextOf(dialog_.get(), FieldOf(button)), FixturePath(picked.toUtf8().constData()));
+        // The other path is left alone.
+        QCOMPARE(QString::fromUtf8(TargetOf(button == 1000 ? 1002 : 1000)),
+                 QString::fromStdString(tree_->root()));
+    }
+
+    void fieldShowsTheTargetTextWhenOpened() {
+        const QString file = FixturePath("data/a.bin");
+        SetPaths(file.toUtf8().constData(), "");
+        QVERIFY(Pick(1000, [&](QFileDialog* picker) {
+            QCOMPARE(Folder1042(picker), file);  // the target's text, a file here
+            QCOMPARE(picker->directory().absolutePath(), FixturePath("data"));  // its folder
+            picker->reject();
+        }));
+    }
+
+    void doubleClickOnAFilePicksIt() {
+        const QString data = FixturePath("data");
+        QVERIFY(Pick(1002, [&](QFileDialog* picker) {
+            picker->setDirectory(data);
+            auto* model = picker->findChild<QFileSystemModel*>();
+            auto* list = picker->findChild<QListView*>(QStringLiteral("listView"));
+            QModelIndex item;
+            QTRY_VERIFY((item = model->index(data + "/a.bin")).isValid() &&
+                        !list->visualRect(item).isEmpty());
+            const QPoint at = list->visualRect(item).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }));
+        QCOMPARE(QString::fromUtf8(verifyState().verifyPath), FixturePath("data/a.bin"));
+    }
+
+    void openOnAFolderEntersIt() {
+        const QString inner = FixturePath("data/inner");
+        QVERIFY(Pick(1000, [&](QFileDialog* picker) {
+            picker->setDirectory(FixturePath("data"));
+            picker->selectFile(QStringLiteral("inner"));
+            ClickOpen(picker);
+            QVERIFY(picker->isVisible());
+            QCOMPARE(Folder1042(picker), inner);
+            ClickOpen(picker);
+        }));
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), inner);
+    }
+
+    void theRootStaysTheRoot() {
+        QVERIFY(Pick(1002, [](QFileDialog* picker) {
+            picker->setDirectory(QStringLiteral("/"));
+            QCOMPARE(Folder1042(picker), QStringLiteral("/"));
+            ClickOpen(picker);
+        }));
+        QCOMPARE(QByteArray(verifyState().verifyPath), QByteArray("/"));
+        QCOMPARE(TextOf(dialog_.get(), 1003), QStringLiteral("/"));
+    }
+
+    void cancellingChangesNothingButClearsTheDisplay_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close box") << "close";
+    }
+    void cancellingChangesNothingButClearsTheDisplay() {
+        QFETCH(QString, how);
+        SetControlText(1019, "report of the last run\r\n");
+        SetControlText(1006, "5");
+        SetControlText(1029, "0:07");
+        verifyState().totalErrors.store(0);
+        dialog_->PaintFieldColours();
+        QVERIFY(Pick(1000, [&](QFileDialog* picker) {
+            picker->setDirectory(FixturePath("data"));
+            picker->selectFile(QStringLiteral("a.bin"));
+            if (how == "cancel") {
+                picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            } else if (how == "escape") {
+                QTest::keyClick(picker, Qt::Key_Escape);
+            } else {
+                picker->close();
+            }
+        }));
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), QString::fromStdString(tree_->root()));
+        QCOMPARE(TextOf(dialog_.get(), 1001), QString::fromStdString(tree_->root()));
+        for (int number : {1019, 1006, 1029}) QCOMPARE(TextOf(dialog_.get(), number), QString());
+        QCOMPARE(verifyState().totalErrors.load(), -1);
+        QCOMPARE(BackgroundOf(dialog_.get(), 1019), DefaultFieldColour(dialog_.get()));
+    }
+
+    void aPathThatDoesNotFitChangesNothing() {
+        std::string deep = "data";
+        while (tree_->Path(deep).size() < kPathCapacity) deep += "/" + std::string(60, 'd');
+        tree_->Folder(deep);
+        const QString tooLong = FixturePath(deep.c_str());
+        QString warning;
+        QVERIFY(Pick(1002, [&](QFileDialog* picker) {
+            picker->setDirectory(tooLong);
+            OnNextModal dismiss(
+                [&warning](QWidget* box) {
+                    warning = qobject_cast<QMessageBox*>(box)->text();
+                    QTest::keyClick(box, Qt::Key_Escape);
+                },
+                picker);
+            ClickOpen(picker);
+            QVERIFY(dismiss.fired());
+            QVERIFY(picker->isVisible());
+            picker->reject();
+        }));
+        QVERIFY(warning.contains(QStringLiteral("too long")));
+        QCOMPARE(QString::fromUtf8(verifyState().verifyPath),
+                 QString::fromStdString(tree_->root()));
+    }
+
+    void trimmingTheTrailingSeparator_data() {
+        QTest::addColumn<QByteArray>("picked");
+        QTest::addColumn<QByteArray>("trimmed");
+        QTest::newRow("root") << QByteArray("/") << QByteArray("/");
+        QTest::newRow("folder") << QByteArray("/media/disc/") << QByteArray("/media/disc");
+        QTest::newRow("only one removed") << QByteArray("/data//") << QByteArray("/data/");
+        QTest::newRow("none") << QByteArray("/data/a.bin") << QByteArray("/data/a.bin");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    }
+    void trimmingTheTrailingSeparator() {
+        QFETCH(QByteArray, picked);
+        QFETCH(QByteArray, trimmed);
+        char path[kPathCapacity];
+        std::strcpy(path, picked.constData());
+        TrimTrailingSeparator(path);
+        QCOMPARE(QByteArray(path), trimmed);
+    }
+
+    void cleanup() {
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        dialog_.reset();
+        tree_.reset();
+    }
+};
+
+QORIN_UI_TEST_MAIN(PathPickerTest)
+#include "path_picker_test.moc"

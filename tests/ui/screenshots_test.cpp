@@ -1,0 +1,129 @@
+// Writes pictures of the dialogs as a user sees them into the build tree, for a person to
+// look at: the main dialog at start, during a run, after a clean run and after one with
+// problems, the help box, both About boxes and the picker.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPushButton>
+
+#include "help_about.h"
+#include "temp_tree.h"
+#include "ui_test_support.h"
+#include "verify_state.h"
+
+namespace {
+
+void Save(QWidget* window, const char* name) {
+    QDir().mkpath(QStringLiteral(QORIN_SCREENSHOT_DIR));
+    const QString file = QStringLiteral(QORIN_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name));
+    QVERIFY2(window->grab().save(file), qPrintable(file));
+}
+
+bool Comparing() {
+    const VerifyState& s = verifyState();
+    return s.comparingFiles.load() == 1 && s.filesVerified.load() >= 3;
+}
+
+}  // namespace
+
+class ScreenshotsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> base_;
+    std::unique_ptr<TempTree> verify_;
+
+  private slots:
+    void init() {
+        RemoveSettings();
+        ResetRecordInputs();
+        base_ = std::make_unique<TempTree>();
+        verify_ = std::make_unique<TempTree>();
+        for (TempTree* tree : {base_.get(), verify_.get()}) {
+            for (int i = 0; i < 6; ++i) tree->PatternFile("photos/p" + std::to_string(i), 300000);
+            tree->File("docs/report.txt", "report");
+        }
+    }
+
+    void mainDialogAtStart() {
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        Save(dialog.get(), "main-start");
+    }
+
+    void mainDialogDuringRun() {
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        HoldWorkerWhen(Comparing);
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
+        QTRY_COMPARE(TextOf(dialog.get(), 1006), QStringLiteral("3"));
+        Save(dialog.get(), "main-running");
+        ReleaseWorker();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+    }
+
+    void mainDialogAfterRuns_data() {
+        QTest::addColumn<bool>("problems");
+        QTest::newRow("main-clean") << false;
+        QTest::newRow("main-problems") << true;
+    }
+    void mainDialogAfterRuns() {
+        QFETCH(bool, problems);
+        if (problems) {
+            verify_->PatternFile("photos/p2", 300000, 150000);
+            verify_->File("extra/notes.txt", "notes");
+            base_->File("docs/missing.txt", "gone");
+        }
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        Save(dialog.get(), QTest::currentDataTag());
+    }
+
+    void boxes() {
+        CHelpDlg help(nullptr);
+        help.show();
+        Save(&help, "help");
+        CAboutDlg about(nullptr);
+        about.show();
+        Save(&about, "about");
+        CMenuAboutDlg menuAbout(nullptr);
+        menuAbout.show();
+        Save(&menuAbout, "about-menu");
+    }
+
+    void picker() {
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        OnNextModal shoot(
+            [this](QWidget* modal) {
+                auto* picker = qobject_cast<QFileDialog*>(modal);
+                picker->resize(640, 420);
+                const QString photos = QString::fromStdString(base_->Path("photos"));
+                picker->setDirectory(photos);
+                auto* files = picker->findChild<QFileSystemModel*>();
+                QTRY_COMPARE(files->rowCount(files->index(photos)), 6);
+                Save(picker, "picker");
+                picker->reject();
+            },
+            dialog.get());
+        ControlByNumber<QPushButton>(dialog.get(), 1000)->click();
+        QVERIFY(shoot.fired());
+    }
+
+    void cleanup() {
+        ReleaseWorker();
+        QTRY_COMPARE(verifyState().running.load(), 0);
+        ResetRecordInputs();
+        verify_.reset();
+        base_.reset();
+    }
+};
+
+QORIN_UI_TEST_MAIN(ScreenshotsTest)
+#include "screenshots_test.moc"
