@@ -79,22 +79,23 @@ int ListSubfolders(const char* root, const char* rel) {
     return result;
 }
 
-double ListFiles(const char* root, const char* rel, int* result) {
+double ListFiles(const char* root, const char* rel, int* result, bool withWork) {
     VerifyState& s = verifyState();
     s.scratchFileCount.store(0);
     double work = 0.0;
     int count = 0;
     const int walked =
-        WalkFolder(root, rel, FindDetail::Everything, [&](const WIN32_FIND_DATAA& data) {
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
-            if (count == kFileListCapacity) return kListTooMany;
-            if (!StoreEntry(s.scratchFiles.entry[count], root, rel, data.cFileName)) {
-                return kListTooLong;
-            }
-            work += WorkBytesOf(FileSizeOf(data));
-            s.scratchFileCount.store(++count);
-            return 0;
-        });
+        WalkFolder(root, rel, withWork ? FindDetail::Everything : FindDetail::DirectoryBitOnly,
+                   [&](const WIN32_FIND_DATAA& data) {
+                       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+                       if (count == kFileListCapacity) return kListTooMany;
+                       if (!StoreEntry(s.scratchFiles.entry[count], root, rel, data.cFileName)) {
+                           return kListTooLong;
+                       }
+                       work += WorkBytesOf(FileSizeOf(data));
+                       s.scratchFileCount.store(++count);
+                       return 0;
+                   });
     if (result != nullptr) *result = walked == -1 ? 0 : walked;
     return walked == -1 ? 0.0 : work;
 }

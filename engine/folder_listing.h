@@ -14,5 +14,6 @@ int ListSubfolders(const char* root, const char* rel);
 
 // Lists the files of root (rel null) or of root/rel into scratchFiles and returns the sum of
 // their work bytes; a folder that cannot be searched lists as empty. *result, when given,
-// receives 0 or a limit result.
-double ListFiles(const char* root, const char* rel, int* result = nullptr);
+// receives 0 or a limit result. Without `withWork` the sizes are not asked for (the Verify
+// side's sums are never used) and the result is 0.0.
+double ListFiles(const char* root, const char* rel, int* result = nullptr, bool withWork = true);

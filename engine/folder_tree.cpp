@@ -92,7 +92,8 @@ RunOutcome CollectFiles(const Side& side, const PathList<kFolderListCapacity>& f
     VerifyState& s = verifyState();
     for (int f = -1; f < folderCount; ++f) {
         int result = 0;
-        const double work = ListFiles(side.root, f < 0 ? nullptr : folders.entry[f], &result);
+        const double work =
+            ListFiles(side.root, f < 0 ? nullptr : folders.entry[f], &result, addsWork);
         if (result == kListTooMany) return side.tooManyFiles;
         if (result == kListTooLong) return ReportTooLong(side);
         const int found = s.scratchFileCount.load();

@@ -37,8 +37,9 @@ void FillEntry(Search& search, const dirent* entry, WIN32_FIND_DATAA* data) {
     CopyName(entry->d_name, data);
     data->nFileSizeHigh = 0;
     data->nFileSizeLow = 0;
-    if (search.detail == FindDetail::DirectoryBitOnly &&
-        (entry->d_type == DT_DIR || entry->d_type == DT_REG)) {
+    // A folder has no size to ask for; a file's size is asked for only when wanted.
+    if (entry->d_type == DT_DIR ||
+        (search.detail == FindDetail::DirectoryBitOnly && entry->d_type == DT_REG)) {
         data->dwFileAttributes =
             entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
         return;
