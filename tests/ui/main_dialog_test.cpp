@@ -86,6 +86,15 @@ class MainDialogTest : public QObject {
         }
     }
 
+    void enterInTheReportBoxDoesNotEndTheDialog() {
+        const auto dialog = OpenMainDialog();
+        QWidget* report = ControlByNumber(dialog.get(), 1019);
+        report->setFocus();
+        QTest::keyClick(report, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(verifyState().stopRequested.load(), 0);
+    }
+
     void emptyPathsAreStoredAsEmptyValues() {
         StoreSettings(QStringLiteral("/stored/base"), QStringLiteral("/stored/verify"));
         const auto dialog = OpenMainDialog();

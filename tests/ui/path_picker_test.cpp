@@ -148,6 +148,17 @@ class PathPickerTest : public QObject {
         QCOMPARE(TextOf(dialog_.get(), 1003), QStringLiteral("/"));
     }
 
+    void aPlaceWithoutPathPicksNothing() {
+        QVERIFY(Pick(1000, [](QFileDialog* picker) {
+            picker->setDirectory(QString());  // "Computer": the list of drives, no folder
+            QCOMPARE(Folder1042(picker), QString());
+            ClickOpen(picker);
+            QVERIFY(picker->isVisible());
+            picker->reject();
+        }));
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), QString::fromStdString(tree_->root()));
+    }
+
     void cancellingChangesNothingButClearsTheDisplay_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("Cancel") << "cancel";
