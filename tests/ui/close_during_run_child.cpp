@@ -6,6 +6,11 @@
 #include "ui_test_support.h"
 #include "verify_state.h"
 
+// Read by ThreadSanitizer at start-up, unused elsewhere. This process ends on purpose while the
+// run's threads are still alive, so TSan's report of threads never joined is expected here;
+// every other report stays on.
+extern "C" const char* __tsan_default_options() { return "report_thread_leaks=0"; }
+
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const QByteArray base = argv[1];

@@ -30,6 +30,18 @@ QSettings* OpenStore() {
 
 }  // namespace
 
+// Read by ThreadSanitizer at start-up, unused elsewhere. Qt's libraries are not instrumented,
+// so TSan cannot see the locks with which Qt's own threads (its image-conversion pool, the
+// picker's file-information thread, QtTest's watchdog) hand memory to each other, and reports the
+// allocator and memmove calls made inside Qt as races. Calls made from inside Qt are ignored; every
+// access of our own code, on the dialog thread and on the worker, is still checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libQt6Test.so.6\n";
+}
+
 void PrepareUiTestEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", MakeTempFolder("config").toUtf8());
