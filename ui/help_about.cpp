@@ -49,12 +49,12 @@ constexpr ControlTemplate kAboutControls[] = {
     {kNoNumber, K::Text, kVersionLine, 43, 12, 97, 8, false},
 };
 constexpr ControlTemplate kMenuAboutControls[] = {
-    {1, K::DefaultButton, "OK", 124, 58, 40, 14, true},
+    {1, K::DefaultButton, "OK", 90, 58, 40, 14, true},
     {kNoNumber, K::Icon, "", 10, 10, 20, 20, false},
     {kNoNumber, K::Text, "Qorin - Verify Data", 40, 10, 130, 8, false},
     {kNoNumber, K::Text, "Version 1.1", 40, 21, 130, 8, false},
     {kNoNumber, K::Text, "Checks that two files, folders or disks hold identical data.", 10, 38,
-     160, 8, false},
+     200, 8, false},
 };
 
 void ConnectOk(QDialog* box) {
@@ -74,7 +74,7 @@ CHelpDlg::CHelpDlg(QWidget* parent) : QDialog(parent, kBoxFlags) {
 bool CHelpDlg::OnInitDialog() {
     auto* text = ControlByNumber<QPlainTextEdit>(this, 1026);
     text->setPlainText(QString::fromLatin1(helpText));
-    // Readable on the ordinary text background, though the field is read-only.
+    // The platform's window colour for text (Qt's Base role), though the field is read-only.
     QPalette colours = text->palette();
     colours.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
     text->setPalette(colours);
@@ -90,7 +90,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, kBoxFlags) {
 
 CMenuAboutDlg::CMenuAboutDlg(QWidget* parent) : QDialog(parent, kBoxFlags) {
     setWindowTitle(QStringLiteral("About Qorin"));
-    BuildFromTemplate(this, 175, 80, kMenuAboutControls);
+    BuildFromTemplate(this, 220, 80, kMenuAboutControls);
     ConnectOk(this);
 }
 

@@ -115,6 +115,17 @@ class HelpAboutTest : public QObject {
         QVERIFY(dialog->isVisible());
     }
 
+    void captionsAreWhole() {
+        CHelpDlg help(nullptr);
+        CAboutDlg about(nullptr);
+        CMenuAboutDlg menuAbout(nullptr);
+        for (QDialog* box : {static_cast<QDialog*>(&help), static_cast<QDialog*>(&about),
+                             static_cast<QDialog*>(&menuAbout)}) {
+            box->show();
+            VerifyCaptionsAreWhole(box);
+        }
+    }
+
     void menuAboutBoxNamesTheProgram() {
         CMenuAboutDlg box(nullptr);
         QVERIFY(LabelTexts(&box).contains(QStringLiteral("Qorin - Verify Data")));

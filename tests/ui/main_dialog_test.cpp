@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QFontMetrics>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -117,27 +115,7 @@ class MainDialogTest : public QObject {
 
     void captionsAreWhole() {
         const auto dialog = OpenMainDialog();
-        const QRect client = dialog->rect();
-        for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!control->isVisible()) continue;
-            QVERIFY2(client.contains(control->geometry()),
-                     qPrintable(control->objectName() + QLatin1Char(' ') +
-                                QString::number(control->y())));
-            const QFontMetrics metrics(control->font());
-            if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty()) {
-                QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
-                         qPrintable(label->text()));
-                QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
-            }
-            if (auto* box = qobject_cast<QCheckBox*>(control)) {
-                QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
-            }
-            if (auto* button = qobject_cast<QPushButton*>(control);
-                button && !button->text().isEmpty()) {
-                QVERIFY2(metrics.horizontalAdvance(button->text()) + 8 <= button->width(),
-                         qPrintable(button->text()));
-            }
-        }
+        VerifyCaptionsAreWhole(dialog.get());
     }
 
     void deviceBoxSitsUnderTheQuickCheckBox() {

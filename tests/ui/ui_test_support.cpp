@@ -1,10 +1,14 @@
 // Shared helpers of the dialog tests.
 #include "ui_test_support.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <atomic>
@@ -100,6 +104,30 @@ QColor BackgroundOf(const QWidget* dialog, int number) {
 
 QColor DefaultFieldColour(const QWidget* dialog) {
     return dialog->palette().color(QPalette::Window);
+}
+
+void VerifyCaptionsAreWhole(const QWidget* dialog) {
+    const QRect client = dialog->rect();
+    for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible()) continue;
+        const QString name =
+            control->objectName() + QLatin1Char(' ') + control->metaObject()->className();
+        QVERIFY2(client.contains(control->geometry()), qPrintable(name));
+        const QFontMetrics metrics(control->font());
+        if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty()) {
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+            QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+        }
+        if (auto* button = qobject_cast<QPushButton*>(control);
+            button && !button->text().isEmpty()) {
+            QVERIFY2(metrics.horizontalAdvance(button->text()) + 8 <= button->width(),
+                     qPrintable(button->text()));
+        }
+    }
 }
 
 void SetPaths(const char* base, const char* verify) {

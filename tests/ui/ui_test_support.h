@@ -46,6 +46,9 @@ QColor BackgroundOf(const QWidget* dialog, int number);
 // The background of a read-only field that no rule colours.
 QColor DefaultFieldColour(const QWidget* dialog);
 
+// Checks that every control lies inside the dialog and that no caption is clipped.
+void VerifyCaptionsAreWhole(const QWidget* dialog);
+
 // Sets a path as a pick would: the record and its field.
 void SetPaths(const char* base, const char* verify);
 
