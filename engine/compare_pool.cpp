@@ -13,13 +13,6 @@ constexpr int kDifferent = 2;
 
 }  // namespace
 
-int CompareThreadCount() {
-    const int setting = verifyState().compareThreads.load();
-    const int wanted =
-        setting > 0 ? setting : static_cast<int>(std::thread::hardware_concurrency());
-    return wanted < 1 ? 1 : wanted > kMaxCompareThreads ? kMaxCompareThreads : wanted;
-}
-
 bool ComparePair(int k, int helpers) {
     VerifyState& s = verifyState();
     // Each side's own entry names its file: on a case-sensitive file system a correctly

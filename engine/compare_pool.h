@@ -5,11 +5,7 @@
 #include <atomic>
 #include <thread>
 
-inline constexpr int kMaxCompareThreads = 8;
-
-// The number of comparing threads for a run: the compareThreads setting, or the core count,
-// at most kMaxCompareThreads.
-int CompareThreadCount();
+#include "run_threads.h"
 
 class ComparePool {
   public:
@@ -30,7 +26,7 @@ class ComparePool {
     int pairCount_;
     std::atomic<int> nextPair_{0};
     std::atomic<int> busy_{0};
-    std::thread threads_[kMaxCompareThreads];
+    std::thread threads_[kMaxRunThreads];
 };
 
 // Compares pair k of verifyState().plan, its Base file and the Verify entry it consumed, each

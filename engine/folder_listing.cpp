@@ -1,12 +1,15 @@
 // Folder listing over the file-system services.
 #include "folder_listing.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "file_compare.h"
 #include "file_system.h"
 #include "path_text.h"
+#include "run_threads.h"
 #include "verify_state.h"
 
 namespace {
@@ -27,8 +30,8 @@ bool IsDotEntry(const char* name) {
 }
 
 // Writes the entry text for `name` into `entry`: the name, or rel/name. When it would not fit,
-// the full path that could not be stored goes into tooLongPath and false is returned.
-bool StoreEntry(char* entry, const char* root, const char* rel, const char* name) {
+// the full path that could not be stored goes into longPath and false is returned.
+bool StoreEntry(char* entry, const char* root, const char* rel, const char* name, char* longPath) {
     int length = rel == nullptr
                      ? std::snprintf(entry, kEntryCapacity, "%s", name)
                      : std::snprintf(entry, kEntryCapacity, "%s%c%s", rel, kPathSeparator, name);
@@ -39,7 +42,7 @@ bool StoreEntry(char* entry, const char* root, const char* rel, const char* name
     } else {
         std::snprintf(relative, sizeof relative, "%s%c%s", rel, kPathSeparator, name);
     }
-    JoinPath(verifyState().tooLongPath, kLongPathCapacity, root, relative);
+    JoinPath(longPath, kLongPathCapacity, root, relative);
     return false;
 }
 
@@ -59,43 +62,75 @@ int WalkFolder(const char* root, const char* rel, FindDetail detail, Take take) 
     return 0;
 }
 
-}  // namespace
-
-int ListSubfolders(const char* root, const char* rel) {
-    VerifyState& s = verifyState();
-    s.scratchFolderCount.store(0);
-    if (root[0] == '\0') return -1;
-    int count = 0;
-    const int result =
-        WalkFolder(root, rel, FindDetail::DirectoryBitOnly, [&](const WIN32_FIND_DATAA& data) {
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return 0;
-            if (count == kFolderListCapacity) return kListTooMany;
-            if (!StoreEntry(s.scratchFolders.entry[count], root, rel, data.cFileName)) {
-                return kListTooLong;
-            }
-            s.scratchFolderCount.store(++count);
-            return 0;
-        });
-    return result;
+// Takes one file of the folder listed under `slot` into the tree's file list.
+void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
+                 const WIN32_FIND_DATAA& data) {
+    if (files.problemSlot >= 0) return;
+    if (files.collected == kFileListCapacity) {
+        files.problemSlot = slot;
+        files.problem = kListTooMany;
+        return;
+    }
+    if (!StoreEntry(files.entry[files.collected], root, rel, data.cFileName, files.longPath)) {
+        files.problemSlot = slot;
+        files.problem = kListTooLong;
+        return;
+    }
+    ++files.collected;
+    ++files.slotFiles[slot];
 }
 
-double ListFiles(const char* root, const char* rel, int* result, bool withWork) {
-    VerifyState& s = verifyState();
-    s.scratchFileCount.store(0);
-    double work = 0.0;
+// Sums the work bytes of the files of the slots taken from `next`, one slot at a time;
+// first[slot] is the slot's first file.
+void SumSlots(const char* root, TreeFiles& files, const int* first, int slotCount,
+              std::atomic<int>& next) {
+    for (int slot = next.fetch_add(1); slot < slotCount; slot = next.fetch_add(1)) {
+        double work = 0.0;
+        for (int i = first[slot]; i < first[slot] + files.slotFiles[slot]; ++i) {
+            char path[kPathCapacity + kEntryCapacity + 2];
+            JoinPath(path, sizeof path, root, files.entry[i]);
+            work += WorkBytesOf(FileSizeAt(path));
+        }
+        files.slotWork[slot] = work;
+    }
+}
+
+}  // namespace
+
+int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFiles* files,
+               int slot) {
+    scratch.count = 0;
+    if (root[0] == '\0') return -1;
+    if (files != nullptr) {
+        files->slotFiles[slot] = 0;
+        files->slotWork[slot] = 0.0;
+    }
     int count = 0;
-    const int walked =
-        WalkFolder(root, rel, withWork ? FindDetail::Everything : FindDetail::DirectoryBitOnly,
-                   [&](const WIN32_FIND_DATAA& data) {
-                       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
-                       if (count == kFileListCapacity) return kListTooMany;
-                       if (!StoreEntry(s.scratchFiles.entry[count], root, rel, data.cFileName)) {
-                           return kListTooLong;
-                       }
-                       work += WorkBytesOf(FileSizeOf(data));
-                       s.scratchFileCount.store(++count);
-                       return 0;
-                   });
-    if (result != nullptr) *result = walked == -1 ? 0 : walked;
-    return walked == -1 ? 0.0 : work;
+    return WalkFolder(root, rel, FindDetail::DirectoryBitOnly, [&](const WIN32_FIND_DATAA& data) {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            if (files != nullptr) CollectFile(*files, slot, root, rel, data);
+            return 0;
+        }
+        if (count == kFolderListCapacity) return kListTooMany;
+        if (!StoreEntry(scratch.folders.entry[count], root, rel, data.cFileName,
+                        scratch.tooLongPath)) {
+            return kListTooLong;
+        }
+        scratch.count = ++count;
+        return 0;
+    });
+}
+
+void SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads) {
+    static_assert(kMaxRunThreads >= 1);
+    int first[kFolderListCapacity + 1];
+    for (int slot = 0, at = 0; slot < slotCount; at += files.slotFiles[slot++]) first[slot] = at;
+    std::atomic<int> next{0};
+    std::thread helpers[kMaxRunThreads];
+    const int extra = threads - 1 < kMaxRunThreads ? threads - 1 : kMaxRunThreads;
+    for (int t = 0; t < extra; ++t) {
+        helpers[t] = std::thread(SumSlots, root, std::ref(files), first, slotCount, std::ref(next));
+    }
+    SumSlots(root, files, first, slotCount, next);
+    for (int t = 0; t < extra; ++t) helpers[t].join();
 }

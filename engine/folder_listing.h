@@ -1,19 +1,25 @@
-// Listing the subfolders or the files of one folder of a tree into the scratch lists, as
-// entries relative to the tree's root.
+// Listing one folder of a tree: its subfolders into the tree's scratch list and, in the same
+// pass, its files into the tree's file list, as entries relative to the tree's root.
 #pragma once
 
-// Results of a listing besides 0 (listed) and -1 (cannot be searched). Neither list is ever
+#include "verify_state.h"
+
+// Results of a listing besides 0 (listed) and -1 (cannot be searched). No list is ever
 // written beyond its capacity nor an entry beyond its width: the listing stops instead.
-inline constexpr int kListTooMany = -2;  // more entries than the scratch list holds
-inline constexpr int kListTooLong = -3;  // an entry over 255 characters; see tooLongPath
+inline constexpr int kListTooMany = -2;  // more entries than the list holds
+inline constexpr int kListTooLong = -3;  // an entry over 255 characters
 
-// Lists the subfolders of root (rel null) or of root/rel into scratchFolders. 0 when the
-// folder was searched, -1 when root is empty or the search cannot be started, or one of the
-// limit results above.
-int ListSubfolders(const char* root, const char* rel);
+// Lists the subfolders of root (rel null) or of root/rel into `scratch`. 0 when the folder
+// was searched, -1 when root is empty or the search cannot be started, kListTooMany, or
+// kListTooLong with the path that did not fit in scratch.tooLongPath.
+// With `files`, the folder's files are appended to files->entry in the same pass and their
+// number and work bytes noted under `slot` (0 for the root, i + 1 for folder i). A problem
+// with the files does not end this listing: it is noted in `files`, and no later folder's
+// files are collected, so that the run can report it where the files are taken over.
+int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFiles* files,
+               int slot);
 
-// Lists the files of root (rel null) or of root/rel into scratchFiles and returns the sum of
-// their work bytes; a folder that cannot be searched lists as empty. *result, when given,
-// receives 0 or a limit result. Without `withWork` the sizes are not asked for (the Verify
-// side's sums are never used) and the result is 0.0.
-double ListFiles(const char* root, const char* rel, int* result = nullptr, bool withWork = true);
+// Sums the work bytes of the files collected under slots 0 .. slotCount-1 into their
+// slotWork, asking each file's size on `threads` threads at once (sizes are asked for only
+// here, on the Base side, so that listing itself reads directory entries alone).
+void SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads);

@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "compare_pool.h"
 #include "folder_listing.h"
 #include "path_text.h"
 #include "report_lines.h"
+#include "run_threads.h"
 
 namespace {
 
@@ -28,32 +30,64 @@ void ReportProblem(const char* format, const char* root, const char* entry) {
     verifyState().reportChanged.store(1);
 }
 
-RunOutcome ReportTooLong(const Side& side) {
-    ReportProblem(report::kPathTooLong, verifyState().tooLongPath, nullptr);
+RunOutcome ReportTooLong(const Side& side, const char* path) {
+    ReportProblem(report::kPathTooLong, path, nullptr);
     return side.tooLong;
 }
 
 constexpr RunOutcome kContinue = RunOutcome::Completed;
 
-// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`.
-RunOutcome CollectFolders(const Side& side, PathList<kFolderListCapacity>& folders,
-                          std::atomic<int>& count) {
-    VerifyState& s = verifyState();
+// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`. Each folder is
+// read once: its files are collected into `files` in the same pass, in the order the file
+// listing takes them over (the root's, then folder by folder). `quit` ends the collection
+// early, as a stop does, when the other tree's collection has already ended the run.
+RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
+                       std::atomic<int>& count, FolderScratch& scratch, TreeFiles& files,
+                       const std::atomic<bool>* quit) {
+    files.collected = 0;
+    files.problemSlot = -1;
     for (int walk = -1; walk < count.load(); ++walk) {
-        const int listed = ListSubfolders(side.root, walk < 0 ? nullptr : folders.entry[walk]);
+        const int listed = ListFolder(side.root, walk < 0 ? nullptr : folders.entry[walk], scratch,
+                                      &files, walk + 1);
         if (listed == -1) return side.unreadable;
         if (listed == kListTooMany) return side.tooManyFolders;
-        if (listed == kListTooLong) return ReportTooLong(side);
-        const int found = s.scratchFolderCount.load();
-        for (int i = 0; i < found; ++i) {
+        if (listed == kListTooLong) return ReportTooLong(side, scratch.tooLongPath);
+        for (int i = 0; i < scratch.count; ++i) {
             const int at = count.load();
             if (at == kFolderListCapacity) return side.tooManyFolders;
-            std::memcpy(folders.entry[at], s.scratchFolders.entry[i], kEntryCapacity);
+            std::memcpy(folders.entry[at], scratch.folders.entry[i], kEntryCapacity);
             count.store(at + 1);
-            if (StopRequested()) return RunOutcome::StoppedByUser;
+            if (StopRequested() || (quit != nullptr && quit->load())) {
+                return RunOutcome::StoppedByUser;
+            }
         }
     }
     return kContinue;
+}
+
+// Phases 1 and 2. On several threads the Verify tree is collected beside the Base tree; the
+// outcome is still decided in order, the Base tree's first.
+RunOutcome CollectTrees(const Side& base, const Side& verify) {
+    VerifyState& s = verifyState();
+    s.verifyFolderCount.store(0);
+    if (RunThreadCount() <= 1) {
+        const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
+                                         s.baseTreeFiles, nullptr);
+        if (r != kContinue) return r;
+        return CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
+                           s.verifyTreeFiles, nullptr);
+    }
+    std::atomic<bool> baseEnded{false};
+    RunOutcome verifyOutcome = kContinue;
+    std::thread verifySide([&] {
+        verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
+                                    s.verifyTreeFiles, &baseEnded);
+    });
+    const RunOutcome baseOutcome = CollectTree(base, s.baseFolders, s.baseFolderCount,
+                                               s.baseScratch, s.baseTreeFiles, nullptr);
+    if (baseOutcome != kContinue) baseEnded.store(true);
+    verifySide.join();
+    return baseOutcome != kContinue ? baseOutcome : verifyOutcome;
 }
 
 // Phase 3: every Base folder against the Verify folders.
@@ -84,26 +118,23 @@ void MatchFolders() {
     }
 }
 
-// Phase 4: the files of the root and of every folder of one tree, appended to `files`.
-// Returns kContinue, or the limit outcome that ends the run.
-RunOutcome CollectFiles(const Side& side, const PathList<kFolderListCapacity>& folders,
-                        int folderCount, PathList<kFileListCapacity>& files,
-                        std::atomic<int>& fileCount, bool addsWork) {
+// The slots whose files phase 4 takes over: every folder's, or those before a problem.
+int TakenSlots(int folderCount, const TreeFiles& files) {
+    return files.problemSlot >= 0 ? files.problemSlot : folderCount + 1;
+}
+
+// Phase 4: the files collected with the folders are taken over folder by folder, the root's
+// first; a folder whose files did not fit ends the run here.
+RunOutcome TakeOverFiles(const Side& side, int folderCount, const TreeFiles& files,
+                         std::atomic<int>& fileCount, bool addsWork) {
     VerifyState& s = verifyState();
-    for (int f = -1; f < folderCount; ++f) {
-        int result = 0;
-        const double work =
-            ListFiles(side.root, f < 0 ? nullptr : folders.entry[f], &result, addsWork);
-        if (result == kListTooMany) return side.tooManyFiles;
-        if (result == kListTooLong) return ReportTooLong(side);
-        const int found = s.scratchFileCount.load();
-        const int at = fileCount.load();
-        if (found > kFileListCapacity - at) return side.tooManyFiles;
-        if (addsWork) s.totalBytes.store(s.totalBytes.load() + work);
-        for (int i = 0; i < found; ++i) {
-            std::memcpy(files.entry[at + i], s.scratchFiles.entry[i], kEntryCapacity);
+    for (int slot = 0; slot <= folderCount; ++slot) {
+        if (slot == files.problemSlot) {
+            if (files.problem == kListTooMany) return side.tooManyFiles;
+            return ReportTooLong(side, files.longPath);
         }
-        fileCount.store(at + found);
+        if (addsWork) s.totalBytes.store(s.totalBytes.load() + files.slotWork[slot]);
+        fileCount.store(fileCount.load() + files.slotFiles[slot]);
     }
     return kContinue;
 }
@@ -162,7 +193,7 @@ bool TakeTurns(ComparePool* pool) {
 
 bool CompareAllFiles() {
     const int pairs = PlanPairs();
-    const int threads = CompareThreadCount();
+    const int threads = RunThreadCount();
     if (threads <= 1 || pairs == 0) return TakeTurns(nullptr);
     ComparePool pool(threads, pairs);
     return TakeTurns(&pool);
@@ -179,14 +210,7 @@ RunOutcome VerifyFolderTrees() {
                       RunOutcome::VerifyPathTooLong};
 
     s.scanningFolders.store(1);
-    if (RunOutcome r = CollectFolders(base, s.baseFolders, s.baseFolderCount); r != kContinue) {
-        return r;
-    }
-    s.verifyFolderCount.store(0);
-    if (RunOutcome r = CollectFolders(verify, s.verifyFolders, s.verifyFolderCount);
-        r != kContinue) {
-        return r;
-    }
+    if (RunOutcome r = CollectTrees(base, verify); r != kContinue) return r;
 
     s.matchingFolders.store(1);
     s.scanningFolders.store(0);
@@ -195,13 +219,15 @@ RunOutcome VerifyFolderTrees() {
 
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
-    if (RunOutcome r = CollectFiles(base, s.baseFolders, s.baseFolderCount.load(), s.baseFiles,
-                                    s.baseFileCount, true);
+    SumFileWork(s.basePath, s.baseTreeFiles, TakenSlots(s.baseFolderCount.load(), s.baseTreeFiles),
+                RunThreadCount());
+    if (RunOutcome r =
+            TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles, s.baseFileCount, true);
         r != kContinue) {
         return r;
     }
-    if (RunOutcome r = CollectFiles(verify, s.verifyFolders, s.verifyFolderCount.load(),
-                                    s.verifyFiles, s.verifyFileCount, false);
+    if (RunOutcome r = TakeOverFiles(verify, s.verifyFolderCount.load(), s.verifyTreeFiles,
+                                     s.verifyFileCount, false);
         r != kContinue) {
         return r;
     }

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "compare_pool.h"
 #include "file_compare.h"
 #include "file_system.h"
 #include "folder_tree.h"
 #include "path_text.h"
 #include "report_lines.h"
+#include "run_threads.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ RunOutcome CompareTwoFiles() {
     s.badFiles.store(0);
     s.totalBytes.store(GetFileWork(s.basePath));
     s.workEstimate.store(200000.0 * s.baseFileCount.load() + s.totalBytes.load());
-    if (!CompareFiles(s.basePath, s.verifyPath, CompareThreadCount() - 1)) {
+    if (!CompareFiles(s.basePath, s.verifyPath, RunThreadCount() - 1)) {
         s.badFiles.fetch_add(1);
         char line[kLineCapacity];
         FormatPathLine(line, report::kBadFile, s.verifyPath, nullptr);

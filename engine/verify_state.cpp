@@ -6,8 +6,19 @@
 
 #include "report_lines.h"
 
+namespace {
+
+VerifyState* NewVerifyState() {
+    VerifyState* state = new VerifyState;
+    state->baseTreeFiles.entry = state->baseFiles.entry;
+    state->verifyTreeFiles.entry = state->verifyFiles.entry;
+    return state;
+}
+
+}  // namespace
+
 VerifyState& verifyState() {
-    static VerifyState* const state = new VerifyState;  // never destroyed, see the header
+    static VerifyState* const state = NewVerifyState();  // never destroyed, see the header
     return *state;
 }
 

@@ -43,6 +43,26 @@ struct ComparePlan {
     std::atomic<int> verdict[kFileListCapacity];  // per pair, see compare_pool.h
 };
 
+// The subfolders of the one folder of a tree listed last, and the full path of an entry that
+// did not fit.
+struct FolderScratch {
+    PathList<kFolderListCapacity> folders;
+    int count;
+    char tooLongPath[kLongPathCapacity];
+};
+
+// The files of one tree, collected folder by folder while its folders are listed: the files
+// of the root under slot 0 and those of folder i under slot i + 1, in the order collected.
+struct TreeFiles {
+    char (*entry)[kEntryCapacity];  // the tree's file list
+    int collected;                  // entries written so far
+    int slotFiles[kFolderListCapacity + 1];
+    double slotWork[kFolderListCapacity + 1];  // summed by SumFileWork, Base side only
+    int problemSlot;                           // the slot whose files did not fit, or -1
+    int problem;                               // kListTooMany or kListTooLong
+    char longPath[kLongPathCapacity];
+};
+
 // How a run ended; it chooses the closing line.
 enum class RunOutcome : int {
     Completed,
@@ -65,9 +85,10 @@ struct VerifyState {
     char verifyPath[kPathCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
-    // Threads that compare files: 0 chooses from the core count; 1 compares every pair on the
-    // run's own thread, in turn.
-    std::atomic<int> compareThreads{0};
+    // Threads a run works on: 0 chooses from the core count; 1 does all the work on the run's
+    // own thread, in order (both trees collected one after the other, every pair compared in
+    // its turn), which makes every stop test point exact.
+    std::atomic<int> runThreads{0};
 
     // Hand-over between the two threads.
     std::atomic<int> stopRequested{0};
@@ -75,16 +96,17 @@ struct VerifyState {
     std::atomic<RunOutcome> outcome{RunOutcome::Completed};  // valid once running is 0
 
     // Lists, written by the worker alone.
-    PathList<kFolderListCapacity> scratchFolders;
     PathList<kFolderListCapacity> baseFolders;
     PathList<kFolderListCapacity> verifyFolders;
     unsigned char folderMatched[kFolderListCapacity];
-    PathList<kFileListCapacity> scratchFiles;
     PathList<kFileListCapacity> baseFiles;
     PathList<kFileListCapacity> verifyFiles;
+    FolderScratch baseScratch;  // the subfolders of the folder of each tree listed last
+    FolderScratch verifyScratch;
+    TreeFiles baseTreeFiles;
+    TreeFiles verifyTreeFiles;
     NameIndex matchIndex;  // case-folded index over the Verify list being matched
     ComparePlan plan;      // the matched pairs of the file comparison
-    char tooLongPath[kLongPathCapacity] = {};  // the full path a listing could not store
 
     // Counters; the five problem counters and totalErrors hold -1 while they do not apply.
     std::atomic<int> baseFolderCount{0};
@@ -99,8 +121,6 @@ struct VerifyState {
     std::atomic<int> extraFiles{-1};
     std::atomic<int> badFiles{-1};
     std::atomic<int> totalErrors{-1};
-    std::atomic<int> scratchFolderCount{0};
-    std::atomic<int> scratchFileCount{0};
     std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
 
     // Progress figures.

@@ -37,6 +37,10 @@ enum class FindDetail { Everything, DirectoryBitOnly };
 // for a folder (or a link to one) and FILE_ATTRIBUTE_NORMAL for anything else.
 DWORD GetFileAttributesA(const char* path);
 
+// The size of what a path names, links followed; 0 for a folder or a path that cannot be
+// reached.
+std::uint64_t FileSizeAt(const char* path);
+
 // Starts a search and delivers its first entry. A folder search delivers "." and ".." as
 // POSIX does, including at the root. INVALID_HANDLE_VALUE when nothing can be searched.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data,

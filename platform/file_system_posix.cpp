@@ -64,6 +64,12 @@ DWORD GetFileAttributesA(const char* path) {
     return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
+std::uint64_t FileSizeAt(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail detail) {
     const std::size_t length = std::strlen(pattern);
     if (!IsFolderPattern(pattern, length)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,34 @@ Names Sorted(const char (*entries)[kEntryCapacity], int count) {
     std::sort(names.begin(), names.end());
     return names;
 }
-Names ScratchFolders() {
-    return Sorted(verifyState().scratchFolders.entry, verifyState().scratchFolderCount.load());
+// A listing of subfolders alone, into the Base side's scratch list.
+int ListSubfolders(const char* root, const char* rel) {
+    return ListFolder(root, rel, verifyState().baseScratch, nullptr, 0);
 }
-Names ScratchFiles() {
-    return Sorted(verifyState().scratchFiles.entry, verifyState().scratchFileCount.load());
+Names ScratchFolders() {
+    return Sorted(verifyState().baseScratch.folders.entry, verifyState().baseScratch.count);
+}
+
+// Lists one folder with its files, as a tree's collection does, into the Base file list.
+struct Listed {
+    int result;
+    Names files;
+    double work;
+    int problem;  // 0, or the problem noted with the files
+};
+
+Listed ListWithFiles(const std::string& root, const char* rel) {
+    TreeFiles& files = verifyState().baseTreeFiles;
+    files.collected = 0;
+    files.problemSlot = -1;
+    Listed listed;
+    listed.result = ListFolder(root.c_str(), rel, verifyState().baseScratch, &files, 0);
+    listed.files = Sorted(files.entry, files.collected);
+    SumFileWork(root.c_str(), files, 1, 2);
+    listed.work = files.slotWork[0];
+    listed.problem = files.problemSlot == 0 ? files.problem : 0;
+    EXPECT_EQ(files.slotFiles[0], files.collected);
+    return listed;
 }
 
 TEST(FolderListing, ListsSubfoldersAndFilesRelativeToTheRoot) {
@@ -41,10 +65,9 @@ TEST(FolderListing, ListsSubfoldersAndFilesRelativeToTheRoot) {
     EXPECT_EQ(ScratchFolders(), (Names{"A/C"}));
     EXPECT_EQ(ListSubfolders(root.c_str(), "A/C"), 0);
     EXPECT_EQ(ScratchFolders(), (Names{"A/C/D"}));
-    ListFiles(root.c_str(), nullptr);
-    EXPECT_EQ(ScratchFiles(), (Names{".hidden", "x.txt"}));
-    ListFiles(root.c_str(), "A/C");
-    EXPECT_EQ(ScratchFiles(), (Names{"A/C/in-c"}));
+    EXPECT_EQ(ListWithFiles(root, nullptr).files, (Names{".hidden", "x.txt"}));
+    EXPECT_EQ(ScratchFolders(), (Names{"A", "B"}));  // the same pass lists the subfolders
+    EXPECT_EQ(ListWithFiles(root, "A/C").files, (Names{"A/C/in-c"}));
 }
 
 TEST(FolderListing, SumsWorkBytesCappedInQuickMode) {
@@ -56,18 +79,20 @@ TEST(FolderListing, SumsWorkBytesCappedInQuickMode) {
     tree.Folder("sub");
     VerifyState& s = verifyState();
     s.quickCheck.store(1);
-    EXPECT_EQ(ListFiles(tree.root().c_str(), nullptr), 23000.0);
+    EXPECT_EQ(ListWithFiles(tree.root(), nullptr).work, 23000.0);
     s.quickCheck.store(0);
-    EXPECT_EQ(ListFiles(tree.root().c_str(), nullptr), 38000.0);
-    EXPECT_EQ(s.scratchFileCount.load(), 4);
+    const Listed listed = ListWithFiles(tree.root(), nullptr);
+    EXPECT_EQ(listed.work, 38000.0);
+    EXPECT_EQ(listed.files.size(), 4u);
 }
 
 TEST(FolderListing, AFolderOfOnlyDotEntriesListsNothing) {
     TempTree tree;
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), nullptr), 0);
-    EXPECT_EQ(verifyState().scratchFolderCount.load(), 0);
-    EXPECT_EQ(ListFiles(tree.root().c_str(), nullptr), 0.0);
-    EXPECT_EQ(verifyState().scratchFileCount.load(), 0);
+    EXPECT_EQ(verifyState().baseScratch.count, 0);
+    const Listed listed = ListWithFiles(tree.root(), nullptr);
+    EXPECT_EQ(listed.work, 0.0);
+    EXPECT_TRUE(listed.files.empty());
 }
 
 TEST(FolderListing, AFolderThatCannotBeSearchedRestartsTheCount) {
@@ -75,11 +100,11 @@ TEST(FolderListing, AFolderThatCannotBeSearchedRestartsTheCount) {
     tree.Folder("A");
     tree.File("f", "1");
     ListSubfolders(tree.root().c_str(), nullptr);
-    ListFiles(tree.root().c_str(), nullptr);
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), "missing"), -1);
-    EXPECT_EQ(verifyState().scratchFolderCount.load(), 0);
-    EXPECT_EQ(ListFiles(tree.root().c_str(), "missing"), 0.0);
-    EXPECT_EQ(verifyState().scratchFileCount.load(), 0);
+    EXPECT_EQ(verifyState().baseScratch.count, 0);
+    const Listed listed = ListWithFiles(tree.root(), "missing");
+    EXPECT_EQ(listed.result, -1);
+    EXPECT_TRUE(listed.files.empty());
     EXPECT_EQ(ListSubfolders("", nullptr), -1);
 }
 
@@ -92,8 +117,9 @@ TEST(FolderListing, LinksAreListedAsWhatTheyPointTo) {
     tree.Link("dangling", "nowhere");
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), nullptr), 0);
     EXPECT_EQ(ScratchFolders(), (Names{"real", "to-folder"}));
-    EXPECT_EQ(ListFiles(tree.root().c_str(), nullptr), 1400.0);
-    EXPECT_EQ(ScratchFiles(), (Names{"dangling", "data", "to-file"}));
+    const Listed listed = ListWithFiles(tree.root(), nullptr);
+    EXPECT_EQ(listed.work, 1400.0);
+    EXPECT_EQ(listed.files, (Names{"dangling", "data", "to-file"}));
 }
 
 TEST(FolderListing, TheFileSystemRootGetsNoDoubledSeparator) {
@@ -109,11 +135,18 @@ TEST(FolderListing, AnEntryOverItsWidthIsRefusedWithItsFullPath) {
     const std::string name(100, 'n');
     tree.Folder(rel + "/" + name);
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), rel.c_str()), kListTooLong);
-    EXPECT_EQ(std::string(verifyState().tooLongPath), tree.root() + "/" + rel + "/" + name);
-    tree.File(rel + "/" + std::string(60, 'f'), "");
-    int result = 0;
-    ListFiles(tree.root().c_str(), rel.c_str(), &result);
-    EXPECT_EQ(result, kListTooLong);
+    EXPECT_EQ(std::string(verifyState().baseScratch.tooLongPath),
+              tree.root() + "/" + rel + "/" + name);
+    std::filesystem::remove(tree.Path(rel + "/" + name));
+    const std::string file(60, 'f');
+    tree.File(rel + "/" + file, "");
+    tree.File(rel + "/short", "");
+    // A file that does not fit is noted for the run; the folder itself is still listed.
+    const Listed listed = ListWithFiles(tree.root(), rel.c_str());
+    EXPECT_EQ(listed.result, 0);
+    EXPECT_EQ(listed.problem, kListTooLong);
+    EXPECT_EQ(std::string(verifyState().baseTreeFiles.longPath),
+              tree.root() + "/" + rel + "/" + file);
 }
 
 }  // namespace

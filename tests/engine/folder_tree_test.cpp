@@ -184,6 +184,7 @@ TEST_F(FolderTreeRun, TotalBytesAndWorkEstimateCountTheBaseSideOnly) {
 }
 
 TEST_F(FolderTreeRun, ABaseFolderThatCannotBeListedEndsTheRun) {
+    verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
     // The folder vanishes after it was collected and before it is listed: this works as root,
     // where permissions would not stop the listing.
     Write(tree, "base", {{"A/", ""}, {"B/", ""}});
@@ -199,6 +200,7 @@ TEST_F(FolderTreeRun, ABaseFolderThatCannotBeListedEndsTheRun) {
 }
 
 TEST_F(FolderTreeRun, AVerifyFolderThatCannotBeListedEndsTheRun) {
+    verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
     Write(tree, "base", {{"A/", ""}});
     Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
     static std::string doomed;
@@ -231,6 +233,7 @@ void StopAtNthTest() {
 }
 
 TEST_F(FolderTreeRun, AStopInPhaseOneLeavesThePartialFolderCount) {
+    verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
     Write(tree, "base", {{"A/", ""}, {"B/", ""}, {"C/", ""}, {"A/x/", ""}});
     Write(tree, "verify", {{"A/", ""}});
     stopCalls = 0;
@@ -246,6 +249,7 @@ TEST_F(FolderTreeRun, AStopInPhaseOneLeavesThePartialFolderCount) {
 }
 
 TEST_F(FolderTreeRun, AStopBeforeTheFirstFileLeavesNothingCompared) {
+    verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
     // Phases 3 and 4 have no test point: a stop made there is seen before the first file.
     Write(tree, "base", {{"a", "1"}, {"b", "2"}});
     Write(tree, "verify", {{"extra/", ""}});
@@ -262,7 +266,7 @@ TEST_F(FolderTreeRun, AStopBeforeTheFirstFileLeavesNothingCompared) {
 
 TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
     // Compared on the run's own thread, so the stop lands at one exact test point.
-    verifyState().compareThreads.store(1);
+    verifyState().runThreads.store(1);
     Write(tree, "base", {{"big", PatternBytes(400000)}});
     Write(tree, "verify", {{"big", PatternBytes(400000)}, {"extra", "x"}});
     verifyState().beforeStopTest = [] {
@@ -292,7 +296,7 @@ TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
     EXPECT_LE(r.filesVerified, 1);
     ExpectCounters(r, {0, 0, 0, -1, 0, -1});
     // Every comparing thread reads at most its block under way and one more.
-    EXPECT_LE(r.bytesCompared, 2.0 * kMaxCompareThreads * kFullBlockBytes);
+    EXPECT_LE(r.bytesCompared, 2.0 * kMaxRunThreads * kFullBlockBytes);
 }
 
 TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {
@@ -358,6 +362,31 @@ TEST_F(FolderTreeRun, AShortLinkLoopEndsTheRunCleanly) {
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::BasePathUnreadable);
     EXPECT_EQ(r.totalErrors, -1);
+}
+
+TEST_F(FolderTreeRun, TheBaseTreeDecidesFirstWhenBothTreesCannotBeListed) {
+    // Both trees hold a short link loop, which ends in a folder that cannot be listed; the
+    // trees may be collected side by side, but the outcome is decided in order.
+    Write(tree, "base", {{"f", "1"}});
+    Write(tree, "verify", {{"f", "1"}});
+    tree.Link("base/l", ".");
+    tree.Link("verify/l", ".");
+    for (const int threads : {0, 1}) {
+        verifyState().runThreads.store(threads);
+        EXPECT_EQ(Verify(tree.Path("base"), tree.Path("verify")).outcome,
+                  RunOutcome::BasePathUnreadable);
+        EXPECT_EQ(Verify(tree.Path("verify"), tree.Path("verify/l/l")).outcome,
+                  RunOutcome::BasePathUnreadable);
+        EXPECT_EQ(Verify(tree.Path("base/l/l"), tree.Path("verify")).outcome,
+                  RunOutcome::BasePathUnreadable);
+    }
+    std::filesystem::remove(tree.Path("base/l"));
+    for (const int threads : {0, 1}) {
+        verifyState().runThreads.store(threads);
+        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+        EXPECT_EQ(r.outcome, RunOutcome::VerifyPathUnreadable);
+        EXPECT_EQ(r.baseFolderCount, 0);
+    }
 }
 
 struct LimitCase {

@@ -4,17 +4,21 @@
 #include <cstring>
 #include <string>
 
+#include "file_compare.h"
 #include "run_start.h"
 #include "temp_tree.h"
 #include "verify_state.h"
 
 namespace {
 
+constexpr long kFileSize = 3 * static_cast<long>(kFullBlockBytes);
+
 TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningClears) {
     TempTree tree;
     for (int i = 0; i < 40; ++i) {
-        tree.PatternFile("base/f" + std::to_string(i), 120000);
-        tree.PatternFile("verify/f" + std::to_string(i), 120000, i % 3 == 0 ? 119999 : -1);
+        tree.PatternFile("base/f" + std::to_string(i), kFileSize);
+        tree.PatternFile("verify/f" + std::to_string(i), kFileSize,
+                         i % 3 == 0 ? kFileSize - 1 : -1);
     }
     VerifyState& s = verifyState();
     std::strcpy(s.basePath, tree.Path("base").c_str());
@@ -28,9 +32,9 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
     for (;;) {
         const bool running = s.running.load(std::memory_order_acquire) != 0;
         const double compared = s.bytesCompared.load();
-        // Every value ever stored is a whole number of blocks read from 120,000-byte files.
+        // Every value ever stored is a whole number of blocks: a torn double would not be.
         EXPECT_GE(compared, lastCompared);
-        EXPECT_EQ(static_cast<long long>(compared) % 10000, 0) << compared;
+        EXPECT_EQ(static_cast<long long>(compared) % kFullBlockBytes, 0u) << compared;
         lastCompared = compared;
         if (TakeChangedReport(report)) shown = report;
         if (!running) break;
@@ -39,7 +43,7 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
     EXPECT_EQ(s.badFiles.load(), 14);
     EXPECT_EQ(s.totalErrors.load(), 14);
     EXPECT_EQ(s.filesVerified.load(), 40);
-    EXPECT_EQ(s.bytesCompared.load(), 40 * 120000.0);
+    EXPECT_EQ(s.bytesCompared.load(), 40.0 * kFileSize);
 }
 
 }  // namespace
