@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "line_printer.h"
 #include "verify_state.h"
@@ -20,7 +21,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 void OnStopSignal(int) {
     if (stopSignals.fetch_add(1) > 0) {
         EraseStatusLineFromSignal();
-        _exit(kStoppedStatus);
+        // _Exit rather than _exit: ThreadSanitizer's _exit flushes stdout first, which hangs
+        // on the stream lock of a worker blocked in a write. Neither flushes otherwise.
+        std::_Exit(kStoppedStatus);
     }
     stopFlag->store(1);
 }

@@ -95,9 +95,9 @@ def second_interrupt_exits_at_once(tmp):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    for name in ("big", "big.copy"):  # sparse: they read fast, but far from instantly
+    for name in ("big", "big.copy"):  # sparse 1 TiB: they read fast, but far from instantly
         with open(os.path.join(tmp, name), "wb") as f:
-            f.truncate(64 << 30)
+            f.truncate(1 << 40)
     for signal_number in (signal.SIGINT, signal.SIGTERM):
         stop_during_comparison(tmp, signal_number)
     second_interrupt_exits_at_once(tmp)

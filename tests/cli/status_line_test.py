@@ -27,7 +27,7 @@ ERASE = b"\x1b[K"
 # A draw: carriage return, the text, erase to the end of the line.
 DRAW = re.compile(rb"\r([^\r\n\x1b]+)\x1b\[K")
 STATUS = re.compile(
-    r"\[[#.]{20}\] +\d+%  \d+:\d\d elapsed(, \d+:\d\d left)?"
+    r"\[[#.]{20}\] +(\d+)%  \d+:\d\d elapsed(, \d+:\d\d left)?"
     r" \| folders 0, verified 0, missing -, extra -"
     r" \| files 1, verified 0, missing -, extra -, bad 0$")
 BRIEF = re.compile(r"\d+% \[[#.]{10}\] \d+:\d\d(, \d+:\d\d left)? \| dirs 0/0 \| files 0/1 bad 0$")
@@ -65,9 +65,11 @@ def draws(output):
 with tempfile.TemporaryDirectory() as tmp:
     base = os.path.join(tmp, "big")
     verify = os.path.join(tmp, "big.copy")
-    for path in (base, verify):  # sparse: they read fast, but far from instantly
+    # Sparse 128 GiB: they read fast, but far from instantly; the estimate shows once 2% of
+    # the work is done, long before the end.
+    for path in (base, verify):
         with open(path, "wb") as f:
-            f.truncate(64 << 30)
+            f.truncate(128 << 30)
 
     wide, wide_terminal = start_on_terminal(base, verify, 200)
     narrow, narrow_terminal = start_on_terminal(base, verify, 80)
@@ -76,11 +78,11 @@ with tempfile.TemporaryDirectory() as tmp:
     outputs = {wide_terminal: bytearray(), narrow_terminal: bytearray(),
                tiny_terminal: bytearray()}
 
-    # Wait until the wide line shows a bar with progress and an estimate, redrawn a few times,
-    # and the others have been drawn a few times too; all four runs are then well under way.
+    # Wait until the wide line shows an estimate, redrawn a few times, and the others have been
+    # drawn a few times too; all four runs are then well under way.
     def ready():
         wide_draws = draws(outputs[wide_terminal])
-        return (len(wide_draws) >= 3 and "#" in wide_draws[-1] and "left" in wide_draws[-1]
+        return (len(wide_draws) >= 3 and "left" in wide_draws[-1]
                 and len(draws(outputs[narrow_terminal])) >= 3
                 and len(draws(outputs[tiny_terminal])) >= 3)
 
@@ -89,7 +91,7 @@ with tempfile.TemporaryDirectory() as tmp:
         readable, _, _ = select.select(list(outputs), [], [], 1.0)
         for controller in readable:
             read_some(controller, outputs[controller])
-    check(ready(), f"no status line with progress and estimate: {bytes(outputs[wide_terminal])!r}")
+    check(ready(), f"no status line with an estimate: {bytes(outputs[wide_terminal])!r}")
 
     for proc in (wide, narrow, tiny, piped):
         proc.send_signal(signal.SIGINT)
@@ -105,7 +107,13 @@ wide_output = bytes(outputs[wide_terminal])
 wide_draws = draws(wide_output)
 check(wide_output.startswith(b"Begin Verify - "), f"the begin line is not first: {wide_output!r}")
 for text in wide_draws:
-    check(STATUS.match(text), f"status line {text!r}")
+    match = STATUS.match(text)
+    check(match, f"status line {text!r}")
+    if match:  # the bar has one cell for every 5%
+        check(text.count("#") == int(match.group(1)) // 5, f"bar and percentage differ: {text!r}")
+# The estimate shows once more than 2% is done, and the bar has moved by then.
+estimated = [STATUS.match(text) for text in wide_draws if "left" in text]
+check(estimated and int(estimated[0].group(1)) >= 2, f"estimate before 2%: {wide_draws}")
 # The terminated line comes while the status line is drawn: it is erased first, so the line
 # starts at the left margin, and the status line is drawn again under it.
 check(b"\r" + ERASE + b"VERIFICATION TERMINATED BY USER .....\r\n\r" in wide_output,
