@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -38,6 +39,12 @@ int ExitStatusFor(RunOutcome outcome, int totalErrors) {
     }
 }
 
+// A terminal that can move its cursor: a "dumb" one would print the escapes as they stand.
+bool StderrShowsStatus() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDERR_FILENO) != 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+}
+
 void WatchRun(bool showStatus) {
     VerifyState& s = verifyState();
     StatusDisplay display;
@@ -62,8 +69,10 @@ int Verify(const CommandLine& line) {
     InstallStopSignals();
     ClearRunRecord();
     StartRun();
-    if (StopSignalReceived()) s.stopRequested.store(1);
-    WatchRun(isatty(STDERR_FILENO) != 0);
+    // StartRun clears stopRequested after printing the begin line: a stop asked for by then
+    // (a signal, or a begin line that could not be written) is asked for again.
+    if (StopSignalReceived() || StdoutWriteError() != 0) s.stopRequested.store(1);
+    WatchRun(StderrShowsStatus());
     PrintSummaryLine();
     if (const int error = StdoutWriteError(); error != 0) {
         std::fprintf(stderr, "qorin-verify: cannot write the report: %s\n", std::strerror(error));

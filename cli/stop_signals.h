@@ -6,6 +6,5 @@
 // that cannot reach a stop test (a worker blocked writing to a pipe nobody reads).
 void InstallStopSignals();
 
-// True once a stop signal has arrived. StartRun clears stopRequested, so a signal caught
-// while the run was being started is applied again after it.
+// True once a stop signal has arrived.
 bool StopSignalReceived();

@@ -5,8 +5,8 @@
 # case with one expected file.
 # Usage: golden.sh QORIN_VERIFY EXPECTED [--update]
 set -u
-tool=$1
-expected=$2
+tool=$(realpath "$1") || exit 2
+expected=$(realpath -m "$2") || exit 2
 tmp=$(mktemp -d) || exit 2
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 2
@@ -99,6 +99,13 @@ run() {
     run --bogus --help
     run --help --bogus
     run --version
+    # A report that cannot be written is never a success. (The summary is left out: how far
+    # the run got before it saw the stop it asks for is a race.)
+    printf "$ qorin-verify 'same' 'same.copy' > /dev/full\n"
+    "$tool" same same.copy > /dev/full 2> err
+    status=$?
+    sed -n 's/^qorin-verify: /stderr: &/p' err
+    printf '[exit %d]\n' $status
 } > transcript
 
 if [ "${3:-}" = --update ]; then

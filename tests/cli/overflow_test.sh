@@ -4,7 +4,7 @@
 # stdout, each once, and exits 1; the report's own overflow line never reaches stdout.
 # Usage: overflow_test.sh QORIN_VERIFY
 set -u
-tool=$1
+tool=$(realpath "$1") || exit 2
 tmp=$(mktemp -d) || exit 2
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 2

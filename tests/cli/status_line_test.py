@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The live status line of qorin-verify, seen through pseudo-terminals.
 
-Four runs of the same long comparison at once: stdout and stderr on a wide terminal, on an
-80-column one and on a 30-column one, and both on pipes. On a terminal the status line is
+Five runs of the same long comparison at once: stdout and stderr on a wide terminal, on an
+80-column one, on a 30-column one and on a "dumb" one, and both on pipes. On a terminal the status line is
 drawn, redrawn in place with a carriage return, makes way for a report line printed during
 the run, takes its brief form where the full one does not fit, never gets wider than the
-terminal and is erased before the summary. On pipes there is none.
+terminal and is erased before the summary. On pipes and the dumb terminal there is none.
 
 Usage: status_line_test.py QORIN_VERIFY
 """
@@ -39,11 +39,11 @@ def check(condition, message):
         failures.append(message)
 
 
-def start_on_terminal(base, verify, columns):
+def start_on_terminal(base, verify, columns, term="xterm"):
     controller, terminal = os.openpty()
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     proc = subprocess.Popen([TOOL, base, verify], stdin=subprocess.DEVNULL, stdout=terminal,
-                            stderr=terminal)
+                            stderr=terminal, env=dict(os.environ, TERM=term))
     os.close(terminal)
     return proc, controller
 
@@ -74,9 +74,10 @@ with tempfile.TemporaryDirectory() as tmp:
     wide, wide_terminal = start_on_terminal(base, verify, 200)
     narrow, narrow_terminal = start_on_terminal(base, verify, 80)
     tiny, tiny_terminal = start_on_terminal(base, verify, 30)
+    dumb, dumb_terminal = start_on_terminal(base, verify, 200, term="dumb")
     piped = subprocess.Popen([TOOL, base, verify], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     outputs = {wide_terminal: bytearray(), narrow_terminal: bytearray(),
-               tiny_terminal: bytearray()}
+               tiny_terminal: bytearray(), dumb_terminal: bytearray()}
 
     # Wait until the wide line shows an estimate, redrawn a few times, and the others have been
     # drawn a few times too; all four runs are then well under way.
@@ -93,14 +94,14 @@ with tempfile.TemporaryDirectory() as tmp:
             read_some(controller, outputs[controller])
     check(ready(), f"no status line with an estimate: {bytes(outputs[wide_terminal])!r}")
 
-    for proc in (wide, narrow, tiny, piped):
+    for proc in (wide, narrow, tiny, dumb, piped):
         proc.send_signal(signal.SIGINT)
     piped_out, piped_err = piped.communicate(timeout=TIMEOUT)
     for controller, output in outputs.items():
         while read_some(controller, output):
             pass
         os.close(controller)
-    for proc in (wide, narrow, tiny):
+    for proc in (wide, narrow, tiny, dumb):
         check(proc.wait(timeout=TIMEOUT) == 130, f"exit status {proc.returncode}")
 
 wide_output = bytes(outputs[wide_terminal])
@@ -130,6 +131,10 @@ for text in draws(bytes(outputs[narrow_terminal])):
 tiny_draws = draws(bytes(outputs[tiny_terminal]))
 check(tiny_draws and all(len(text) == 29 for text in tiny_draws),
       f"30 columns: status lines not cut to 29 columns: {tiny_draws}")
+
+dumb_output = bytes(outputs[dumb_terminal])
+check(b"\x1b" not in dumb_output and dumb_output.endswith(b"bad files 0\r\n"),
+      f"TERM=dumb: escapes or no summary: {dumb_output!r}")
 
 check(piped.returncode == 130, f"piped: exit status {piped.returncode}")
 check(b"\r" not in piped_err and piped_err.count(b"\n") == 1,
