@@ -15,15 +15,31 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "verify_state.h"
 
 namespace {
 
+// The folders made for this process, removed when it exits.
+std::vector<std::string>& TempFolders() {
+    static auto* folders = new std::vector<std::string>;
+    return *folders;
+}
+
+void RemoveTempFolders() {
+    std::error_code ignored;
+    for (const std::string& folder : TempFolders()) std::filesystem::remove_all(folder, ignored);
+}
+
 QString MakeTempFolder(const char* purpose) {
     QByteArray pattern = QDir::tempPath().toUtf8() + "/qorin-ui-" + purpose + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) qFatal("cannot create a temporary folder");
+    if (TempFolders().empty()) std::atexit(RemoveTempFolders);
+    TempFolders().push_back(pattern.toStdString());
     return QString::fromUtf8(pattern);
 }
 
