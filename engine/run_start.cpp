@@ -27,13 +27,15 @@ void ClearRunRecord() {
 
 bool StartRun() {
     VerifyState& s = verifyState();
+    // Cleared before the begin line goes out, so that a stop asked for as soon as a front end
+    // sees that line is not lost.
+    s.stopRequested.store(0);
     s.lastEtaSecond.store(0);
     s.startTime.store(static_cast<std::int64_t>(std::time(nullptr)));
     FormatTimestamp();
     WriteBeginLine();
     s.cachedReads.store(0);
     s.reportChanged.store(1);
-    s.stopRequested.store(0);
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
