@@ -25,15 +25,16 @@ bool ComparePair(int k, int helpers) {
     return CompareFiles(basePathFull, verifyPathFull, helpers);
 }
 
-ComparePool::ComparePool(int threads, int pairCount)
-    : threadCount_(threads), pairCount_(pairCount) {
+ComparePool::ComparePool(int threads, int pairCount) : pairCount_(pairCount) {
     ComparePlan& plan = verifyState().plan;
     for (int k = 0; k < pairCount; ++k) plan.verdict[k].store(kPending);
-    for (int t = 0; t < threadCount_; ++t) threads_[t] = std::thread(&ComparePool::Work, this);
+    for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
+        started_.fetch_add(1);
+    }
 }
 
 ComparePool::~ComparePool() {
-    for (int t = 0; t < threadCount_; ++t) threads_[t].join();
+    for (int t = 0; t < started_.load(); ++t) threads_[t].join();
 }
 
 void ComparePool::Work() {
@@ -42,7 +43,7 @@ void ComparePool::Work() {
         bool equal = true;  // after a stop request a pair is not read: its turn never comes
         if (s.stopRequested.load() == 0) {
             // Threads with nothing left to take help with a large pair.
-            const int idle = threadCount_ - busy_.fetch_add(1) - 1;
+            const int idle = started_.load() - busy_.fetch_add(1) - 1;
             const bool lastPairs = nextPair_.load() >= pairCount_;
             equal = ComparePair(k, lastPairs ? idle : 0);
             busy_.fetch_sub(1);

@@ -9,8 +9,10 @@
 
 class ComparePool {
   public:
-    // Starts `threads` workers over the pairs of verifyState().plan, from pair 0 up.
+    // Starts up to `threads` workers over the pairs of verifyState().plan, from pair 0 up.
     ComparePool(int threads, int pairCount);
+    // The workers that could be started; with none, no verdict ever comes.
+    int Started() const { return started_.load(); }
     // Waits for the workers. After a stop request they end within one block.
     ~ComparePool();
     ComparePool(const ComparePool&) = delete;
@@ -22,7 +24,7 @@ class ComparePool {
   private:
     void Work();
 
-    int threadCount_;
+    std::atomic<int> started_{0};
     int pairCount_;
     std::atomic<int> nextPair_{0};
     std::atomic<int> busy_{0};

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include "file_system.h"
 #include "input_file.h"
+#include "run_threads.h"
 #include "verify_state.h"
 
 namespace {
@@ -88,15 +88,21 @@ bool SplitCompare(InputFile& base, InputFile& verify, int helpers) {
     const unsigned long long step =
         (size / ranges + kFullBlockBytes - 1) / kFullBlockBytes * kFullBlockBytes;
     std::atomic<bool> differs{false};
-    std::vector<std::thread> threads;
+    std::thread threads[kMaxRunThreads];
+    bool started[kMaxRunThreads] = {};
     for (int r = 1; r < ranges; ++r) {
         const unsigned long long from = step * r < size ? step * r : size;
         const unsigned long long to = step * (r + 1) < size ? step * (r + 1) : size;
-        threads.emplace_back(CompareRange, std::ref(base), std::ref(verify), from, to,
-                             std::ref(differs));
+        auto range = [&base, &verify, from, to, &differs] {
+            CompareRange(base, verify, from, to, differs);
+        };
+        started[r] = StartThread(threads[r], range);
+        if (!started[r]) range();
     }
     CompareRange(base, verify, 0, step < size ? step : size, differs);
-    for (std::thread& t : threads) t.join();
+    for (int r = 1; r < ranges; ++r) {
+        if (started[r]) threads[r].join();
+    }
     if (differs.load() || base.Failed() || verify.Failed()) return false;
     if (StopRequested()) return true;
     // Both must end where they were measured: a file that grew since differs.
@@ -128,10 +134,11 @@ bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers) {
     // Files of different sizes cannot hold the same bytes; neither needs to be read.
     if (base.Size() != verify.Size()) return false;
     if (helpers > 0 && !fromDevice && base.Size() >= kSplitBytes) {
-        const unsigned long long maxHelpers = base.Size() / kSplitBytes - 1;
-        return SplitCompare(
-            base, verify,
-            helpers < static_cast<int>(maxHelpers) ? helpers : static_cast<int>(maxHelpers));
+        // A range of at least kSplitBytes for each thread, and no more threads than a run has.
+        unsigned long long most = base.Size() / kSplitBytes - 1;
+        if (most > kMaxRunThreads - 1) most = kMaxRunThreads - 1;
+        return SplitCompare(base, verify,
+                            helpers < static_cast<int>(most) ? helpers : static_cast<int>(most));
     }
     Blocks blocks;
     return SequentialCompare(base, verify, blocks);

@@ -127,10 +127,12 @@ void SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads)
     for (int slot = 0, at = 0; slot < slotCount; at += files.slotFiles[slot++]) first[slot] = at;
     std::atomic<int> next{0};
     std::thread helpers[kMaxRunThreads];
-    const int extra = threads - 1 < kMaxRunThreads ? threads - 1 : kMaxRunThreads;
-    for (int t = 0; t < extra; ++t) {
-        helpers[t] = std::thread(SumSlots, root, std::ref(files), first, slotCount, std::ref(next));
+    const int wanted = threads - 1 < kMaxRunThreads ? threads - 1 : kMaxRunThreads;
+    int started = 0;
+    while (started < wanted &&
+           StartThread(helpers[started], [&] { SumSlots(root, files, first, slotCount, next); })) {
+        ++started;
     }
     SumSlots(root, files, first, slotCount, next);
-    for (int t = 0; t < extra; ++t) helpers[t].join();
+    for (int t = 0; t < started; ++t) helpers[t].join();
 }

@@ -79,14 +79,20 @@ RunOutcome CollectTrees(const Side& base, const Side& verify) {
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
-    std::thread verifySide([&] {
+    auto collectVerify = [&] {
         verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
                                     s.verifyTreeFiles, &baseEnded);
-    });
+    };
+    std::thread verifySide;
+    const bool beside = StartThread(verifySide, collectVerify);
     const RunOutcome baseOutcome = CollectTree(base, s.baseFolders, s.baseFolderCount,
                                                s.baseScratch, s.baseTreeFiles, nullptr);
     if (baseOutcome != kContinue) baseEnded.store(true);
-    verifySide.join();
+    if (beside) {
+        verifySide.join();
+    } else if (baseOutcome == kContinue) {
+        collectVerify();
+    }
     return baseOutcome != kContinue ? baseOutcome : verifyOutcome;
 }
 
@@ -196,7 +202,7 @@ bool CompareAllFiles() {
     const int threads = RunThreadCount();
     if (threads <= 1 || pairs == 0) return TakeTurns(nullptr);
     ComparePool pool(threads, pairs);
-    return TakeTurns(&pool);
+    return TakeTurns(pool.Started() > 0 ? &pool : nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,23 @@
-// How many threads a run works on.
+// How many threads a run works on, and starting one of them.
 #pragma once
+
+#include <system_error>
+#include <thread>
+#include <utility>
 
 inline constexpr int kMaxRunThreads = 16;
 
 // The runThreads setting, or else the core count; never more than kMaxRunThreads.
 int RunThreadCount();
+
+// Starts `work` on a new thread held by `thread`. False, with nothing started, when the system
+// has no thread to give: the caller then does the work itself, since nothing in a run throws.
+template <typename Work>
+bool StartThread(std::thread& thread, Work&& work) {
+    try {
+        thread = std::thread(std::forward<Work>(work));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
