@@ -134,6 +134,7 @@ else
         fail "package contents (>) differ from the install (<): $(cat "$tmp/contents.diff")"
 
     # Depends names exactly the packages that hold the libraries the two programs link.
+    : > "$tmp/owners"
     for program in qorin qorin-verify; do
         binary=$prefix/bin/$program
         for lib in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
@@ -142,9 +143,10 @@ else
             owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null ||
                     dpkg -S "${path#/usr}" 2>/dev/null)
             [ -n "$owner" ] || { fail "no Debian package holds $lib ($path)"; continue; }
-            printf '%s\n' "${owner%%:*}"
+            printf '%s\n' "${owner%%:*}" >> "$tmp/owners"
         done
-    done | sort -u > "$tmp/linked"
+    done
+    sort -u "$tmp/owners" > "$tmp/linked"
     field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep . | sort -u > "$tmp/depends"
     diff "$tmp/linked" "$tmp/depends" > "$tmp/depends.diff" ||
         fail "Depends (>) differs from the packages of the linked libraries (<): $(cat "$tmp/depends.diff")"
