@@ -21,11 +21,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A fixture tree as data: a path ending in "/" is a folder, anything else a file with contents.
-using TreeSpec = std::vector<std::pair<std::string, std::string>>;
+using TreeData = std::vector<std::pair<std::string, std::string>>;
 
-void Write(TempTree& tree, const std::string& side, const TreeSpec& spec) {
+void Write(TempTree& tree, const std::string& side, const TreeData& items) {
     tree.Folder(side);
-    for (const auto& [path, contents] : spec) {
+    for (const auto& [path, contents] : items) {
         if (!path.empty() && path.back() == '/') {
             tree.Folder(side + "/" + path);
         } else {
@@ -61,8 +61,8 @@ void ExpectCounters(const RunResult& r, const Counters& c) {
 
 struct TreeCase {
     const char* name;
-    TreeSpec base;
-    TreeSpec verify;
+    TreeData base;
+    TreeData verify;
     Lines problems;
     Counters counters;
 };
@@ -85,7 +85,7 @@ TEST_P(FolderTreeTest, ReportsEveryProblemOnceAndCountsIt) {
     EXPECT_EQ(r.comparingFiles, 0);
 }
 
-const TreeSpec kDocs = {{"Docs/", ""},       {"Docs/2001/", ""},
+const TreeData kDocs = {{"Docs/", ""},       {"Docs/2001/", ""},
                         {"Docs/a.doc", "a"}, {"Docs/2001/b.doc", "b"},
                         {"top.txt", "top"},  {"Music/", ""}};
 
@@ -282,7 +282,7 @@ TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
 }
 
 TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
-    TreeSpec files;
+    TreeData files;
     for (int i = 0; i < 40; ++i) files.emplace_back("f" + std::to_string(i), PatternBytes(600000));
     Write(tree, "base", files);
     Write(tree, "verify", files);
@@ -300,7 +300,7 @@ TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
 }
 
 TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {
-    TreeSpec many;
+    TreeData many;
     for (int i = 0; i < 400; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "a-file-with-a-long-name-%04d.dat", i);
