@@ -35,6 +35,12 @@ RunOutcome ReportTooLong(const Side& side, const char* path) {
     return side.tooLong;
 }
 
+// The outcome of collecting one tree, with the line naming a path that did not fit. It is
+// written only for the outcome that ends the run, on the run's own thread.
+RunOutcome Reported(RunOutcome outcome, const Side& side, const FolderScratch& scratch) {
+    return outcome == side.tooLong ? ReportTooLong(side, scratch.tooLongPath) : outcome;
+}
+
 constexpr RunOutcome kContinue = RunOutcome::Completed;
 
 // Phases 1 and 2: the folders of one tree, breadth-first, into `folders`. Each folder is
@@ -51,7 +57,7 @@ RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
                                       &files, walk + 1);
         if (listed == -1) return side.unreadable;
         if (listed == kListTooMany) return side.tooManyFolders;
-        if (listed == kListTooLong) return ReportTooLong(side, scratch.tooLongPath);
+        if (listed == kListTooLong) return side.tooLong;
         for (int i = 0; i < scratch.count; ++i) {
             const int at = count.load();
             if (at == kFolderListCapacity) return side.tooManyFolders;
@@ -73,9 +79,10 @@ RunOutcome CollectTrees(const Side& base, const Side& verify) {
     if (RunThreadCount() <= 1) {
         const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
                                          s.baseTreeFiles, nullptr);
-        if (r != kContinue) return r;
-        return CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                           s.verifyTreeFiles, nullptr);
+        if (r != kContinue) return Reported(r, base, s.baseScratch);
+        return Reported(CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
+                                    s.verifyTreeFiles, nullptr),
+                        verify, s.verifyScratch);
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
@@ -93,7 +100,8 @@ RunOutcome CollectTrees(const Side& base, const Side& verify) {
     } else if (baseOutcome == kContinue) {
         collectVerify();
     }
-    return baseOutcome != kContinue ? baseOutcome : verifyOutcome;
+    if (baseOutcome != kContinue) return Reported(baseOutcome, base, s.baseScratch);
+    return Reported(verifyOutcome, verify, s.verifyScratch);
 }
 
 // Phase 3: every Base folder against the Verify folders.

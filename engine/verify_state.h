@@ -28,7 +28,6 @@ inline constexpr int kLongPathCapacity = kPathCapacity + kEntryCapacity + kEntry
 // Entries relative to a root, appended in order, never sorted. The count lives in VerifyState.
 template <int Capacity>
 struct PathList {
-    static constexpr int kCapacity = Capacity;
     char entry[Capacity][kEntryCapacity];
 };
 
