@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include "file_system.h"
@@ -22,12 +24,15 @@ std::size_t AlignUp(std::size_t count) {
 }
 
 // The work area of one comparison: a block of each file, aligned for reads from the device.
-// It lives on the comparing thread's stack (half a megabyte of the default eight), so a
-// comparison allocates nothing.
-struct Blocks {
-    alignas(kDeviceAlignment) char base[kFullBlockBytes];
-    alignas(kDeviceAlignment) char verify[kFullBlockBytes];
+// It lives on the comparing thread's stack, so a comparison from the cache allocates nothing.
+template <std::size_t Bytes>
+struct BlockPair {
+    static constexpr std::size_t kBytes = Bytes;
+    alignas(kDeviceAlignment) char base[Bytes];
+    alignas(kDeviceAlignment) char verify[Bytes];
 };
+using Blocks = BlockPair<kFullBlockBytes>;
+using DeviceBlocks = BlockPair<kDeviceBlockBytes>;  // too large for a stack: one per file
 
 bool QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
     VerifyState& s = verifyState();
@@ -42,11 +47,12 @@ bool QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
 
 // Passes of one block from each file until both end together, a pass differs, or a stop
 // request ends the comparison without a verdict of difference.
-bool SequentialCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
+template <typename Pair>
+bool SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks) {
     VerifyState& s = verifyState();
     for (;;) {
-        const std::size_t baseCount = base.Read(blocks.base, kFullBlockBytes);
-        const std::size_t verifyCount = verify.Read(blocks.verify, kFullBlockBytes);
+        const std::size_t baseCount = base.Read(blocks.base, Pair::kBytes);
+        const std::size_t verifyCount = verify.Read(blocks.verify, Pair::kBytes);
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
         // A failed read ends the comparison as a difference: two streams failing alike
         // would otherwise pass for equal, or repeat passes for ever.
@@ -139,6 +145,10 @@ bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers) {
         if (most > kMaxRunThreads - 1) most = kMaxRunThreads - 1;
         return SplitCompare(base, verify,
                             helpers < static_cast<int>(most) ? helpers : static_cast<int>(most));
+    }
+    if (fromDevice) {
+        std::unique_ptr<DeviceBlocks> blocks(new (std::nothrow) DeviceBlocks);
+        if (blocks != nullptr) return SequentialCompare(base, verify, *blocks);
     }
     Blocks blocks;
     return SequentialCompare(base, verify, blocks);

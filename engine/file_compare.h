@@ -6,6 +6,8 @@
 // A full comparison reads both files in blocks of this size; a stop request is honoured
 // between blocks. A quick check compares the first 10,000 bytes.
 inline constexpr std::size_t kFullBlockBytes = 64 * 1024;
+// Reads from the device have no read-ahead: larger blocks keep the medium streaming.
+inline constexpr std::size_t kDeviceBlockBytes = 1024 * 1024;
 inline constexpr std::size_t kQuickCheckBytes = 10000;
 // Pairs at least this large may be compared in ranges by several threads at once.
 inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;

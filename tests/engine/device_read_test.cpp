@@ -42,7 +42,9 @@ TEST_P(DeviceReadTest, GivesTheVerdictsOfOrdinaryReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DeviceReadTest,
-                         ::testing::Values(0, 1, 4095, 4096, 4097, 50001, 262145, 600000));
+                         ::testing::Values(0, 1, 4095, 4096, 4097, 50001, 262145,
+                                           static_cast<long>(kDeviceBlockBytes) + 1,
+                                           2 * static_cast<long>(kDeviceBlockBytes) + 4096));
 
 bool IsMemoryFileSystem(const char* path) {
     struct statfs info;
