@@ -1,13 +1,11 @@
 // The number of threads of a run.
 #include "run_threads.h"
 
-#include <thread>
-
+#include "processors.h"
 #include "verify_state.h"
 
 int RunThreadCount() {
     const int setting = verifyState().runThreads.load();
-    const int wanted =
-        setting > 0 ? setting : static_cast<int>(std::thread::hardware_concurrency());
+    const int wanted = setting > 0 ? setting : UsableProcessorCount();
     return wanted < 1 ? 1 : wanted > kMaxRunThreads ? kMaxRunThreads : wanted;
 }

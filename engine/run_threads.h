@@ -7,7 +7,7 @@
 
 inline constexpr int kMaxRunThreads = 16;
 
-// The runThreads setting, or else the core count; never more than kMaxRunThreads.
+// The runThreads setting, or else the usable processor count; never more than kMaxRunThreads.
 int RunThreadCount();
 
 // Starts `work` on a new thread held by `thread`. False, with nothing started, when the system

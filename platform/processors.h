@@ -1,0 +1,5 @@
+// How many processors this process may run on.
+#pragma once
+
+// The processors in the process's affinity mask (what `nproc` reports), at least 1.
+int UsableProcessorCount();
