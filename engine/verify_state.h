@@ -84,8 +84,8 @@ struct VerifyState {
     char verifyPath[kPathCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
-    // Threads a run works on: 0 chooses from the core count; 1 does all the work on the run's
-    // own thread, in order (both trees collected one after the other, every pair compared in
+    // Threads a run works on: 0 chooses from the usable processors; 1 does all the work on the
+    // run's own thread, in order (both trees collected one after the other, every pair compared in
     // its turn), which makes every stop test point exact.
     std::atomic<int> runThreads{0};
 
@@ -94,7 +94,9 @@ struct VerifyState {
     std::atomic<int> running{0};
     std::atomic<RunOutcome> outcome{RunOutcome::Completed};  // valid once running is 0
 
-    // Lists, written by the worker alone.
+    // Lists and working storage of a run, used by the run's own threads alone: the Verify tree
+    // is collected beside the Base tree, and the comparing threads read the lists and write
+    // the verdicts of the plan.
     PathList<kFolderListCapacity> baseFolders;
     PathList<kFolderListCapacity> verifyFolders;
     unsigned char folderMatched[kFolderListCapacity];
@@ -150,8 +152,8 @@ struct VerifyState {
     // lines, including problem lines the report no longer lists), called on the thread that
     // produces it, in order. Set only while no run is in progress.
     void (*lineObserver)(const char* line) = nullptr;
-    // Optional probe called before every stop test of the worker; tests use it to request a
-    // stop at an exact point.
+    // Optional probe called before every stop test, on whichever of the run's threads makes it;
+    // tests use it to request a stop at an exact point.
     void (*beforeStopTest)() = nullptr;
 };
 
@@ -179,5 +181,5 @@ void FormatTimestamp();
 // The same for a given local time, into `out` (kTimestampCapacity bytes).
 void FormatTimestampFor(const std::tm& local, char* out);
 
-// Reads stopRequested afresh at one of the worker's stop test points.
+// Reads stopRequested afresh at one of the run's stop test points.
 bool StopRequested();
