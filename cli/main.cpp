@@ -26,7 +26,7 @@ constexpr int kStopped = 130;
 // The status line is refreshed at the dialog's 200 ms; the end of the run is looked for more
 // often, so that a short run in a script does not wait out a whole refresh period.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
-constexpr auto kEndPollPeriod = std::chrono::milliseconds(10);
+constexpr auto kEndPollPeriod = std::chrono::milliseconds(2);
 
 int ExitStatusFor(RunOutcome outcome, int totalErrors) {
     switch (outcome) {
