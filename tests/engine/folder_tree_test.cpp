@@ -264,14 +264,17 @@ TEST_F(FolderTreeRun, AStopBeforeTheFirstFileLeavesNothingCompared) {
     EXPECT_EQ(r.baseFileCount, 2);
 }
 
+// Requests the stop at the first test point after a block has been compared.
+void StopOnceABlockIsCompared() {
+    if (verifyState().bytesCompared.load() > 0) verifyState().stopRequested.store(1);
+}
+
 TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
     // Compared on the run's own thread, so the stop lands at one exact test point.
     verifyState().runThreads.store(1);
     Write(tree, "base", {{"big", PatternBytes(400000)}});
     Write(tree, "verify", {{"big", PatternBytes(400000)}, {"extra", "x"}});
-    verifyState().beforeStopTest = [] {
-        if (verifyState().bytesCompared.load() > 0) verifyState().stopRequested.store(1);
-    };
+    verifyState().beforeStopTest = StopOnceABlockIsCompared;
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
     EXPECT_EQ(r.lines,
@@ -286,9 +289,7 @@ TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
     for (int i = 0; i < 40; ++i) files.emplace_back("f" + std::to_string(i), PatternBytes(600000));
     Write(tree, "base", files);
     Write(tree, "verify", files);
-    verifyState().beforeStopTest = [] {
-        if (verifyState().bytesCompared.load() > 0) verifyState().stopRequested.store(1);
-    };
+    verifyState().beforeStopTest = StopOnceABlockIsCompared;
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
     EXPECT_EQ(r.lines,
