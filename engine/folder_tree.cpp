@@ -104,21 +104,17 @@ RunOutcome CollectTrees(const Side& base, const Side& verify) {
     return Reported(verifyOutcome, verify, s.verifyScratch);
 }
 
-// Phase 3: every Base folder against the Verify folders.
+// Phase 3: every Base folder paired with at most one Verify folder.
 void MatchFolders() {
     VerifyState& s = verifyState();
     const int verifyCount = s.verifyFolderCount.load();
     std::memset(s.folderMatched, 0, static_cast<std::size_t>(verifyCount));
     s.matchIndex.Build(s.verifyFolders.entry[0], kEntryCapacity, verifyCount);
     const int baseCount = s.baseFolderCount.load();
+    int partner[kFolderListCapacity];
+    s.matchIndex.Pair(s.baseFolders.entry[0], kEntryCapacity, baseCount, partner, s.folderMatched);
     for (int b = 0; b < baseCount; ++b) {
-        bool found = false;
-        s.matchIndex.ForEachMatch(s.baseFolders.entry[b], [&](int v) {
-            s.folderMatched[v] = 1;
-            found = true;
-            return true;
-        });
-        if (!found) {
+        if (partner[b] < 0) {
             s.missingFolders.fetch_add(1);
             ReportProblem(report::kMissingFolder, s.verifyPath, s.baseFolders.entry[b]);
         }
@@ -153,9 +149,9 @@ RunOutcome TakeOverFiles(const Side& side, int folderCount, const TreeFiles& fil
     return kContinue;
 }
 
-// Phase 5, the plan: every Base file in turn consumes the Verify entries that match it and
-// are not consumed yet. Matching depends on names alone, so the pairs are known before any
-// comparison, and the pool can read ahead while the run takes the verdicts in order.
+// Phase 5, the plan: every Base file paired with at most one Verify file. Pairing depends on
+// names alone, so the pairs are known before any comparison, and the pool can read ahead while
+// the run takes the verdicts in order.
 int PlanPairs() {
     VerifyState& s = verifyState();
     ComparePlan& plan = s.plan;
@@ -163,17 +159,17 @@ int PlanPairs() {
     const int verifyCount = s.verifyFileCount.load();
     std::memset(plan.consumed, 0, static_cast<std::size_t>(verifyCount));
     s.matchIndex.Build(s.verifyFiles.entry[0], kEntryCapacity, verifyCount);
+    // The partner of Base file b lands in verifyEntry[b]; the pairs are then packed in Base
+    // order in place, which never writes past the partner still to be read (pairs <= b).
+    s.matchIndex.Pair(s.baseFiles.entry[0], kEntryCapacity, baseCount, plan.verifyEntry,
+                      plan.consumed);
     int pairs = 0;
     for (int b = 0; b < baseCount; ++b) {
         plan.first[b] = pairs;
-        s.matchIndex.ForEachMatch(s.baseFiles.entry[b], [&](int v) {
-            if (plan.consumed[v] == 0) {
-                plan.consumed[v] = 1;
-                plan.baseEntry[pairs] = b;
-                plan.verifyEntry[pairs++] = v;
-            }
-            return true;
-        });
+        if (const int v = plan.verifyEntry[b]; v >= 0) {
+            plan.baseEntry[pairs] = b;
+            plan.verifyEntry[pairs++] = v;
+        }
     }
     plan.first[baseCount] = pairs;
     return pairs;
@@ -191,8 +187,10 @@ bool TakeTurns(ComparePool* pool) {
         for (int k = plan.first[b]; k < plan.first[b + 1]; ++k) {
             const bool equal = pool != nullptr ? pool->Verdict(k) : ComparePair(k, 0);
             if (!equal) {
+                // The line names the Verify file that was compared, in its own spelling.
                 s.badFiles.fetch_add(1);
-                ReportProblem(report::kBadFile, s.verifyPath, s.baseFiles.entry[b]);
+                ReportProblem(report::kBadFile, s.verifyPath,
+                              s.verifyFiles.entry[plan.verifyEntry[k]]);
             }
             // A comparison that a stop request cut short never counts towards a completed run.
             if (StopRequested()) return false;

@@ -1,6 +1,8 @@
 // Case-folded name index for matching entries.
 #include "name_index.h"
 
+#include <cstring>
+
 namespace {
 
 inline unsigned char Fold(unsigned char c) {
@@ -34,5 +36,31 @@ void NameIndex::Build(const char* entries, int stride, int count) {
         const std::uint32_t bucket = Hash(entries + static_cast<long>(i) * stride) & kBucketMask;
         next_[i] = head_[bucket];
         head_[bucket] = i;
+    }
+}
+
+void NameIndex::Pair(const char* names, int stride, int count, int* partner,
+                     unsigned char* taken) const {
+    for (int n = 0; n < count; ++n) {
+        const char* name = names + static_cast<long>(n) * stride;
+        partner[n] = -1;
+        ForEachMatch(name, [&](int i) {
+            if (taken[i] != 0 ||
+                std::strcmp(entries_ + static_cast<long>(i) * stride_, name) != 0) {
+                return true;
+            }
+            taken[i] = 1;
+            partner[n] = i;
+            return false;
+        });
+    }
+    for (int n = 0; n < count; ++n) {
+        if (partner[n] >= 0) continue;
+        ForEachMatch(names + static_cast<long>(n) * stride, [&](int i) {
+            if (taken[i] != 0) return true;
+            taken[i] = 1;
+            partner[n] = i;
+            return false;
+        });
     }
 }

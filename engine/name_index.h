@@ -1,9 +1,10 @@
 // An index over a list of relative entries by their case-folded names (A-Z only), so that
-// matching one name visits only the entries that can match it instead of the whole list.
+// matching one name visits only the entries that can match it instead of the whole list, and
+// the one-to-one pairing of two lists built on it.
 //
 // Matches are visited in ascending list order, exactly the matches and the order that a scan
 // of the whole list from first to last would give; entries emptied after the index was built
-// (consumed) never match, as in that scan.
+// never match, as in that scan.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,18 @@ class NameIndex {
         }
         return true;
     }
+
+    // Pairs each of `count` names (NUL-terminated, in rows of `stride` bytes) with at most one
+    // indexed entry, and each indexed entry with at most one name. Exactly equal names pair
+    // first, over the whole lists; then each name left without a pair takes the first indexed
+    // entry left without one that matches it without regard to A-Z case, in list order.
+    // partner[n] receives the entry paired with name n, or -1. taken[i] is set to 1 for every
+    // entry paired; the caller clears it beforehand.
+    //
+    // On a file system where one folder cannot hold two names that differ only in case, this is
+    // the case-blind match of every name; where it can (xt_CONNMARK.h beside xt_connmark.h), each
+    // file still pairs with its own copy.
+    void Pair(const char* names, int stride, int count, int* partner, unsigned char* taken) const;
 
   private:
     static constexpr int kBucketCount = 1 << 17;  // a power of two above 2 x kMaxEntries

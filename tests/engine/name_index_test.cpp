@@ -77,4 +77,18 @@ TEST(NameIndex, AVisitThatReturnsFalseStopsTheWalk) {
     EXPECT_EQ(visits, 2);
 }
 
+TEST(NameIndex, PairsExactNamesFirstThenTheFirstCaseBlindMatchLeft) {
+    static char entries[4][kEntryCapacity] = {"AB", "ab", "x", "Ab"};
+    static NameIndex index;
+    index.Build(entries[0], kEntryCapacity, 4);
+    // "Ab" and "ab" find their exact twins although "AB" comes first; "aB" then takes the
+    // first entry left, and "AB!" matches nothing.
+    static char names[4][kEntryCapacity] = {"aB", "Ab", "ab", "AB!"};
+    int partner[4];
+    unsigned char taken[4] = {};
+    index.Pair(names[0], kEntryCapacity, 4, partner, taken);
+    EXPECT_EQ(std::vector<int>(partner, partner + 4), (std::vector<int>{0, 3, 1, -1}));
+    EXPECT_EQ(std::vector<int>(taken, taken + 4), (std::vector<int>{1, 1, 0, 1}));
+}
+
 }  // namespace

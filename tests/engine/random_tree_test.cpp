@@ -74,18 +74,37 @@ struct Model {
     int missingFolders = 0, extraFolders = 0, missingFiles = 0, extraFiles = 0, badFiles = 0;
 };
 
+// For every Base entry the Verify entry it pairs with, or -1: exactly equal names pair first,
+// over the whole lists, then each Base entry left over takes the first Verify entry left over
+// whose name is the same without regard to A-Z case.
+std::vector<int> Pairing(const std::vector<std::string>& base,
+                         const std::vector<std::string>& verify) {
+    std::vector<int> partner(base.size(), -1);
+    std::vector<bool> taken(verify.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t b = 0; b < base.size(); ++b) {
+            for (std::size_t v = 0; partner[b] < 0 && v < verify.size(); ++v) {
+                if (taken[v] || !(pass == 0 ? base[b] == verify[v] : SameName(base[b], verify[v])))
+                    continue;
+                taken[v] = true;
+                partner[b] = static_cast<int>(v);
+            }
+        }
+    }
+    return partner;
+}
+
 Model Expected(const std::string& base, const std::string& verify, bool quick) {
     Model m;
     const auto baseFolders = FoldersOf(base), verifyFolders = FoldersOf(verify);
+    const std::vector<int> folderPartner = Pairing(baseFolders, verifyFolders);
     std::vector<bool> matched(verifyFolders.size());
-    for (const auto& b : baseFolders) {
-        bool found = false;
-        for (std::size_t v = 0; v < verifyFolders.size(); ++v) {
-            if (SameName(b, verifyFolders[v])) matched[v] = found = true;
-        }
-        if (!found) {
+    for (std::size_t b = 0; b < baseFolders.size(); ++b) {
+        if (folderPartner[b] >= 0) {
+            matched[static_cast<std::size_t>(folderPartner[b])] = true;
+        } else {
             ++m.missingFolders;
-            m.lines.push_back("MISSING FOLDER: " + verify + "/" + b);
+            m.lines.push_back("MISSING FOLDER: " + verify + "/" + baseFolders[b]);
         }
     }
     for (std::size_t v = 0; v < verifyFolders.size(); ++v) {
@@ -95,27 +114,26 @@ Model Expected(const std::string& base, const std::string& verify, bool quick) {
         }
     }
     const auto baseFiles = FilesOf(base, baseFolders);
-    auto verifyFiles = FilesOf(verify, verifyFolders);
-    for (const auto& b : baseFiles) {
-        bool found = false;
-        for (auto& v : verifyFiles) {
-            if (v.empty() || !SameName(b, v)) continue;
-            found = true;
-            if (!SameBytes(base + "/" + b, verify + "/" + v, quick)) {
-                ++m.badFiles;
-                m.lines.push_back("BAD FILE: " + verify + "/" + b);
-            }
-            v.clear();
-        }
-        if (!found) {
+    const auto verifyFiles = FilesOf(verify, verifyFolders);
+    const std::vector<int> filePartner = Pairing(baseFiles, verifyFiles);
+    std::vector<bool> consumed(verifyFiles.size());
+    for (std::size_t b = 0; b < baseFiles.size(); ++b) {
+        if (filePartner[b] < 0) {
             ++m.missingFiles;
-            m.lines.push_back("MISSING FILE: " + verify + "/" + b);
+            m.lines.push_back("MISSING FILE: " + verify + "/" + baseFiles[b]);
+            continue;
+        }
+        const std::string& v = verifyFiles[static_cast<std::size_t>(filePartner[b])];
+        consumed[static_cast<std::size_t>(filePartner[b])] = true;
+        if (!SameBytes(base + "/" + baseFiles[b], verify + "/" + v, quick)) {
+            ++m.badFiles;
+            m.lines.push_back("BAD FILE: " + verify + "/" + v);
         }
     }
-    for (const auto& v : verifyFiles) {
-        if (!v.empty()) {
+    for (std::size_t v = 0; v < verifyFiles.size(); ++v) {
+        if (!consumed[v]) {
             ++m.extraFiles;
-            m.lines.push_back("EXTRA FILE: " + verify + "/" + v);
+            m.lines.push_back("EXTRA FILE: " + verify + "/" + verifyFiles[v]);
         }
     }
     return m;
@@ -128,18 +146,33 @@ long RandomSize(std::mt19937& rng) {
     return rng() % 3 == 0 ? static_cast<long>(rng() % 3000) : kSizes[rng() % std::size(kSizes)];
 }
 
+// The same name with its first letter in the other case: f3 and F3.
+fs::path CaseTwin(const fs::path& path) {
+    std::string name = path.filename().string();
+    name[0] = static_cast<char>(name[0] ^ 0x20);
+    return path.parent_path() / name;
+}
+
 void MakePair(TempTree& tree, std::mt19937& rng) {
+    // Some folders and files get a case twin beside them (d3 and D3, f5 and F5), as a
+    // case-sensitive file system allows.
     std::vector<std::string> folders = {""};
     const int folderCount = static_cast<int>(rng() % 6);
     for (int i = 0; i < folderCount; ++i) {
-        const std::string& parent = folders[rng() % folders.size()];
-        folders.push_back((parent.empty() ? "" : parent + "/") + "d" + std::to_string(i));
+        const std::string parent = folders[rng() % folders.size()];
+        const std::string prefix = parent.empty() ? "" : parent + "/";
+        folders.push_back(prefix + "d" + std::to_string(i));
+        if (rng() % 4 == 0) folders.push_back(prefix + "D" + std::to_string(i));
     }
     for (const std::string& f : folders) tree.Folder("base/" + f);
     for (int i = 0, n = static_cast<int>(rng() % 12); i < n; ++i) {
         const std::string& folder = folders[rng() % folders.size()];
-        tree.PatternFile("base/" + (folder.empty() ? "" : folder + "/") + "f" + std::to_string(i),
-                         RandomSize(rng));
+        const std::string path = "base/" + (folder.empty() ? "" : folder + "/");
+        tree.PatternFile(path + "f" + std::to_string(i), RandomSize(rng));
+        if (rng() % 4 == 0) {
+            tree.PatternFile(path + "F" + std::to_string(i), RandomSize(rng),
+                             rng() % 2 == 0 ? 0 : -1);
+        }
     }
     fs::copy(tree.Path("base"), tree.Path("verify"), fs::copy_options::recursive);
 
@@ -164,11 +197,17 @@ void MakePair(TempTree& tree, std::mt19937& rng) {
             case 3:
                 fs::remove(file);
                 break;
-            case 4:
-                fs::rename(file, file.parent_path() / ("F" + file.filename().string().substr(1)));
+            case 4:  // a case-only rename, over the twin if there is one
+                fs::rename(file, CaseTwin(file));
                 break;
             case 5:
                 tree.File(fs::relative(file, tree.root()).string() + "x", "extra");
+                break;
+            case 6:  // a case twin that the Base side does not have
+                if (!fs::exists(CaseTwin(file))) {
+                    tree.PatternFile(fs::relative(CaseTwin(file), tree.root()).string(),
+                                     RandomSize(rng));
+                }
                 break;
             default:
                 break;
@@ -176,7 +215,7 @@ void MakePair(TempTree& tree, std::mt19937& rng) {
     }
     if (!dirs.empty() && rng() % 3 == 0) {
         const fs::path& dir = dirs[rng() % dirs.size()];
-        fs::rename(dir, dir.parent_path() / ("D" + dir.filename().string().substr(1)));
+        if (!fs::exists(CaseTwin(dir))) fs::rename(dir, CaseTwin(dir));
     } else if (!dirs.empty() && rng() % 3 == 0) {
         fs::remove_all(dirs[rng() % dirs.size()]);
     }
@@ -185,7 +224,7 @@ void MakePair(TempTree& tree, std::mt19937& rng) {
 
 TEST(RandomTrees, TheEngineReportsWhatTheModelExpects) {
     std::mt19937 rng(4242);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 80; ++round) {
         TempTree tree;
         MakePair(tree, rng);
         const bool quick = round % 4 == 3;
