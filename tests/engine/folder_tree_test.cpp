@@ -40,7 +40,7 @@ Lines Problems(const RunResult& r, const std::string& verifyRoot) {
     Lines problems(r.lines.begin() + 1, r.lines.end() - 1);
     for (std::string& line : problems) {
         const std::size_t at = line.find(verifyRoot);
-        if (at != std::string::npos) line.replace(at, verifyRoot.size(), "V");
+        if (at != std::string::npos) line.erase(at, verifyRoot.size()).insert(at, 1, 'V');
     }
     std::sort(problems.begin(), problems.end());
     return problems;
@@ -326,7 +326,8 @@ TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
 
 TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
     TreeData files;
-    for (int i = 0; i < 40; ++i) files.emplace_back("f" + std::to_string(i), PatternBytes(600000));
+    for (int i = 0; i < 40; ++i)
+        files.emplace_back(std::string("f").append(std::to_string(i)), PatternBytes(600000));
     Write(tree, "base", files);
     Write(tree, "verify", files);
     verifyState().beforeStopTest = StopOnceABlockIsCompared;

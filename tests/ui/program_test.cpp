@@ -32,7 +32,9 @@ class ProgramTest : public QObject {
         TempTree base;
         TempTree verify;
         for (TempTree* tree : {&base, &verify}) {
-            for (int i = 0; i < 5; ++i) tree->PatternFile("f" + std::to_string(i) + ".bin", 200000);
+            for (int i = 0; i < 5; ++i)
+                tree->PatternFile(std::string("f").append(std::to_string(i)).append(".bin"),
+                                  200000);
         }
         QProcess child;
         child.start(QStringLiteral(QORIN_CLOSE_CHILD),
