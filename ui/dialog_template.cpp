@@ -44,7 +44,10 @@ QPlainTextEdit* CreateTextEdit(QWidget* parent, ControlKind kind) {
     QPlainTextEdit* edit =
         kind == ControlKind::ReportBox ? new EnterKeepingEdit(parent) : new QPlainTextEdit(parent);
     edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The report box keeps one problem per row; the help box wraps, so that every line can be
+    // read without a sideways scroll bar.
+    edit->setLineWrapMode(kind == ControlKind::ReportBox ? QPlainTextEdit::NoWrap
+                                                         : QPlainTextEdit::WidgetWidth);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setHorizontalScrollBarPolicy(kind == ControlKind::ReportBox ? Qt::ScrollBarAlwaysOn

@@ -17,7 +17,7 @@ enum class ControlKind {
     Field,       // read-only one-line edit with a border
     TimeField,   // read-only one-line edit, text centred, no border
     ReportBox,   // read-only multi-line edit with both scroll bars, keeps the Enter key
-    TextBox,     // read-only multi-line edit, vertical scroll bar only, lines not wrapped
+    TextBox,     // read-only multi-line edit, vertical scroll bar only, lines wrapped
     Label,       // right-aligned static text
     Text,        // left-aligned static text
     CheckBox,

@@ -6,7 +6,8 @@
 // The help text: 1,092 characters in 20 lines, each ending in "\r\n", the last one empty.
 extern const char helpText[];
 
-// "Help on Qorin": the help text, unwrapped, from its first line; OK closes it.
+// "Help on Qorin": the help text from its first line, its lines wrapped at the field's edge;
+// OK closes it.
 class CHelpDlg : public QDialog {
   public:
     explicit CHelpDlg(QWidget* parent);

@@ -48,9 +48,10 @@ PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
     PutFolderFieldOnTop();
     ReplaceOpenButton();
 
-    m_folderField->setText(currentPath);
-    // rootPathChanged, unlike directoryEntered, follows every change of folder. The hidden
-    // name box keeps the last chosen name across it, so it is cleared here.
+    // The folder opened first is shown at once; rootPathChanged, unlike directoryEntered,
+    // follows every later change of folder. The hidden name box keeps the last chosen name
+    // across a change, so it is cleared there.
+    m_folderField->setText(QDir::toNativeSeparators(m_model->rootPath()));
     connect(m_model, &QFileSystemModel::rootPathChanged, this, [this](const QString& folder) {
         m_folderField->setText(QDir::toNativeSeparators(folder));
         m_nameEdit->clear();

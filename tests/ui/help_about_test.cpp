@@ -7,7 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <cstring>
 
 #include "ui_test_support.h"
@@ -46,7 +48,7 @@ class HelpAboutTest : public QObject {
         QCOMPARE(text.count('\\'), 1);
     }
 
-    void helpBoxShowsTheTextUnwrappedFromItsFirstLine() {
+    void helpBoxShowsEveryLineWrappedFromItsFirstLine() {
         CHelpDlg box(nullptr);
         box.show();
         QCOMPARE(box.windowTitle(), QStringLiteral("Help on Qorin"));
@@ -54,10 +56,16 @@ class HelpAboutTest : public QObject {
         const auto* text = ControlByNumber<QPlainTextEdit>(&box, 1026);
         QCOMPARE(text->toPlainText(), QString::fromLatin1(helpText).replace("\r\n", "\n"));
         QVERIFY(text->isReadOnly());
-        QCOMPARE(text->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(text->verticalScrollBar()->value(), 0);
-        QCOMPARE(text->horizontalScrollBar()->value(), 0);
-        QVERIFY(text->horizontalScrollBar()->maximum() > 0);  // longer lines scroll sideways
+        QCOMPARE(text->horizontalScrollBar()->maximum(), 0);  // nothing hides past the right edge
+        // The longest lines are wider than the field, so they take more than one row.
+        box.grab();  // lays the text out
+        int rows = 0;
+        for (QTextBlock line = text->document()->begin(); line.isValid(); line = line.next()) {
+            rows += line.layout()->lineCount();
+        }
+        QVERIFY(rows > text->document()->blockCount());
         QCOMPARE(text->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
         QVERIFY(!text->textCursor().hasSelection());
         QCOMPARE(text->palette().color(QPalette::Base),

@@ -99,12 +99,28 @@ class PathPickerTest : public QObject {
                  QString::fromStdString(tree_->root()));
     }
 
-    void fieldShowsTheTargetTextWhenOpened() {
-        const QString file = FixturePath("data/a.bin");
-        SetPaths(file.toUtf8().constData(), "");
+    void fieldShowsTheFolderOpenedFirst_data() {
+        QTest::addColumn<QString>("target");  // relative to the fixture; "~" for none
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a folder") << "data/inner"
+                                  << "data/inner";
+        QTest::newRow("a file: its folder") << "data/a.bin"
+                                            << "data";
+        QTest::newRow("nothing that exists: the home folder") << "~"
+                                                              << "~";
+    }
+    void fieldShowsTheFolderOpenedFirst() {
+        QFETCH(QString, target);
+        QFETCH(QString, opened);
+        auto resolve = [this](const QString& relative) {
+            return relative == "~" ? QDir::homePath() : FixturePath(relative.toUtf8().constData());
+        };
+        const QByteArray targetPath =
+            target == "~" ? FixturePath("gone").toUtf8() : resolve(target).toUtf8();
+        SetPaths(targetPath.constData(), "");
         QVERIFY(Pick(1000, [&](QFileDialog* picker) {
-            QCOMPARE(Folder1042(picker), file);  // the target's text, a file here
-            QCOMPARE(picker->directory().absolutePath(), FixturePath("data"));  // its folder
+            QCOMPARE(picker->directory().absolutePath(), resolve(opened));
+            QCOMPARE(Folder1042(picker), resolve(opened));  // before any change of folder
             picker->reject();
         }));
     }
