@@ -3,11 +3,16 @@
 
 #include <cstring>
 
+#include "run_threads.h"
 #include "verify_state.h"
 
 namespace {
 
-constexpr char kSynopsis[] = "qorin-verify [--quick] [--from-device] [--] BASE VERIFY";
+constexpr char kSynopsis[] =
+    "qorin-verify [--quick] [--from-device] [--threads N] [--] BASE VERIFY";
+
+// The most --threads takes: more than a run can use are refused rather than quietly cut.
+constexpr int kMostThreads = kMaxRunThreads;
 
 // Writes an argument into out with control bytes shown as \xHH, so that an error message
 // quoting it can neither break its line nor drive the terminal.
@@ -35,6 +40,16 @@ CommandLine Refused(const char* format, const char* argument) {
 
 bool FitsRecord(const char* path) { return std::strlen(path) < kPathCapacity; }
 
+// A whole number from 1 to kMostThreads, digits only; 0 for anything else.
+int ThreadCountOf(const char* text) {
+    int value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || value > kMostThreads) return 0;
+        value = value * 10 + (*c - '0');
+    }
+    return value <= kMostThreads ? value : 0;
+}
+
 }  // namespace
 
 CommandLine ParseArguments(int argc, char** argv) {
@@ -56,6 +71,18 @@ CommandLine ParseArguments(int argc, char** argv) {
             line.quick = true;
         } else if (std::strcmp(arg, "--from-device") == 0) {
             line.fromDevice = true;
+        } else if (std::strcmp(arg, "--threads") == 0) {
+            if (i + 1 == argc) return Refused("qorin-verify: '%s' needs a number (usage: %s)", arg);
+            line.threads = ThreadCountOf(argv[++i]);
+            if (line.threads == 0) {
+                CommandLine refused;
+                char shown[256];
+                Shown(argv[i], shown, sizeof shown);
+                std::snprintf(refused.error, sizeof refused.error,
+                              "qorin-verify: --threads takes a number from 1 to %d, not '%s'",
+                              kMostThreads, shown);
+                return refused;
+            }
         } else if (std::strcmp(arg, "--help") == 0) {
             line.action = CommandLine::Action::Help;
             return line;
@@ -96,6 +123,8 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "  --quick        compare only the first 10,000 bytes of each file\n"
         "  --from-device  read the VERIFY files from the medium, not the cache\n"
+        "  --threads N    read and compare on N threads (1 to %d; 1: all on one thread);\n"
+        "                 by default one per processor, and one reader per spinning disk\n"
         "  --             end of options: a path after it may start with '-'\n"
         "  --help         print this text\n"
         "  --version      print the version\n"
@@ -106,5 +135,5 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Exit status: 0 the data is identical; 1 differences were found;\n"
         "2 the paths could not be verified or the arguments are wrong; 130 stopped.\n",
-        kSynopsis);
+        kSynopsis, kMostThreads);
 }

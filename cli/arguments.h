@@ -8,6 +8,7 @@ struct CommandLine {
     Action action = Action::Refuse;
     bool quick = false;
     bool fromDevice = false;
+    int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
     const char* base = nullptr;
     const char* verify = nullptr;
     char error[640] = {};  // one line, without its line end, when the action is Refuse

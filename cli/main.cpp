@@ -65,6 +65,7 @@ int Verify(const CommandLine& line) {
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
     s.quickCheck.store(line.quick ? 1 : 0);
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
+    s.runThreads.store(line.threads);
     s.lineObserver = PrintReportLine;
     InstallStopSignals();
     ClearRunRecord();

@@ -13,7 +13,7 @@ constexpr int kDifferent = 2;
 
 }  // namespace
 
-bool ComparePair(int k, int helpers) {
+bool ComparePair(int k, int helpers, SpinningReader* spinning) {
     VerifyState& s = verifyState();
     // Each side's own entry names its file: on a case-sensitive file system a correctly
     // copied DOCS/a.txt must be found as DOCS/a.txt, not as the Base spelling Docs/a.txt.
@@ -22,7 +22,7 @@ bool ComparePair(int k, int helpers) {
     JoinPath(basePathFull, sizeof basePathFull, s.basePath, s.baseFiles.entry[s.plan.baseEntry[k]]);
     JoinPath(verifyPathFull, sizeof verifyPathFull, s.verifyPath,
              s.verifyFiles.entry[s.plan.verifyEntry[k]]);
-    return CompareFiles(basePathFull, verifyPathFull, helpers);
+    return CompareFiles(basePathFull, verifyPathFull, helpers, spinning);
 }
 
 ComparePool::ComparePool(int threads, int pairCount) : pairCount_(pairCount) {

@@ -7,6 +7,8 @@
 
 #include "run_threads.h"
 
+class SpinningReader;
+
 class ComparePool {
   public:
     // Starts up to `threads` workers over the pairs of verifyState().plan, from pair 0 up.
@@ -32,5 +34,5 @@ class ComparePool {
 };
 
 // Compares pair k of verifyState().plan, its Base file and the Verify entry it consumed, each
-// under its own root; `helpers` as for CompareFiles.
-bool ComparePair(int k, int helpers);
+// under its own root; `helpers` and `spinning` as for CompareFiles.
+bool ComparePair(int k, int helpers, SpinningReader* spinning = nullptr);

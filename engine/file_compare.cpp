@@ -10,6 +10,7 @@
 #include "file_system.h"
 #include "input_file.h"
 #include "run_threads.h"
+#include "spinning_reader.h"
 #include "verify_state.h"
 
 namespace {
@@ -46,36 +47,49 @@ bool QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
 }
 
 // Passes of one block from each file until both end together, a pass differs, or a stop
-// request ends the comparison without a verdict of difference.
-template <typename Pair>
-bool SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks) {
+// request ends the comparison without a verdict of difference. `readPass` fills the two
+// blocks and gives their counts.
+template <typename ReadPass>
+bool ComparePasses(InputFile& base, InputFile& verify, const char* baseBlock,
+                   const char* verifyBlock, ReadPass readPass) {
     VerifyState& s = verifyState();
     for (;;) {
-        const std::size_t baseCount = base.Read(blocks.base, Pair::kBytes);
-        const std::size_t verifyCount = verify.Read(blocks.verify, Pair::kBytes);
+        std::size_t baseCount = 0;
+        std::size_t verifyCount = 0;
+        readPass(baseCount, verifyCount);
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
         // A failed read ends the comparison as a difference: two streams failing alike
         // would otherwise pass for equal, or repeat passes for ever.
         if (base.Failed() || verify.Failed()) return false;
         if (baseCount != verifyCount) return false;
-        if (std::memcmp(blocks.base, blocks.verify, baseCount) != 0) return false;
+        if (std::memcmp(baseBlock, verifyBlock, baseCount) != 0) return false;
         if (base.AtEnd() != verify.AtEnd()) return false;
         if (base.AtEnd()) return true;
         if (StopRequested()) return true;
     }
 }
 
+template <typename Pair>
+bool SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks) {
+    return ComparePasses(base, verify, blocks.base, blocks.verify,
+                         [&](std::size_t& baseCount, std::size_t& verifyCount) {
+                             baseCount = base.Read(blocks.base, Pair::kBytes);
+                             verifyCount = verify.Read(blocks.verify, Pair::kBytes);
+                         });
+}
+
 // The bytes [from, to) of two files of equal size, a block at a time. Ends early when another
-// range has found a difference or a stop is requested.
+// range has found a difference or a stop is requested. From the device, requests are whole
+// device blocks; only the last one, at the end of the file, delivers fewer.
+template <typename Pair>
 void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
-                  unsigned long long to, std::atomic<bool>& differs) {
+                  unsigned long long to, std::atomic<bool>& differs, Pair& blocks) {
     VerifyState& s = verifyState();
-    Blocks blocks;
     for (unsigned long long at = from; at < to && !differs.load();) {
         const std::size_t want =
-            to - at < kFullBlockBytes ? static_cast<std::size_t>(to - at) : kFullBlockBytes;
+            to - at < Pair::kBytes ? static_cast<std::size_t>(to - at) : Pair::kBytes;
         const std::size_t baseCount = base.ReadAt(blocks.base, want, at);
-        const std::size_t verifyCount = verify.ReadAt(blocks.verify, want, at);
+        const std::size_t verifyCount = verify.ReadAt(blocks.verify, AlignUp(want), at);
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
         if (baseCount != want || verifyCount != want ||
             std::memcmp(blocks.base, blocks.verify, want) != 0) {
@@ -87,9 +101,35 @@ void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
     }
 }
 
+// A range compared on its own thread, in blocks of its own: device blocks are too large for
+// a stack and come from the heap, once per range.
+void CompareRangeIn(InputFile& base, InputFile& verify, unsigned long long from,
+                    unsigned long long to, std::atomic<bool>& differs, bool fromDevice) {
+    if (fromDevice) {
+        std::unique_ptr<DeviceBlocks> blocks(new (std::nothrow) DeviceBlocks);
+        if (blocks != nullptr) return CompareRange(base, verify, from, to, differs, *blocks);
+    }
+    Blocks blocks;
+    CompareRange(base, verify, from, to, differs, blocks);
+}
+
+// True when the file still ends at `size`: a file that grew since it was measured differs.
+// The probe is a whole device block at a block boundary, which a read from the device needs.
+bool EndsAt(InputFile& file, unsigned long long size) {
+    alignas(kDeviceAlignment) char probe[kDeviceAlignment];
+    const unsigned long long from = size / kDeviceAlignment * kDeviceAlignment;
+    return file.ReadAt(probe, kDeviceAlignment, from) == size - from && !file.Failed();
+}
+
 // Compares a large pair of equal size in ranges, one per thread, both files read at once.
-bool SplitCompare(InputFile& base, InputFile& verify, int helpers) {
+// Ranges start at multiples of the device block size, as reads from the device must.
+bool SplitCompare(InputFile& base, InputFile& verify, int helpers, bool fromDevice) {
     const unsigned long long size = base.Size();
+    if (fromDevice) {
+        // The first read from the device, on this thread alone (see InputFile::ReadAt).
+        alignas(kDeviceAlignment) char first[kDeviceAlignment];
+        verify.ReadAt(first, sizeof first, 0);
+    }
     const int ranges = 1 + helpers;
     const unsigned long long step =
         (size / ranges + kFullBlockBytes - 1) / kFullBlockBytes * kFullBlockBytes;
@@ -99,26 +139,25 @@ bool SplitCompare(InputFile& base, InputFile& verify, int helpers) {
     for (int r = 1; r < ranges; ++r) {
         const unsigned long long from = step * r < size ? step * r : size;
         const unsigned long long to = step * (r + 1) < size ? step * (r + 1) : size;
-        auto range = [&base, &verify, from, to, &differs] {
-            CompareRange(base, verify, from, to, differs);
+        auto range = [&base, &verify, from, to, &differs, fromDevice] {
+            CompareRangeIn(base, verify, from, to, differs, fromDevice);
         };
         started[r] = StartThread(threads[r], range);
         if (!started[r]) range();
     }
-    CompareRange(base, verify, 0, step < size ? step : size, differs);
+    CompareRangeIn(base, verify, 0, step < size ? step : size, differs, fromDevice);
     for (int r = 1; r < ranges; ++r) {
         if (started[r]) threads[r].join();
     }
     if (differs.load() || base.Failed() || verify.Failed()) return false;
     if (StopRequested()) return true;
-    // Both must end where they were measured: a file that grew since differs.
-    char probe[1];
-    return base.ReadAt(probe, 1, size) == 0 && verify.ReadAt(probe, 1, size) == 0;
+    return EndsAt(base, size) && EndsAt(verify, size);
 }
 
 }  // namespace
 
-bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers) {
+bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,
+                  SpinningReader* spinning) {
     VerifyState& s = verifyState();
     const FileKind baseKind = QueryFileKind(baseFile);
     const FileKind verifyKind = QueryFileKind(verifyFile);
@@ -139,12 +178,21 @@ bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers) {
     }
     // Files of different sizes cannot hold the same bytes; neither needs to be read.
     if (base.Size() != verify.Size()) return false;
-    if (helpers > 0 && !fromDevice && base.Size() >= kSplitBytes) {
+    if (spinning != nullptr && spinning->Ready()) {
+        return ComparePasses(base, verify, spinning->BaseBlock(), spinning->VerifyBlock(),
+                             [&](std::size_t& baseCount, std::size_t& verifyCount) {
+                                 spinning->ReadPass(base, verify, baseCount, verifyCount);
+                             });
+    }
+    // From the device too: reads at several places of a solid-state device at once keep more
+    // of its queue busy than one reader waiting for each block in turn.
+    if (helpers > 0 && base.Size() >= kSplitBytes) {
         // A range of at least kSplitBytes for each thread, and no more threads than a run has.
         unsigned long long most = base.Size() / kSplitBytes - 1;
         if (most > kMaxRunThreads - 1) most = kMaxRunThreads - 1;
         return SplitCompare(base, verify,
-                            helpers < static_cast<int>(most) ? helpers : static_cast<int>(most));
+                            helpers < static_cast<int>(most) ? helpers : static_cast<int>(most),
+                            fromDevice);
     }
     if (fromDevice) {
         std::unique_ptr<DeviceBlocks> blocks(new (std::nothrow) DeviceBlocks);

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+class SpinningReader;
+
 // A full comparison reads both files in blocks of this size; a stop request is honoured
 // between blocks. A quick check compares the first 10,000 bytes.
 inline constexpr std::size_t kFullBlockBytes = 64 * 1024;
@@ -18,8 +20,11 @@ inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;
 // Special files (FIFOs, sockets, devices) are never opened: two of the same kind are equal,
 // any other pair involving one is not. With readFromDevice set, the Verify file is read from
 // the medium, and a Verify file that had to be read through the cache counts in cachedReads.
-// `helpers` is how many extra threads a large pair may use to compare ranges of it at once.
-bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0);
+// `helpers` is how many extra threads a large pair may use to compare ranges of it at once;
+// with `spinning` (and its blocks), a full comparison reads through it instead, in large
+// blocks, one reader per side.
+bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0,
+                  SpinningReader* spinning = nullptr);
 
 // The work bytes of one file: its size, capped at 10,000 in quick mode; 0.0 when not found.
 double GetFileWork(const char* filePath);

@@ -9,8 +9,10 @@
 #include "compare_pool.h"
 #include "folder_listing.h"
 #include "path_text.h"
+#include "read_plan.h"
 #include "report_lines.h"
 #include "run_threads.h"
+#include "spinning_reader.h"
 
 namespace {
 
@@ -71,12 +73,13 @@ RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
     return kContinue;
 }
 
-// Phases 1 and 2. On several threads the Verify tree is collected beside the Base tree; the
-// outcome is still decided in order, the Base tree's first.
-RunOutcome CollectTrees(const Side& base, const Side& verify) {
+// Phases 1 and 2. On several threads, or with the two trees on different spinning disks, the
+// Verify tree is collected beside the Base tree; the outcome is still decided in order, the
+// Base tree's first.
+RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan) {
     VerifyState& s = verifyState();
     s.verifyFolderCount.store(0);
-    if (RunThreadCount() <= 1) {
+    if (plan.threads <= 1 && !plan.sidesAtOnce) {
         const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
                                          s.baseTreeFiles, nullptr);
         if (r != kContinue) return Reported(r, base, s.baseScratch);
@@ -176,8 +179,9 @@ int PlanPairs() {
 }
 
 // Phase 5, the turns of the Base files in order. pool is null when the run compares each
-// pair itself. False when a stop request ends the run.
-bool TakeTurns(ComparePool* pool) {
+// pair itself, through `spinning` when it reads a spinning disk. False when a stop request
+// ends the run.
+bool TakeTurns(ComparePool* pool, SpinningReader* spinning) {
     VerifyState& s = verifyState();
     const ComparePlan& plan = s.plan;
     const int baseCount = s.baseFileCount.load();
@@ -185,7 +189,7 @@ bool TakeTurns(ComparePool* pool) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);  // the turn of this file has begun
         for (int k = plan.first[b]; k < plan.first[b + 1]; ++k) {
-            const bool equal = pool != nullptr ? pool->Verdict(k) : ComparePair(k, 0);
+            const bool equal = pool != nullptr ? pool->Verdict(k) : ComparePair(k, 0, spinning);
             if (!equal) {
                 // The line names the Verify file that was compared, in its own spelling.
                 s.badFiles.fetch_add(1);
@@ -203,12 +207,15 @@ bool TakeTurns(ComparePool* pool) {
     return true;
 }
 
-bool CompareAllFiles() {
+bool CompareAllFiles(const ReadPlan& plan) {
     const int pairs = PlanPairs();
-    const int threads = RunThreadCount();
-    if (threads <= 1 || pairs == 0) return TakeTurns(nullptr);
-    ComparePool pool(threads, pairs);
-    return TakeTurns(pool.Started() > 0 ? &pool : nullptr);
+    if (plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
+        SpinningReader reader(plan.sidesAtOnce);
+        return TakeTurns(nullptr, &reader);
+    }
+    if (plan.threads <= 1 || pairs == 0) return TakeTurns(nullptr, nullptr);
+    ComparePool pool(plan.threads, pairs);
+    return TakeTurns(pool.Started() > 0 ? &pool : nullptr, nullptr);
 }
 
 }  // namespace
@@ -221,8 +228,9 @@ RunOutcome VerifyFolderTrees() {
                       RunOutcome::VerifyTooManyFolders, RunOutcome::VerifyTooManyFiles,
                       RunOutcome::VerifyPathTooLong};
 
+    const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
-    if (RunOutcome r = CollectTrees(base, verify); r != kContinue) return r;
+    if (RunOutcome r = CollectTrees(base, verify, plan); r != kContinue) return r;
 
     s.matchingFolders.store(1);
     s.scanningFolders.store(0);
@@ -232,7 +240,7 @@ RunOutcome VerifyFolderTrees() {
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
     SumFileWork(s.basePath, s.baseTreeFiles, TakenSlots(s.baseFolderCount.load(), s.baseTreeFiles),
-                RunThreadCount());
+                plan.threads);
     if (RunOutcome r =
             TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles, s.baseFileCount, true);
         r != kContinue) {
@@ -251,7 +259,7 @@ RunOutcome VerifyFolderTrees() {
     s.workEstimate.store(baseCount * 200000.0 + s.totalBytes.load());
     s.missingFiles.store(0);
     s.badFiles.store(0);
-    if (!CompareAllFiles()) return RunOutcome::StoppedByUser;
+    if (!CompareAllFiles(plan)) return RunOutcome::StoppedByUser;
 
     s.extraFiles.store(0);
     const int verifyCount = s.verifyFileCount.load();

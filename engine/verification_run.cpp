@@ -7,8 +7,9 @@
 #include "file_system.h"
 #include "folder_tree.h"
 #include "path_text.h"
+#include "read_plan.h"
 #include "report_lines.h"
-#include "run_threads.h"
+#include "spinning_reader.h"
 
 namespace {
 
@@ -23,7 +24,15 @@ RunOutcome CompareTwoFiles() {
     s.badFiles.store(0);
     s.totalBytes.store(GetFileWork(s.basePath));
     s.workEstimate.store(200000.0 * s.baseFileCount.load() + s.totalBytes.load());
-    if (!CompareFiles(s.basePath, s.verifyPath, RunThreadCount() - 1)) {
+    const ReadPlan plan = ChooseReadPlan();
+    bool equal = true;
+    if (plan.spinning && s.quickCheck.load() == 0) {
+        SpinningReader reader(plan.sidesAtOnce);
+        equal = CompareFiles(s.basePath, s.verifyPath, 0, &reader);
+    } else {
+        equal = CompareFiles(s.basePath, s.verifyPath, plan.threads - 1);
+    }
+    if (!equal) {
         s.badFiles.fetch_add(1);
         char line[kLineCapacity];
         FormatPathLine(line, report::kBadFile, s.verifyPath, nullptr);

@@ -45,8 +45,11 @@ class InputFile {
     bool AtEnd() const { return atEnd_; }
     bool Failed() const { return failed_; }
 
-    // Reads up to `count` bytes at `offset` without moving the position (cache reads only);
-    // fewer only at the end of the file or on a failure (Failed() is then set).
+    // Reads up to `count` bytes at `offset` without moving the position; fewer only at the end
+    // of the file or on a failure (Failed() is then set). From the device, `buffer`, `count`
+    // and `offset` must be multiples of kDeviceAlignment, and the first read from the device
+    // must be at offset 0 on one thread: a file system that refuses direct reads only then
+    // says so, and the file falls back to its dropped cache. Several threads may read at once.
     std::size_t ReadAt(void* buffer, std::size_t count, std::uint64_t offset);
 
     // From the device: true when the bytes could not be shown to come from the medium.

@@ -122,8 +122,12 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
         const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got > 0) {
             done += static_cast<std::size_t>(got);
+            // As in Read: a short direct read is the end of the file.
+            if (direct_ && static_cast<std::size_t>(got) % kDeviceAlignment != 0) break;
         } else if (got == 0) {
             break;
+        } else if (errno == EINVAL && direct_ && done == 0 && offset == 0) {
+            FallBackToDroppedCache();  // refused at the first read rather than at the open
         } else if (errno != EINTR) {
             failed_ = true;
             break;

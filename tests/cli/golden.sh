@@ -86,6 +86,11 @@ run() {
     run odd empty
     run many empty
     run --from-device nothing same
+    run --threads 1 mixed mixed.copy
+    run --threads 16 tree bad.file
+    run --threads 0 same same.copy
+    run --threads 17 same same.copy
+    run same same.copy --threads
     run -- -dash -dash.copy
     run -dash -dash.copy
     run -- --help same

@@ -172,14 +172,21 @@ TEST_P(SplitCompareTest, GivesTheSameVerdictAsOneThread) {
     tree.File("verify", changed);
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
-    s.bytesCompared.store(0.0);
     const bool equal = GetParam().flipAt < 0;
-    EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 3), equal);
-    if (equal) {
-        EXPECT_EQ(s.bytesCompared.load(), static_cast<double>(size));
+    // From the device the ranges read in larger blocks at block-aligned offsets, the last
+    // one ending inside a device block.
+    for (const int fromDevice : {0, 1}) {
+        s.readFromDevice.store(fromDevice);
+        s.bytesCompared.store(0.0);
+        EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 3), equal)
+            << (fromDevice ? "from the device" : "");
+        if (equal) {
+            EXPECT_EQ(s.bytesCompared.load(), static_cast<double>(size));
+        }
+        s.bytesCompared.store(0.0);
+        EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 0), equal);
     }
-    s.bytesCompared.store(0.0);
-    EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 0), equal);
+    s.readFromDevice.store(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,20 @@
+// Choosing the readers of a run from the devices of its two paths.
+#include "read_plan.h"
+
+#include "run_threads.h"
+#include "storage_device.h"
+#include "verify_state.h"
+
+ReadPlan ChooseReadPlan() {
+    VerifyState& s = verifyState();
+    ReadPlan plan;
+    plan.threads = RunThreadCount();
+    if (s.runThreads.load() > 0) return plan;
+    const StorageDevice base = StorageDeviceOf(s.basePath);
+    const StorageDevice verify = StorageDeviceOf(s.verifyPath);
+    if (!base.rotational && !verify.rotational) return plan;
+    plan.threads = 1;
+    plan.spinning = true;
+    plan.sidesAtOnce = base.disk != verify.disk;
+    return plan;
+}

@@ -1,0 +1,52 @@
+// One reader per spinning disk, the Verify side's on a thread of its own.
+#include "spinning_reader.h"
+
+#include <cstdlib>
+
+#include "run_threads.h"
+
+SpinningReader::SpinningReader(bool sidesAtOnce) {
+    blocks_ = static_cast<char*>(std::aligned_alloc(kDeviceAlignment, 2 * kSpinningBlockBytes));
+    if (blocks_ != nullptr && sidesAtOnce) {
+        beside_ = StartThread(thread_, [this] { ReadVerifySide(); });
+    }
+}
+
+SpinningReader::~SpinningReader() {
+    if (beside_) {
+        state_.store(kQuit);
+        state_.notify_all();
+        thread_.join();
+    }
+    std::free(blocks_);
+}
+
+void SpinningReader::ReadVerifySide() {
+    for (;;) {
+        int state = state_.load();
+        while (state != kAsked && state != kQuit) {
+            state_.wait(state);
+            state = state_.load();
+        }
+        if (state == kQuit) return;
+        count_ = file_->Read(VerifyBlock(), kSpinningBlockBytes);
+        state_.store(kDone);
+        state_.notify_all();
+    }
+}
+
+void SpinningReader::ReadPass(InputFile& base, InputFile& verify, std::size_t& baseCount,
+                              std::size_t& verifyCount) {
+    if (!beside_) {
+        baseCount = base.Read(BaseBlock(), kSpinningBlockBytes);
+        verifyCount = verify.Read(VerifyBlock(), kSpinningBlockBytes);
+        return;
+    }
+    file_ = &verify;
+    state_.store(kAsked);
+    state_.notify_all();
+    baseCount = base.Read(BaseBlock(), kSpinningBlockBytes);
+    for (int state = state_.load(); state != kDone; state = state_.load()) state_.wait(state);
+    verifyCount = count_;
+    state_.store(kIdle);
+}

@@ -1,0 +1,241 @@
+// Choosing the readers of a run from the devices of its paths, and the same report whatever
+// is chosen.
+#include "read_plan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_helper.h"
+#include "run_threads.h"
+#include "spinning_reader.h"
+#include "storage_device.h"
+#include "temp_tree.h"
+
+namespace {
+
+// The devices a test declares for the Base and the Verify Path of the record.
+StorageDevice declaredBase;
+StorageDevice declaredVerify;
+
+StorageDevice Declared(const char* path) {
+    return std::strcmp(path, verifyState().basePath) == 0 ? declaredBase : declaredVerify;
+}
+
+constexpr StorageDevice kSsd{1, false};
+constexpr StorageDevice kSsd2{2, false};
+constexpr StorageDevice kDisk{3, true};
+constexpr StorageDevice kDisk2{4, true};
+constexpr StorageDevice kNetwork{0, false};
+
+// Declares the two devices and a runThreads setting for the test's lifetime.
+class Devices : public ::testing::Test {
+  protected:
+    void Declare(StorageDevice base, StorageDevice verify, int threads = 0) {
+        declaredBase = base;
+        declaredVerify = verify;
+        SetStorageDeviceProbe(Declared);
+        verifyState().runThreads.store(threads);
+    }
+    void TearDown() override {
+        SetStorageDeviceProbe(nullptr);
+        verifyState().runThreads.store(0);
+        verifyState().beforeStopTest = nullptr;
+    }
+};
+
+struct PlanCase {
+    const char* name;
+    StorageDevice base, verify;
+    int threads;  // the runThreads setting
+    bool spinning, sidesAtOnce;
+};
+
+class ReadPlanTest : public Devices, public ::testing::WithParamInterface<PlanCase> {};
+
+TEST_P(ReadPlanTest, FollowsTheDevicesUnlessTheThreadsAreSet) {
+    const PlanCase& c = GetParam();
+    TempTree tree;
+    tree.Folder("base");
+    tree.Folder("verify");
+    std::strcpy(verifyState().basePath, tree.Path("base").c_str());
+    std::strcpy(verifyState().verifyPath, tree.Path("verify").c_str());
+    Declare(c.base, c.verify, c.threads);
+    const ReadPlan plan = ChooseReadPlan();
+    EXPECT_EQ(plan.spinning, c.spinning);
+    EXPECT_EQ(plan.sidesAtOnce, c.sidesAtOnce);
+    if (c.spinning) {
+        EXPECT_EQ(plan.threads, 1);
+    } else {
+        EXPECT_EQ(plan.threads, RunThreadCount());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadPlanTest,
+    ::testing::Values(PlanCase{"SolidStateKeepsThePool", kSsd, kSsd, 0, false, false},
+                      PlanCase{"TwoSolidStateDisks", kSsd, kSsd2, 0, false, false},
+                      PlanCase{"NetworkAndMemory", kNetwork, kNetwork, 0, false, false},
+                      PlanCase{"OneSpinningDiskForBoth", kDisk, kDisk, 0, true, false},
+                      PlanCase{"SpinningBase", kDisk, kSsd, 0, true, true},
+                      PlanCase{"SpinningVerify", kNetwork, kDisk, 0, true, true},
+                      PlanCase{"TwoSpinningDisks", kDisk, kDisk2, 0, true, true},
+                      PlanCase{"OneThreadSetOnASpinningDisk", kDisk, kDisk, 1, false, false},
+                      PlanCase{"ThreadsSetOnASpinningDisk", kDisk, kDisk2, 3, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The threads that make the stop tests of the comparing phase: a comparison of several
+// blocks makes one on the thread that reads it.
+std::mutex testersLock;
+std::set<std::thread::id> testers;
+
+void NoteTester() {
+    if (verifyState().comparingFiles.load() == 0) return;
+    std::lock_guard lock(testersLock);
+    testers.insert(std::this_thread::get_id());
+}
+
+std::set<std::thread::id> ComparingThreads(TempTree& tree) {
+    testers.clear();
+    verifyState().beforeStopTest = NoteTester;
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    verifyState().beforeStopTest = nullptr;
+    EXPECT_EQ(r.totalErrors, 0) << r.report;
+    return testers;
+}
+
+TEST_F(Devices, ASpinningDiskIsReadByOneReader) {
+    TempTree tree;
+    const long size = static_cast<long>(kSpinningBlockBytes) + 1;  // two passes each
+    for (const char* name : {"a", "b", "d/c", "d/e"}) {
+        tree.PatternFile(std::string("base/") + name, size);
+        tree.PatternFile(std::string("verify/") + name, size);
+    }
+    Declare(kDisk, kDisk);
+    EXPECT_EQ(ComparingThreads(tree).size(), 1u);
+    Declare(kDisk, kDisk2);  // the Verify side's reader makes no stop test of its own
+    EXPECT_EQ(ComparingThreads(tree).size(), 1u);
+    if (RunThreadCount() < 2) GTEST_SKIP() << "one usable processor: there is no pool to see";
+    Declare(kSsd, kSsd);  // the pool compares, the run's own thread takes the verdicts
+    EXPECT_GE(ComparingThreads(tree).size(), 2u);
+}
+
+// A tree with every kind of problem, and files that end on, before and after the blocks of
+// every way of reading.
+void WriteMixedPair(TempTree& tree) {
+    const long spin = static_cast<long>(kSpinningBlockBytes);
+    const std::vector<std::pair<std::string, long>> sizes = {
+        {"empty", 0},           {"one", 1},
+        {"quick", 10001},       {"block", 65536},
+        {"spin", spin},         {"spin1", spin + 1},
+        {"d/spin-1", spin - 1}, {"d/e/big", 2 * spin + 4097},
+        {"d/small", 3000},      {"d/E/x", 70000},
+    };
+    for (const auto& [name, size] : sizes) {
+        tree.PatternFile("base/" + name, size);
+        tree.PatternFile("verify/" + name, size);
+    }
+    tree.PatternFile("base/d/firstbyte", spin + 1);
+    tree.PatternFile("verify/d/firstbyte", spin + 1, 0);
+    tree.PatternFile("base/lastbyte", 2 * spin + 4097);
+    tree.PatternFile("verify/lastbyte", 2 * spin + 4097, 2 * spin + 4096);
+    tree.PatternFile("base/atblock", spin + 1);
+    tree.PatternFile("verify/atblock", spin + 1, spin);
+    tree.PatternFile("base/late", 20000);
+    tree.PatternFile("verify/late", 20000, 15000);  // equal in quick mode only
+    tree.PatternFile("base/longer", 4000);
+    tree.PatternFile("verify/longer", 6000);
+    tree.PatternFile("base/gone", 10);
+    tree.PatternFile("verify/d/new", 10);
+    tree.Folder("base/lost/deeper");
+    tree.Folder("verify/found");
+}
+
+struct Way {
+    const char* name;
+    StorageDevice base, verify;
+    int threads;
+};
+
+const Way kWays[] = {
+    {"pool", kSsd, kSsd, 0},
+    {"one spinning disk", kDisk, kDisk, 0},
+    {"sides at once", kDisk, kSsd, 0},
+    {"three threads", kSsd, kSsd, 3},
+};
+
+TEST_F(Devices, EveryWayOfReadingReportsWhatOneThreadDoes) {
+    TempTree tree;
+    WriteMixedPair(tree);
+    for (const RunOptions options :
+         {RunOptions{}, RunOptions{.quick = true}, RunOptions{.fromDevice = true}}) {
+        const char* mode = options.quick ? "quick" : options.fromDevice ? "device" : "full";
+        Declare(kSsd, kSsd, 1);
+        const RunResult one = Verify(tree.Path("base"), tree.Path("verify"), options);
+        ASSERT_EQ(one.outcome, RunOutcome::Completed) << one.report;
+        EXPECT_EQ(one.badFiles, options.quick ? 2 : 5) << mode;
+        for (const Way& way : kWays) {
+            Declare(way.base, way.verify, way.threads);
+            const RunResult r = Verify(tree.Path("base"), tree.Path("verify"), options);
+            EXPECT_EQ(r.lines, one.lines) << way.name << ", " << mode;
+            EXPECT_EQ(r.totalErrors, one.totalErrors) << way.name << ", " << mode;
+            EXPECT_EQ(r.badFiles, one.badFiles) << way.name << ", " << mode;
+            EXPECT_EQ(r.filesVerified, one.filesVerified) << way.name << ", " << mode;
+        }
+    }
+}
+
+TEST_F(Devices, TwoFilesOnASpinningDiskGetTheVerdictsOfOneThread) {
+    TempTree tree;
+    const long size = 2 * static_cast<long>(kSpinningBlockBytes) + 4097;
+    tree.PatternFile("base", size);
+    tree.PatternFile("same", size);
+    tree.PatternFile("last", size, size - 1);
+    tree.PatternFile("short", size - 1);
+    for (const Way& way : kWays) {
+        Declare(way.base, way.verify, way.threads);
+        for (const char* other : {"same", "last", "short"}) {
+            for (const bool fromDevice : {false, true}) {
+                const RunResult r =
+                    Verify(tree.Path("base"), tree.Path(other), {.fromDevice = fromDevice});
+                EXPECT_EQ(r.badFiles, std::strcmp(other, "same") == 0 ? 0 : 1)
+                    << way.name << ", " << other << (fromDevice ? ", device" : "");
+            }
+        }
+    }
+}
+
+// The real devices, as far as the machine shows them.
+TEST(StorageDevice, PathsOnNoBlockDeviceKeepThePool) {
+    for (const char* path : {"/proc/self", "/no/such/path"}) {
+        const StorageDevice device = StorageDeviceOf(path);
+        EXPECT_EQ(device.disk, 0u) << path;
+        EXPECT_FALSE(device.rotational) << path;
+    }
+}
+
+TEST(StorageDevice, APartitionIsTakenForItsDisk) {
+    TempTree tree;
+    tree.Folder("here");
+    struct stat info;
+    ASSERT_EQ(stat(tree.Path("here").c_str(), &info), 0);
+    const std::string sys = "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
+                            std::to_string(minor(info.st_dev));
+    struct stat entry;
+    if (major(info.st_dev) == 0 || stat(sys.c_str(), &entry) != 0) {
+        GTEST_SKIP() << "the temporary folder lies on no block device that sysfs shows";
+    }
+    const StorageDevice device = StorageDeviceOf(tree.Path("here").c_str());
+    EXPECT_NE(device.disk, 0u);
+    const bool partition = stat((sys + "/partition").c_str(), &entry) == 0;
+    EXPECT_EQ(device.disk != info.st_dev, partition);
+}
+
+}  // namespace
