@@ -24,11 +24,16 @@ bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel
 
 namespace {
 
-// Appends text to out at *at with control bytes escaped; stops before overrunning `capacity`.
+// A backslash in a name is shown escaped, unless it is the separator: where it is, no name
+// can hold one.
+constexpr bool kEscapeBackslash = kPathSeparator != '\\';
+
+// Appends text to out at *at with control bytes and the backslash escaped; stops before
+// overrunning `capacity`.
 void AppendShown(char* out, std::size_t capacity, std::size_t* at, const char* text) {
     for (; *text != '\0'; ++text) {
         const unsigned char c = static_cast<unsigned char>(*text);
-        if (c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || c == 0x7F || (kEscapeBackslash && c == '\\')) {
             if (*at + 4 >= capacity) return;
             std::snprintf(out + *at, 5, "\\x%02x", c);
             *at += 4;

@@ -43,6 +43,9 @@ printf 'extra\n' > mixed.copy/extra.txt
 # A name holding a line feed: the report shows it escaped, on one line.
 mkdir odd
 printf 'x\n' > "odd/$(printf 'line\nfeed')"
+# A name holding the four characters \x0a: the backslash is escaped too, so the two differ.
+mkdir slash
+printf 'x\n' > 'slash/line\x0afeed'
 
 # More folders than a run can hold.
 mkdir many && (cd many && seq 1 5001 | xargs mkdir)
@@ -84,6 +87,7 @@ run() {
     run tree bad.file
     run mixed mixed.copy
     run odd empty
+    run slash empty
     run many empty
     run --from-device nothing same
     run --threads 1 mixed mixed.copy

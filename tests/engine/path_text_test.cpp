@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "file_system.h"
+
 namespace {
 
 TEST(JoinPath, AddsOneSeparatorAndNoneAfterTheRoot) {
@@ -22,15 +24,38 @@ TEST(JoinPath, RefusesWhatDoesNotFitInsteadOfCuttingIt) {
     EXPECT_TRUE(JoinPath(out, sizeof out, "/abc", "de"));
 }
 
-TEST(FormatPathLine, ShowsControlBytesAsHexAndKeepsTheRootWhole) {
+struct ShownCase {
+    const char* name;
+    const char* root;
+    const char* rel;  // may be null: the root alone
+    const char* shown;
+};
+
+class ShownPathTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownPathTest, ShowsEveryNameAsOneUnambiguousLine) {
+    const ShownCase& c = GetParam();
+    if (kPathSeparator == '\\' && std::string(c.shown).find("x5c") != std::string::npos) {
+        GTEST_SKIP() << "where the backslash is the separator, no name holds one";
+    }
     char line[kLineCapacity];
-    FormatPathLine(line, "MISSING FILE: %s\r\n", "/", "a\nb\x7f\x1b");
-    EXPECT_STREQ(line, "MISSING FILE: /a\\x0ab\\x7f\\x1b\r\n");
-    FormatPathLine(line, "BAD FILE: %s\r\n", "/copy/one\r", nullptr);
-    EXPECT_STREQ(line, "BAD FILE: /copy/one\\x0d\r\n");
-    FormatPathLine(line, "EXTRA FILE: %s\r\n", "/copy", "\xc3\xa9t\xc3\xa9");
-    EXPECT_STREQ(line, "EXTRA FILE: /copy/\xc3\xa9t\xc3\xa9\r\n");
+    FormatPathLine(line, "MISSING FILE: %s\r\n", c.root, c.rel);
+    EXPECT_EQ(std::string(line), std::string("MISSING FILE: ") + c.shown + "\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownPathTest,
+    ::testing::Values(
+        ShownCase{"Plain", "/copy", "Docs/a.txt", "/copy/Docs/a.txt"},
+        ShownCase{"UnderTheRoot", "/", "etc", "/etc"},
+        ShownCase{"LineFeedDeleteAndEscape", "/", "a\nb\x7f\x1b", "/a\\x0ab\\x7f\\x1b"},
+        ShownCase{"CarriageReturnInTheRootAlone", "/copy/one\r", nullptr, "/copy/one\\x0d"},
+        // A backslash is escaped too: the four characters \x0a and a line feed stay apart.
+        ShownCase{"Backslash", "/copy", "a\\b", "/copy/a\\x5cb"},
+        ShownCase{"BackslashThatLooksEscaped", "/copy", "\\x0a", "/copy/\\x5cx0a"},
+        ShownCase{"BackslashInTheRoot", "C:\\copy", "f", "C:\\x5ccopy/f"},
+        ShownCase{"Utf8KeptAsItStands", "/copy", "\xc3\xa9t\xc3\xa9", "/copy/\xc3\xa9t\xc3\xa9"}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 TEST(FormatPathLine, TheLongestPathFitsWhole) {
     const std::string root(259, '\x01');
