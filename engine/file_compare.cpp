@@ -162,6 +162,11 @@ bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,
     const FileKind baseKind = QueryFileKind(baseFile);
     const FileKind verifyKind = QueryFileKind(verifyFile);
     if (IsSpecial(baseKind) || IsSpecial(verifyKind)) return baseKind == verifyKind;
+    // A link that leads nowhere, copied faithfully (cp -a keeps links), holds the same target
+    // text on both sides; against anything else it is a bad file.
+    if (baseKind == FileKind::DanglingLink || verifyKind == FileKind::DanglingLink) {
+        return baseKind == verifyKind && SameLinkTarget(baseFile, verifyFile);
+    }
 
     const bool fromDevice = s.readFromDevice.load() != 0;
     InputFile base;

@@ -18,7 +18,8 @@ inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;
 // when a stop request ended a full comparison early; false when they differ, either cannot be
 // opened or a read fails. Adds the bytes read from baseFile to bytesCompared.
 // Special files (FIFOs, sockets, devices) are never opened: two of the same kind are equal,
-// any other pair involving one is not. With readFromDevice set, the Verify file is read from
+// any other pair involving one is not. Two links that lead nowhere are equal when they hold
+// the same target text. With readFromDevice set, the Verify file is read from
 // the medium, and a Verify file that had to be read through the cache counts in cachedReads.
 // `helpers` is how many extra threads a large pair may use to compare ranges of it at once;
 // with `spinning` (and its blocks), a full comparison reads through it instead, in large

@@ -6,10 +6,23 @@
 #include <cstdint>
 
 // What a path names, links followed. Special files are never opened for reading: opening a
-// FIFO blocks, and opening some devices has effects of its own.
-enum class FileKind { Missing, Regular, Directory, Fifo, Socket, CharacterDevice, BlockDevice };
+// FIFO blocks, and opening some devices has effects of its own. DanglingLink is a symbolic
+// link that leads nowhere (its target is missing, out of reach, or a loop of links).
+enum class FileKind {
+    Missing,
+    Regular,
+    Directory,
+    Fifo,
+    Socket,
+    CharacterDevice,
+    BlockDevice,
+    DanglingLink,
+};
 
 FileKind QueryFileKind(const char* path);
+
+// True when both paths are symbolic links holding the same target text.
+bool SameLinkTarget(const char* a, const char* b);
 
 // Where a file's bytes come from. Cache: ordinary reads, served from the page cache when the
 // bytes are there. Device: the medium itself, so that a copy whose cached pages still hold

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 #include "input_file.h"
@@ -39,13 +41,34 @@ bool NoPageCached(int fd, std::uint64_t size) {
 
 FileKind QueryFileKind(const char* path) {
     struct stat info;
-    if (stat(path, &info) != 0) return FileKind::Missing;
+    if (stat(path, &info) != 0) {
+        return lstat(path, &info) == 0 && S_ISLNK(info.st_mode) ? FileKind::DanglingLink
+                                                                : FileKind::Missing;
+    }
     if (S_ISREG(info.st_mode)) return FileKind::Regular;
     if (S_ISDIR(info.st_mode)) return FileKind::Directory;
     if (S_ISFIFO(info.st_mode)) return FileKind::Fifo;
     if (S_ISSOCK(info.st_mode)) return FileKind::Socket;
     if (S_ISCHR(info.st_mode)) return FileKind::CharacterDevice;
     return FileKind::BlockDevice;
+}
+
+namespace {
+
+// The target text of a link, or -1 when it is not a link or cannot be read whole.
+ssize_t LinkTarget(const char* path, char (&target)[PATH_MAX + 1]) {
+    const ssize_t length = readlink(path, target, sizeof target);
+    return length >= 0 && static_cast<std::size_t>(length) < sizeof target ? length : -1;
+}
+
+}  // namespace
+
+bool SameLinkTarget(const char* a, const char* b) {
+    char targetA[PATH_MAX + 1];
+    char targetB[PATH_MAX + 1];
+    const ssize_t lengthA = LinkTarget(a, targetA);
+    return lengthA >= 0 && LinkTarget(b, targetB) == lengthA &&
+           std::memcmp(targetA, targetB, static_cast<std::size_t>(lengthA)) == 0;
 }
 
 InputFile::~InputFile() {

@@ -382,6 +382,34 @@ TEST_F(FolderTreeRun, LinksAreFollowedAndADanglingLinkIsABadFile) {
                      "EXTRA FOLDER: V/elsewhere"}));
 }
 
+TEST_F(FolderTreeRun, DanglingLinksAreEqualWhenTheirTargetTextIsTheSame) {
+    Write(tree, "base", {{"file-vs-link", "d"}});
+    Write(tree, "verify", {{"link-vs-file", "d"}});
+    struct Pair {
+        const char* name;
+        const char* baseTarget;  // null: the side holds the plain file written above
+        const char* verifyTarget;
+    };
+    const Pair pairs[] = {
+        {"same", "nowhere", "nowhere"},
+        {"same-path", "../missing/dir/x", "../missing/dir/x"},
+        {"loop", "loop", "loop"},  // a link to itself leads nowhere as well
+        {"other", "nowhere", "elsewhere"},
+        {"longer", "nowhere", "nowhere2"},
+        {"file-vs-link", nullptr, "nowhere"},
+        {"link-vs-file", "nowhere", nullptr},
+    };
+    for (const Pair& p : pairs) {
+        if (p.baseTarget != nullptr) tree.Link(std::string("base/") + p.name, p.baseTarget);
+        if (p.verifyTarget != nullptr) tree.Link(std::string("verify/") + p.name, p.verifyTarget);
+    }
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(Problems(r, tree.Path("verify")),
+              (Lines{"BAD FILE: V/file-vs-link", "BAD FILE: V/link-vs-file", "BAD FILE: V/longer",
+                     "BAD FILE: V/other"}));
+    EXPECT_EQ(r.filesVerified, 7);
+}
+
 TEST_F(FolderTreeRun, ALinkLoopEndsTheRunThroughThePathLengthLine) {
     Write(tree, "base", {{"f", "1"}});
     Write(tree, "verify", {{"f", "1"}});
