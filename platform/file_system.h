@@ -42,12 +42,19 @@ DWORD GetFileAttributesA(const char* path);
 std::uint64_t FileSizeAt(const char* path);
 
 // Starts a search and delivers its first entry. A folder search delivers "." and ".." as
-// POSIX does, including at the root. INVALID_HANDLE_VALUE when nothing can be searched.
+// POSIX does, including at the root. INVALID_HANDLE_VALUE when nothing can be searched, with
+// the reason in LastFileError().
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data,
                       FindDetail detail = FindDetail::Everything);
-// Nonzero with the next entry; zero when none is left or the folder cannot be read further.
+// Nonzero with the next entry; zero when none is left (LastFileError() is then 0) or the folder
+// cannot be read further (LastFileError() is then the reason): a folder that fails part-way
+// must not pass for one that holds fewer entries.
 int FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 int FindClose(HANDLE search);
+
+// The errno value of the last of these services that failed on this thread, as the Win32
+// GetLastError() gives it; kept apart from errno so that cleaning up cannot overwrite it.
+int LastFileError();
 
 // Owns one search, so that every path out of the caller closes it.
 class FindSearch {
@@ -63,6 +70,8 @@ class FindSearch {
 
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
     bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_, data) != 0; }
+    // After Next() returned false: the reason the folder could not be read to its end, or 0.
+    int Error() const { return LastFileError(); }
 
   private:
     HANDLE handle_;

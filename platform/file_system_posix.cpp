@@ -8,9 +8,24 @@
 #include <cstring>
 #include <new>
 
+#include "fault_injection.h"
 #include "file_system.h"
 
 namespace {
+
+thread_local int lastError = 0;
+
+// Notes errno as the reason of the failing call and returns `result`.
+template <typename T>
+T Failed(T result) {
+    lastError = errno;
+    return result;
+}
+
+int Stat(const char* path, struct stat* info) {
+    if (InjectedFailure(FaultCall::Status)) return -1;
+    return stat(path, info);
+}
 
 // An open search: a folder stream, or a single entry already delivered by FindFirstFileA.
 struct Search {
@@ -45,7 +60,8 @@ void FillEntry(Search& search, const dirent* entry, WIN32_FIND_DATAA* data) {
         return;
     }
     struct stat info;
-    if (fstatat(dirfd(search.folder), entry->d_name, &info, 0) == 0) {
+    if (!InjectedFailure(FaultCall::Status) &&
+        fstatat(dirfd(search.folder), entry->d_name, &info, 0) == 0) {
         FillFromStatus(info, data);
     } else {
         data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;  // a link that leads nowhere
@@ -60,13 +76,18 @@ bool IsFolderPattern(const char* pattern, std::size_t length) {
 
 DWORD GetFileAttributesA(const char* path) {
     struct stat info;
-    if (path[0] == '\0' || stat(path, &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    if (path[0] == '\0') {
+        lastError = ENOENT;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (Stat(path, &info) != 0) return Failed(INVALID_FILE_ATTRIBUTES);
     return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
 
 std::uint64_t FileSizeAt(const char* path) {
     struct stat info;
-    if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+    if (Stat(path, &info) != 0) return Failed(std::uint64_t{0});
+    if (S_ISDIR(info.st_mode)) return 0;
     return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -75,7 +96,11 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail de
     if (!IsFolderPattern(pattern, length)) {
         // One entry: the path itself, named by its last component.
         struct stat info;
-        if (length == 0 || stat(pattern, &info) != 0) return INVALID_HANDLE_VALUE;
+        if (length == 0) {
+            lastError = ENOENT;
+            return INVALID_HANDLE_VALUE;
+        }
+        if (Stat(pattern, &info) != 0) return Failed(INVALID_HANDLE_VALUE);
         const char* slash = std::strrchr(pattern, kPathSeparator);
         CopyName(slash != nullptr && slash[1] != '\0' ? slash + 1 : pattern, data);
         FillFromStatus(info, data);
@@ -86,15 +111,21 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail de
     // The folder is the pattern without its asterisk, keeping the separator so that "/*"
     // opens the root.
     char folderPath[4096];
-    if (length >= sizeof folderPath) return INVALID_HANDLE_VALUE;
+    if (length >= sizeof folderPath) {
+        lastError = ENAMETOOLONG;
+        return INVALID_HANDLE_VALUE;
+    }
     std::memcpy(folderPath, pattern, length - 1);
     folderPath[length - 1] = '\0';
-    DIR* folder = opendir(folderPath);
-    if (folder == nullptr) return INVALID_HANDLE_VALUE;
+    DIR* folder = InjectedFailure(FaultCall::List) ? nullptr : opendir(folderPath);
+    if (folder == nullptr) return Failed(INVALID_HANDLE_VALUE);
     errno = 0;
-    const dirent* first = readdir(folder);
+    const dirent* first = InjectedFailure(FaultCall::List) ? nullptr : readdir(folder);
+    // A folder without even "." is one that cannot be read, whatever errno says.
+    lastError = first == nullptr ? (errno != 0 ? errno : ENOENT) : 0;
     Search* search = first != nullptr ? new (std::nothrow) Search{folder, detail} : nullptr;
     if (search == nullptr) {
+        if (first != nullptr) lastError = ENOMEM;
         closedir(folder);
         return INVALID_HANDLE_VALUE;
     }
@@ -104,12 +135,19 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail de
 
 int FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
     Search* search = static_cast<Search*>(handle);
+    lastError = 0;
     if (search->folder == nullptr) return 0;
-    const dirent* entry = readdir(search->folder);
-    if (entry == nullptr) return 0;
+    errno = 0;
+    const dirent* entry = InjectedFailure(FaultCall::List) ? nullptr : readdir(search->folder);
+    if (entry == nullptr) {
+        lastError = errno;  // 0 at the end of the folder
+        return 0;
+    }
     FillEntry(*search, entry, data);
     return 1;
 }
+
+int LastFileError() { return lastError; }
 
 int FindClose(HANDLE handle) {
     Search* search = static_cast<Search*>(handle);

@@ -30,7 +30,8 @@ bool SameLinkTarget(const char* a, const char* b);
 enum class ReadSource { Cache, Device };
 
 // Buffers and request sizes of reads from the device are multiples of this (the largest
-// logical block size in common use); so are the file offsets they start at.
+// logical block size in common use); so are the file offsets they start at. A device whose own
+// alignment does not divide it is read through the cache, its pages dropped first.
 inline constexpr std::size_t kDeviceAlignment = 4096;
 
 // A regular file open for reading. The destructor closes it.
@@ -41,7 +42,8 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens a regular file; false (nothing open) for anything else or when it cannot be opened.
+    // Opens a regular file; false (nothing open, Error() the reason) for anything else or when
+    // it cannot be opened.
     // From the device, reads bypass the cache (O_DIRECT) where the file system allows it;
     // elsewhere the file's dirty pages are written back and its cached pages dropped first,
     // and ReadThroughCache() tells when that could not be confirmed.
@@ -57,6 +59,8 @@ class InputFile {
     std::size_t Read(void* buffer, std::size_t count);
     bool AtEnd() const { return atEnd_; }
     bool Failed() const { return failed_; }
+    // The errno value of the failed open or read, or 0.
+    int Error() const { return error_; }
 
     // Reads up to `count` bytes at `offset` without moving the position; fewer only at the end
     // of the file or on a failure (Failed() is then set). From the device, `buffer`, `count`
@@ -67,9 +71,13 @@ class InputFile {
 
     // From the device: true when the bytes could not be shown to come from the medium.
     bool ReadThroughCache() const { return throughCache_; }
+    // The alignment direct reads of this file need (the device's), or 0 when its reads go
+    // through the cache.
+    std::size_t DirectAlignment() const { return direct_ ? alignment_ : 0; }
 
   private:
     void FallBackToDroppedCache();
+    void Fail(int error);
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
@@ -77,4 +85,6 @@ class InputFile {
     bool atEnd_ = false;
     bool failed_ = false;
     bool throughCache_ = false;
+    int error_ = 0;
+    std::size_t alignment_ = kDeviceAlignment;
 };

@@ -2,14 +2,17 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "fault_injection.h"
 #include "input_file.h"
 
 namespace {
@@ -37,11 +40,51 @@ bool NoPageCached(int fd, std::uint64_t size) {
     return none;
 }
 
+// A number read from a small sysfs file, or 0.
+unsigned long ReadSysNumber(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[32] = {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    unsigned long value = 0;
+    if (got <= 0 || std::sscanf(text, "%lu", &value) != 1) return 0;
+    return value;
+}
+
+// The logical block size of the block device a file lives on, from sysfs: the device's own
+// queue, or its parent's for a partition. 0 when there is none to be found (a network or
+// virtual file system).
+unsigned long LogicalBlockSize(dev_t device) {
+    char path[96];
+    std::snprintf(path, sizeof path, "/sys/dev/block/%u:%u/queue/logical_block_size", major(device),
+                  minor(device));
+    if (const unsigned long size = ReadSysNumber(path); size != 0) return size;
+    std::snprintf(path, sizeof path, "/sys/dev/block/%u:%u/../queue/logical_block_size",
+                  major(device), minor(device));
+    return ReadSysNumber(path);
+}
+
+// The alignment that direct reads of an open file need, for both the buffer and the offset:
+// the kernel's own figures where it gives them (statx, Linux 6.1 and later; 0 there means the
+// file cannot be read directly), else the device's logical block size, else kDeviceAlignment.
+std::size_t DirectReadAlignment(int fd, dev_t device) {
+    struct statx info;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &info) == 0 &&
+        (info.stx_mask & STATX_DIOALIGN) != 0) {
+        if (info.stx_dio_offset_align == 0) return 0;
+        return info.stx_dio_offset_align > info.stx_dio_mem_align ? info.stx_dio_offset_align
+                                                                  : info.stx_dio_mem_align;
+    }
+    const unsigned long block = LogicalBlockSize(device);
+    return block != 0 ? block : kDeviceAlignment;
+}
+
 }  // namespace
 
 FileKind QueryFileKind(const char* path) {
     struct stat info;
-    if (stat(path, &info) != 0) {
+    if (InjectedFailure(FaultCall::Status) || stat(path, &info) != 0) {
         return lstat(path, &info) == 0 && S_ISLNK(info.st_mode) ? FileKind::DanglingLink
                                                                 : FileKind::Missing;
     }
@@ -82,7 +125,7 @@ bool InputFile::Open(const char* path, ReadSource source) {
     int fd = -1;
     direct_ = source == ReadSource::Device;
     for (;;) {
-        fd = open(path, flags | (direct_ ? O_DIRECT : 0));
+        fd = InjectedFailure(FaultCall::Open) ? -1 : open(path, flags | (direct_ ? O_DIRECT : 0));
         if (fd >= 0 || errno == EINTR) {
             if (fd >= 0) break;
             continue;
@@ -91,19 +134,31 @@ bool InputFile::Open(const char* path, ReadSource source) {
             direct_ = false;
             continue;
         }
+        error_ = errno;
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool statusRead = !InjectedFailure(FaultCall::Status) && fstat(fd, &info) == 0;
+    if (!statusRead || !S_ISREG(info.st_mode)) {
+        // What is no longer a regular file (a folder now, or a FIFO) cannot be compared.
+        error_ = !statusRead ? errno : S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
         close(fd);
         return false;
     }
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
-    if (source == ReadSource::Device && (!direct_ || !HasMediumBelowCache(fd_))) {
+    if (direct_) alignment_ = DirectReadAlignment(fd_, info.st_dev);
+    const bool alignmentFits =
+        alignment_ != 0 && alignment_ <= kDeviceAlignment && kDeviceAlignment % alignment_ == 0;
+    if (source == ReadSource::Device && (!direct_ || !alignmentFits || !HasMediumBelowCache(fd_))) {
         FallBackToDroppedCache();
     }
     return true;
+}
+
+void InputFile::Fail(int error) {
+    failed_ = true;
+    error_ = error != 0 ? error : EIO;
 }
 
 void InputFile::FallBackToDroppedCache() {
@@ -120,18 +175,19 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count && !atEnd_) {
-        const ssize_t got = read(fd_, out + done, count - done);
+        const ssize_t got =
+            InjectedFailure(FaultCall::Read) ? -1 : read(fd_, out + done, count - done);
         if (got > 0) {
             done += static_cast<std::size_t>(got);
             // A direct read is short only at the end of the file, and the next request would
             // start at an offset the device cannot read from.
-            if (direct_ && static_cast<std::size_t>(got) % kDeviceAlignment != 0) atEnd_ = true;
+            if (direct_ && static_cast<std::size_t>(got) % alignment_ != 0) atEnd_ = true;
         } else if (got == 0) {
             atEnd_ = true;
         } else if (errno == EINVAL && direct_ && done == 0 && lseek(fd_, 0, SEEK_CUR) == 0) {
             FallBackToDroppedCache();  // refused at the first read rather than at the open
         } else if (errno != EINTR) {
-            failed_ = true;
+            Fail(errno);
             break;
         }
     }
@@ -142,7 +198,10 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            InjectedFailure(FaultCall::Read)
+                ? -1
+                : pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got > 0) {
             done += static_cast<std::size_t>(got);
             // As in Read: a short direct read is the end of the file.
@@ -152,7 +211,7 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
         } else if (errno == EINVAL && direct_ && done == 0 && offset == 0) {
             FallBackToDroppedCache();  // refused at the first read rather than at the open
         } else if (errno != EINTR) {
-            failed_ = true;
+            Fail(errno);
             break;
         }
     }
