@@ -9,7 +9,7 @@
 namespace {
 
 constexpr char kSynopsis[] =
-    "qorin-verify [--quick] [--from-device] [--threads N] [--] BASE VERIFY";
+    "qorin-verify [--quick] [--from-device] [--keep-going] [--threads N] [--] BASE VERIFY";
 
 // The most --threads takes: more than a run can use are refused rather than quietly cut.
 constexpr int kMostThreads = kMaxRunThreads;
@@ -71,6 +71,8 @@ CommandLine ParseArguments(int argc, char** argv) {
             line.quick = true;
         } else if (std::strcmp(arg, "--from-device") == 0) {
             line.fromDevice = true;
+        } else if (std::strcmp(arg, "--keep-going") == 0) {
+            line.keepGoing = true;
         } else if (std::strcmp(arg, "--threads") == 0) {
             if (i + 1 == argc) return Refused("qorin-verify: '%s' needs a number (usage: %s)", arg);
             line.threads = ThreadCountOf(argv[++i]);
@@ -123,6 +125,7 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "  --quick        compare only the first 10,000 bytes of each file\n"
         "  --from-device  read the VERIFY files from the medium, not the cache\n"
+        "  --keep-going   report a folder that cannot be listed and go on without it\n"
         "  --threads N    read and compare on N threads (1 to %d; 1: all on one thread);\n"
         "                 by default one per processor, and one reader per spinning disk\n"
         "  --             end of options: a path after it may start with '-'\n"
@@ -133,7 +136,7 @@ void PrintHelp(std::FILE* out) {
         "summary of the counters go to standard error. Ctrl-C stops the run; a second\n"
         "Ctrl-C exits at once.\n"
         "\n"
-        "Exit status: 0 the data is identical; 1 differences were found;\n"
-        "2 the paths could not be verified or the arguments are wrong; 130 stopped.\n",
+        "Exit status: 0 the data is identical; 1 differences were found; 2 something\n"
+        "could not be read or verified, or the arguments are wrong; 130 stopped.\n",
         kSynopsis, kMostThreads);
 }

@@ -8,6 +8,7 @@ struct CommandLine {
     Action action = Action::Refuse;
     bool quick = false;
     bool fromDevice = false;
+    bool keepGoing = false;
     int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
     const char* base = nullptr;
     const char* verify = nullptr;

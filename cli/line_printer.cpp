@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "path_text.h"
 #include "verify_state.h"
 
 namespace {
@@ -60,21 +61,44 @@ void EraseLocked() {
 
 }  // namespace
 
-void PrintReportLine(const char* line) {
-    std::size_t length = std::strlen(line);
-    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+bool FormatDiagnostic(const LineFacts& facts, char* out) {
+    if (facts.failedPath == nullptr || facts.error == 0) return false;
+    char shown[kLineCapacity];
+    FormatPathLine(shown, "%s", facts.failedPath, nullptr);
+    std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown,
+                  std::strerror(facts.error));
+    return true;
+}
+
+void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
     std::lock_guard<std::mutex> guard(outputLock);
-    if (stdoutError.load() != 0) return;
-    // Only a status line that shares the screen with stdout has to make way for the line.
-    const bool makeWay = statusOnScreen.load() != 0 && StdoutIsTerminal();
+    // The status line makes way for a diagnostic, and for a line that shares its screen.
+    const bool makeWay =
+        statusOnScreen.load() != 0 && (diagnostic != nullptr || StdoutIsTerminal());
     if (makeWay) EraseLocked();
-    std::fwrite(line, 1, length, stdout);
-    std::fputc('\n', stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        stdoutError.store(errno != 0 ? errno : EIO);
-        verifyState().stopRequested.store(1);  // nobody can read the rest of the report
+    if (diagnostic != nullptr) {
+        std::fputs(diagnostic, stderr);
+        std::fflush(stderr);
+    }
+    if (stdoutError.load() == 0) {
+        std::fwrite(out, 1, length, stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            stdoutError.store(errno != 0 ? errno : EIO);
+            verifyState().stopRequested.store(1);  // nobody can read the rest of the report
+        }
     }
     if (makeWay) DrawLocked();
+}
+
+void PrintReportLine(const char* line, const LineFacts& facts) {
+    char out[kLineCapacity + 1];
+    std::size_t length = std::strlen(line);
+    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
+    if (length > kLineCapacity - 1) length = kLineCapacity - 1;
+    std::memcpy(out, line, length);
+    out[length++] = '\n';
+    char diagnostic[kDiagnosticCapacity];
+    WriteOutput(out, length, FormatDiagnostic(facts, diagnostic) ? diagnostic : nullptr);
 }
 
 int StdoutWriteError() { return stdoutError.load(); }

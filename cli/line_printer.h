@@ -5,10 +5,23 @@
 // printed on a cleared status line, which is then drawn again under it.
 #pragma once
 
+#include "verify_state.h"
+
 // The engine's line observer: prints one report line on stdout with "\n" in place of its
-// "\r\n" and flushes it, so that `| head` and `| grep` see lines as they are found. Called on
-// whichever thread produced the line. If stdout cannot be written, asks the run to stop.
-void PrintReportLine(const char* line);
+// "\r\n" and flushes it, so that `| head` and `| grep` see lines as they are found. A line
+// about something that could not be read (a file, a folder, a path) also gets the reason on
+// stderr, "qorin-verify: PATH: REASON". Called on whichever thread produced the line. If
+// stdout cannot be written, asks the run to stop.
+void PrintReportLine(const char* line, const LineFacts& facts);
+
+// Writes `out` (length bytes) on stdout and flushes it, after `diagnostic` (when not null) on
+// stderr, making way for the status line; the common end of every observer.
+void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
+
+// The diagnostic for a line's facts, "qorin-verify: PATH: REASON\n" into `out`, or false when
+// the line names nothing that failed. `out` holds kDiagnosticCapacity bytes.
+inline constexpr std::size_t kDiagnosticCapacity = 4 * 1024 + 256;
+bool FormatDiagnostic(const LineFacts& facts, char* out);
 
 // The errno of the first failed write on stdout, or 0 when every line was written.
 int StdoutWriteError();

@@ -28,10 +28,13 @@ constexpr int kStopped = 130;
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
 constexpr auto kEndPollPeriod = std::chrono::milliseconds(2);
 
-int ExitStatusFor(RunOutcome outcome, int totalErrors) {
-    switch (outcome) {
+// A file or folder that could not be read leaves the copy unverified, whatever else was found:
+// that is trouble, as cmp and diff report it, not a difference.
+int ExitStatusFor(const VerifyState& s) {
+    switch (s.outcome.load()) {
         case RunOutcome::Completed:
-            return totalErrors == 0 ? kIdentical : kDifferent;
+            if (s.unreadableFiles.load() > 0 || s.unreadableFolders.load() > 0) return kTrouble;
+            return s.totalErrors.load() == 0 ? kIdentical : kDifferent;
         case RunOutcome::StoppedByUser:
             return kStopped;
         default:
@@ -65,6 +68,7 @@ int Verify(const CommandLine& line) {
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
     s.quickCheck.store(line.quick ? 1 : 0);
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
+    s.keepGoing.store(line.keepGoing ? 1 : 0);
     s.runThreads.store(line.threads);
     s.lineObserver = PrintReportLine;
     InstallStopSignals();
@@ -79,7 +83,7 @@ int Verify(const CommandLine& line) {
         std::fprintf(stderr, "qorin-verify: cannot write the report: %s\n", std::strerror(error));
         return kTrouble;
     }
-    return ExitStatusFor(s.outcome.load(), s.totalErrors.load());
+    return ExitStatusFor(s);
 }
 
 }  // namespace

@@ -88,12 +88,17 @@ void RefreshStatusLine(StatusDisplay& display, std::int64_t now) {
 
 void PrintSummaryLine() {
     const VerifyState& s = verifyState();
+    // A two-file run has no folders: its folder counters do not apply.
+    const bool twoFiles = s.unreadableFolders.load() < 0 && s.unreadableFiles.load() >= 0;
     std::fprintf(stderr,
-                 "base folders %d, folders verified %d, missing folders %s, extra folders %s; "
-                 "base files %d, files verified %d, missing files %s, extra files %s, "
-                 "bad files %s\n",
-                 s.baseFolderCount.load(), s.foldersVerified.load(),
+                 "base folders %s, folders verified %s, missing folders %s, extra folders %s, "
+                 "unreadable folders %s; base files %d, files verified %d, missing files %s, "
+                 "extra files %s, bad files %s, unreadable files %s\n",
+                 Shown(twoFiles ? -1 : s.baseFolderCount.load()).text,
+                 Shown(twoFiles ? -1 : s.foldersVerified.load()).text,
                  Shown(s.missingFolders.load()).text, Shown(s.extraFolders.load()).text,
-                 s.baseFileCount.load(), s.filesVerified.load(), Shown(s.missingFiles.load()).text,
-                 Shown(s.extraFiles.load()).text, Shown(s.badFiles.load()).text);
+                 Shown(s.unreadableFolders.load()).text, s.baseFileCount.load(),
+                 s.filesVerified.load(), Shown(s.missingFiles.load()).text,
+                 Shown(s.extraFiles.load()).text, Shown(s.badFiles.load()).text,
+                 Shown(s.unreadableFiles.load()).text);
 }

@@ -7,22 +7,35 @@
 
 namespace {
 
+// A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x error.
 constexpr int kPending = 0;
-constexpr int kEqual = 1;
-constexpr int kDifferent = 2;
+static_assert(static_cast<int>(Verdict::VerifyUnreadable) < 7);
+
+int Packed(const CompareResult& result) {
+    return 1 + static_cast<int>(result.verdict) + 8 * result.error;
+}
+
+CompareResult Unpacked(int value) {
+    return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 8};
+}
 
 }  // namespace
 
-bool ComparePair(int k, int helpers, SpinningReader* spinning) {
+void PairPaths(int k, char* baseFile, char* verifyFile) {
+    static_assert(kPairPathCapacity == kPathCapacity + kEntryCapacity + 2);
     VerifyState& s = verifyState();
     // Each side's own entry names its file: on a case-sensitive file system a correctly
     // copied DOCS/a.txt must be found as DOCS/a.txt, not as the Base spelling Docs/a.txt.
-    char basePathFull[kPathCapacity + kEntryCapacity + 2];
-    char verifyPathFull[kPathCapacity + kEntryCapacity + 2];
-    JoinPath(basePathFull, sizeof basePathFull, s.basePath, s.baseFiles.entry[s.plan.baseEntry[k]]);
-    JoinPath(verifyPathFull, sizeof verifyPathFull, s.verifyPath,
+    JoinPath(baseFile, kPairPathCapacity, s.basePath, s.baseFiles.entry[s.plan.baseEntry[k]]);
+    JoinPath(verifyFile, kPairPathCapacity, s.verifyPath,
              s.verifyFiles.entry[s.plan.verifyEntry[k]]);
-    return CompareFiles(basePathFull, verifyPathFull, helpers, spinning);
+}
+
+CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
+    char baseFile[kPairPathCapacity];
+    char verifyFile[kPairPathCapacity];
+    PairPaths(k, baseFile, verifyFile);
+    return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
 }
 
 ComparePool::ComparePool(int threads, int pairCount) : pairCount_(pairCount) {
@@ -40,23 +53,24 @@ ComparePool::~ComparePool() {
 void ComparePool::Work() {
     VerifyState& s = verifyState();
     for (int k = nextPair_.fetch_add(1); k < pairCount_; k = nextPair_.fetch_add(1)) {
-        bool equal = true;  // after a stop request a pair is not read: its turn never comes
+        // After a stop request a pair is not read: its turn never comes.
+        CompareResult result{Verdict::Equal, 0};
         if (s.stopRequested.load() == 0) {
             // Threads with nothing left to take help with a large pair.
             const int idle = started_.load() - busy_.fetch_add(1) - 1;
             const bool lastPairs = nextPair_.load() >= pairCount_;
-            equal = ComparePair(k, lastPairs ? idle : 0);
+            result = ComparePair(k, lastPairs ? idle : 0);
             busy_.fetch_sub(1);
         }
-        s.plan.verdict[k].store(equal ? kEqual : kDifferent);
+        s.plan.verdict[k].store(Packed(result));
         s.plan.verdict[k].notify_all();
     }
 }
 
-bool ComparePool::Verdict(int k) {
+CompareResult ComparePool::Result(int k) {
     std::atomic<int>& verdict = verifyState().plan.verdict[k];
     for (int v = verdict.load();; v = verdict.load()) {
-        if (v != kPending) return v == kEqual;
+        if (v != kPending) return Unpacked(v);
         verdict.wait(kPending);
     }
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "file_compare.h"
 #include "run_threads.h"
 
 class SpinningReader;
@@ -20,8 +21,8 @@ class ComparePool {
     ComparePool(const ComparePool&) = delete;
     ComparePool& operator=(const ComparePool&) = delete;
 
-    // Waits for the verdict of pair k: true when equal (or cut short by a stop request).
-    bool Verdict(int k);
+    // Waits for the verdict of pair k: Equal also when cut short by a stop request.
+    CompareResult Result(int k);
 
   private:
     void Work();
@@ -33,6 +34,10 @@ class ComparePool {
     std::thread threads_[kMaxRunThreads];
 };
 
-// Compares pair k of verifyState().plan, its Base file and the Verify entry it consumed, each
-// under its own root; `helpers` and `spinning` as for CompareFiles.
-bool ComparePair(int k, int helpers, SpinningReader* spinning = nullptr);
+// The full paths of pair k of verifyState().plan: its Base file and the Verify entry it
+// consumed, each under its own root. Each holds kPairPathCapacity bytes.
+inline constexpr int kPairPathCapacity = 260 + 256 + 2;
+void PairPaths(int k, char* baseFile, char* verifyFile);
+
+// Compares pair k; `helpers` and `spinning` as for CompareFiles.
+CompareResult ComparePair(int k, int helpers, SpinningReader* spinning = nullptr);

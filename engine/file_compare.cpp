@@ -35,42 +35,53 @@ struct BlockPair {
 using Blocks = BlockPair<kFullBlockBytes>;
 using DeviceBlocks = BlockPair<kDeviceBlockBytes>;  // too large for a stack: one per file
 
-bool QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
+constexpr CompareResult kEqual{Verdict::Equal, 0};
+constexpr CompareResult kDiffers{Verdict::Differs, 0};
+
+// The verdict on a failed read of either file, the Base file's first.
+CompareResult ReadFailure(const InputFile& base, const InputFile& verify) {
+    if (base.Failed()) return {Verdict::BaseUnreadable, base.Error()};
+    return {Verdict::VerifyUnreadable, verify.Error()};
+}
+
+CompareResult QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
     VerifyState& s = verifyState();
     const std::size_t baseCount = base.Read(blocks.base, kQuickCheckBytes);
     // A read from the device asks for whole blocks; only the first 10,000 bytes count.
     std::size_t verifyCount = verify.Read(blocks.verify, AlignUp(kQuickCheckBytes));
     if (verifyCount > kQuickCheckBytes) verifyCount = kQuickCheckBytes;
     s.bytesCompared.fetch_add(static_cast<double>(baseCount));
-    if (base.Failed() || verify.Failed() || baseCount != verifyCount) return false;
-    return std::memcmp(blocks.base, blocks.verify, baseCount) == 0;
+    if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
+    if (baseCount != verifyCount) return kDiffers;
+    return std::memcmp(blocks.base, blocks.verify, baseCount) == 0 ? kEqual : kDiffers;
 }
 
 // Passes of one block from each file until both end together, a pass differs, or a stop
 // request ends the comparison without a verdict of difference. `readPass` fills the two
 // blocks and gives their counts.
 template <typename ReadPass>
-bool ComparePasses(InputFile& base, InputFile& verify, const char* baseBlock,
-                   const char* verifyBlock, ReadPass readPass) {
+CompareResult ComparePasses(InputFile& base, InputFile& verify, const char* baseBlock,
+                            const char* verifyBlock, ReadPass readPass) {
     VerifyState& s = verifyState();
     for (;;) {
         std::size_t baseCount = 0;
         std::size_t verifyCount = 0;
         readPass(baseCount, verifyCount);
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
-        // A failed read ends the comparison as a difference: two streams failing alike
-        // would otherwise pass for equal, or repeat passes for ever.
-        if (base.Failed() || verify.Failed()) return false;
-        if (baseCount != verifyCount) return false;
-        if (std::memcmp(baseBlock, verifyBlock, baseCount) != 0) return false;
-        if (base.AtEnd() != verify.AtEnd()) return false;
-        if (base.AtEnd()) return true;
-        if (StopRequested()) return true;
+        // A failed read ends the comparison: two streams failing alike would otherwise pass
+        // for equal, or repeat passes for ever.
+        if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
+        // A file that grew or shrank since it was opened is compared as it is found.
+        if (baseCount != verifyCount) return kDiffers;
+        if (std::memcmp(baseBlock, verifyBlock, baseCount) != 0) return kDiffers;
+        if (base.AtEnd() != verify.AtEnd()) return kDiffers;
+        if (base.AtEnd()) return kEqual;
+        if (StopRequested()) return kEqual;
     }
 }
 
 template <typename Pair>
-bool SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks) {
+CompareResult SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks) {
     return ComparePasses(base, verify, blocks.base, blocks.verify,
                          [&](std::size_t& baseCount, std::size_t& verifyCount) {
                              baseCount = base.Read(blocks.base, Pair::kBytes);
@@ -123,7 +134,7 @@ bool EndsAt(InputFile& file, unsigned long long size) {
 
 // Compares a large pair of equal size in ranges, one per thread, both files read at once.
 // Ranges start at multiples of the device block size, as reads from the device must.
-bool SplitCompare(InputFile& base, InputFile& verify, int helpers, bool fromDevice) {
+CompareResult SplitCompare(InputFile& base, InputFile& verify, int helpers, bool fromDevice) {
     const unsigned long long size = base.Size();
     if (fromDevice) {
         // The first read from the device, on this thread alone (see InputFile::ReadAt).
@@ -149,40 +160,46 @@ bool SplitCompare(InputFile& base, InputFile& verify, int helpers, bool fromDevi
     for (int r = 1; r < ranges; ++r) {
         if (started[r]) threads[r].join();
     }
-    if (differs.load() || base.Failed() || verify.Failed()) return false;
-    if (StopRequested()) return true;
-    return EndsAt(base, size) && EndsAt(verify, size);
+    if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
+    if (differs.load()) return kDiffers;
+    if (StopRequested()) return kEqual;
+    const bool ended = EndsAt(base, size) && EndsAt(verify, size);
+    if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
+    return ended ? kEqual : kDiffers;
 }
 
 }  // namespace
 
-bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,
-                  SpinningReader* spinning) {
+CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFile, int helpers,
+                                     SpinningReader* spinning) {
     VerifyState& s = verifyState();
     const FileKind baseKind = QueryFileKind(baseFile);
     const FileKind verifyKind = QueryFileKind(verifyFile);
-    if (IsSpecial(baseKind) || IsSpecial(verifyKind)) return baseKind == verifyKind;
+    if (IsSpecial(baseKind) || IsSpecial(verifyKind)) {
+        return baseKind == verifyKind ? kEqual : kDiffers;
+    }
     // A link that leads nowhere, copied faithfully (cp -a keeps links), holds the same target
-    // text on both sides; against anything else it is a bad file.
-    if (baseKind == FileKind::DanglingLink || verifyKind == FileKind::DanglingLink) {
-        return baseKind == verifyKind && SameLinkTarget(baseFile, verifyFile);
+    // text on both sides. Against anything else it is a bad file that cannot be opened, and
+    // the open below says so with its reason.
+    if (baseKind == FileKind::DanglingLink && verifyKind == FileKind::DanglingLink) {
+        return SameLinkTarget(baseFile, verifyFile) ? kEqual : kDiffers;
     }
 
     const bool fromDevice = s.readFromDevice.load() != 0;
     InputFile base;
-    if (!base.Open(baseFile)) return false;
+    if (!base.Open(baseFile)) return {Verdict::BaseUnreadable, base.Error()};
     InputFile verify;
     if (!verify.Open(verifyFile, fromDevice ? ReadSource::Device : ReadSource::Cache)) {
-        return false;
+        return {Verdict::VerifyUnreadable, verify.Error()};
     }
     if (verify.ReadThroughCache()) s.cachedReads.fetch_add(1);
 
+    // Files of different sizes cannot hold the same bytes; neither needs to be read.
+    if (base.Size() != verify.Size()) return {Verdict::SizeDiffers, 0};
     if (s.quickCheck.load() != 0) {
         Blocks blocks;
         return QuickCompare(base, verify, blocks);
     }
-    // Files of different sizes cannot hold the same bytes; neither needs to be read.
-    if (base.Size() != verify.Size()) return false;
     if (spinning != nullptr && spinning->Ready()) {
         return ComparePasses(base, verify, spinning->BaseBlock(), spinning->VerifyBlock(),
                              [&](std::size_t& baseCount, std::size_t& verifyCount) {
@@ -205,6 +222,12 @@ bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,
     }
     Blocks blocks;
     return SequentialCompare(base, verify, blocks);
+}
+
+bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,
+                  SpinningReader* spinning) {
+    return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning).verdict ==
+           Verdict::Equal;
 }
 
 double WorkBytesOf(unsigned long long size) {

@@ -14,9 +14,17 @@ inline constexpr std::size_t kQuickCheckBytes = 10000;
 // Pairs at least this large may be compared in ranges by several threads at once.
 inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;
 
-// True when the two files hold the same bytes (in quick mode: the same first 10,000 bytes), or
-// when a stop request ended a full comparison early; false when they differ, either cannot be
-// opened or a read fails. Adds the bytes read from baseFile to bytesCompared.
+// What a comparison found. Two files of different sizes are never equal, in quick mode too: a
+// copy cut short is the commonest bad copy, and the sizes cost no read.
+enum class Verdict : int { Equal, Differs, SizeDiffers, BaseUnreadable, VerifyUnreadable };
+struct CompareResult {
+    Verdict verdict;
+    int error;  // for the two Unreadable verdicts: the errno value of the failed open or read
+};
+
+// Equal when the two files hold the same bytes (in quick mode: the same size and the same first
+// 10,000 bytes), or when a stop request ended a full comparison early. Adds the bytes read from
+// baseFile to bytesCompared.
 // Special files (FIFOs, sockets, devices) are never opened: two of the same kind are equal,
 // any other pair involving one is not. Two links that lead nowhere are equal when they hold
 // the same target text. With readFromDevice set, the Verify file is read from
@@ -24,6 +32,9 @@ inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;
 // `helpers` is how many extra threads a large pair may use to compare ranges of it at once;
 // with `spinning` (and its blocks), a full comparison reads through it instead, in large
 // blocks, one reader per side.
+CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFile, int helpers = 0,
+                                     SpinningReader* spinning = nullptr);
+// The same as a plain verdict: true when Equal.
 bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0,
                   SpinningReader* spinning = nullptr);
 

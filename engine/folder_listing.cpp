@@ -47,7 +47,8 @@ bool StoreEntry(char* entry, const char* root, const char* rel, const char* name
 }
 
 // Walks one folder and calls take(data) for every entry other than "." and "..". take
-// returns 0 to go on, or a result that ends the walk. -1 when the search cannot be started.
+// returns 0 to go on, or a result that ends the walk. -1 when the search cannot be started or
+// the folder cannot be read to its end (LastFileError() then says why).
 template <typename Take>
 int WalkFolder(const char* root, const char* rel, FindDetail detail, Take take) {
     char pattern[kPathCapacity + kEntryCapacity + 4];
@@ -59,7 +60,7 @@ int WalkFolder(const char* root, const char* rel, FindDetail detail, Take take) 
         if (IsDotEntry(data.cFileName)) continue;
         if (const int result = take(data); result != 0) return result;
     } while (search.Next(&data));
-    return 0;
+    return search.Error() == 0 ? 0 : -1;
 }
 
 // Takes one file of the folder listed under `slot` into the tree's file list.
@@ -106,19 +107,31 @@ int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFi
         files->slotWork[slot] = 0.0;
     }
     int count = 0;
-    return WalkFolder(root, rel, FindDetail::DirectoryBitOnly, [&](const WIN32_FIND_DATAA& data) {
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            if (files != nullptr) CollectFile(*files, slot, root, rel, data);
+    const int listed =
+        WalkFolder(root, rel, FindDetail::DirectoryBitOnly, [&](const WIN32_FIND_DATAA& data) {
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                if (files != nullptr) CollectFile(*files, slot, root, rel, data);
+                return 0;
+            }
+            if (count == kFolderListCapacity) return kListTooMany;
+            if (!StoreEntry(scratch.folders.entry[count], root, rel, data.cFileName,
+                            scratch.tooLongPath)) {
+                return kListTooLong;
+            }
+            scratch.count = ++count;
             return 0;
+        });
+    if (listed == -1) {
+        // A folder that failed part-way lists nothing at all: what was read of it is not
+        // all it holds.
+        scratch.count = 0;
+        if (files != nullptr) {
+            files->collected -= files->slotFiles[slot];
+            files->slotFiles[slot] = 0;
+            if (files->problemSlot == slot) files->problemSlot = -1;
         }
-        if (count == kFolderListCapacity) return kListTooMany;
-        if (!StoreEntry(scratch.folders.entry[count], root, rel, data.cFileName,
-                        scratch.tooLongPath)) {
-            return kListTooLong;
-        }
-        scratch.count = ++count;
-        return 0;
-    });
+    }
+    return listed;
 }
 
 void SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads) {

@@ -10,7 +10,8 @@ inline constexpr int kListTooMany = -2;  // more entries than the list holds
 inline constexpr int kListTooLong = -3;  // an entry over 255 characters
 
 // Lists the subfolders of root (rel null) or of root/rel into `scratch`. 0 when the folder
-// was searched, -1 when root is empty or the search cannot be started, kListTooMany, or
+// was searched, -1 when root is empty or the folder cannot be read to its end (nothing of it
+// is then listed, and LastFileError() says why), kListTooMany, or
 // kListTooLong with the path that did not fit in scratch.tooLongPath.
 // With `files`, the folder's files are appended to files->entry in the same pass and their
 // number and work bytes noted under `slot` (0 for the root, i + 1 for folder i). A problem

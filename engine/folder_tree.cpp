@@ -2,17 +2,20 @@
 // match folders, list files, compare files.
 #include "folder_tree.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
 
 #include "compare_pool.h"
+#include "file_system.h"
 #include "folder_listing.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
 #include "run_threads.h"
 #include "spinning_reader.h"
+#include "verification_run.h"
 
 namespace {
 
@@ -23,18 +26,75 @@ struct Side {
     RunOutcome tooManyFolders;
     RunOutcome tooManyFiles;
     RunOutcome tooLong;
+    UnlistedFolders* unlisted;
 };
 
-void ReportProblem(const char* format, const char* root, const char* entry) {
+void ReportProblem(const char* format, LineKind kind, const char* root, const char* entry) {
     char line[kLineCapacity];
     FormatPathLine(line, format, root, entry);
-    AppendReport(line);
+    AppendReport(line, {.kind = kind, .root = root, .relative = entry});
     verifyState().reportChanged.store(1);
 }
 
 RunOutcome ReportTooLong(const Side& side, const char* path) {
-    ReportProblem(report::kPathTooLong, path, nullptr);
+    ReportProblem(report::kPathTooLong, LineKind::PathTooLong, path, nullptr);
     return side.tooLong;
+}
+
+// Notes a folder of one tree (rel null: its root) that could not be listed.
+void NoteUnlisted(const Side& side, const char* rel, int error) {
+    UnlistedFolders& unlisted = *side.unlisted;
+    if (unlisted.count == kFolderListCapacity + 1) return;  // more than the tree can hold
+    std::memcpy(unlisted.entry[unlisted.count], rel != nullptr ? rel : "",
+                rel != nullptr ? std::strlen(rel) + 1 : 1);
+    unlisted.error[unlisted.count++] = error;
+}
+
+// The CANNOT LIST FOLDER lines of one tree, each with its full path and reason.
+void ReportUnlisted(const Side& side) {
+    VerifyState& s = verifyState();
+    const UnlistedFolders& unlisted = *side.unlisted;
+    for (int i = 0; i < unlisted.count; ++i) {
+        const char* rel = unlisted.entry[i][0] != '\0' ? unlisted.entry[i] : nullptr;
+        char full[kPathCapacity + kEntryCapacity + 2];
+        if (rel == nullptr || !JoinPath(full, sizeof full, side.root, rel)) {
+            std::snprintf(full, sizeof full, "%s", side.root);
+        }
+        char line[kLineCapacity];
+        FormatPathLine(line, report::kCannotListFolder, side.root, rel);
+        AppendReport(line, {.kind = LineKind::CannotListFolder,
+                            .root = side.root,
+                            .relative = rel,
+                            .error = unlisted.error[i],
+                            .failedPath = full});
+        s.reportChanged.store(1);
+        s.unreadableFolders.fetch_add(1);
+    }
+}
+
+// True when `entry` lies below (not at) a folder that either tree could not list: its
+// counterpart's contents are not compared, so nothing there is missing or extra.
+bool BelowUnlisted(const char* entry) {
+    const VerifyState& s = verifyState();
+    for (const UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
+        for (int i = 0; i < unlisted->count; ++i) {
+            const char* folder = unlisted->entry[i];
+            const std::size_t length = std::strlen(folder);
+            if (length == 0 || std::strlen(entry) <= length || entry[length] != kPathSeparator) {
+                continue;
+            }
+            char head[kEntryCapacity];
+            std::memcpy(head, entry, length);
+            head[length] = '\0';
+            if (NamesMatch(head, folder)) return true;
+        }
+    }
+    return false;
+}
+
+bool AnyUnlisted() {
+    const VerifyState& s = verifyState();
+    return s.baseUnlisted.count > 0 || s.verifyUnlisted.count > 0;
 }
 
 // The outcome of collecting one tree, with the line naming a path that did not fit. It is
@@ -55,9 +115,14 @@ RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
     files.collected = 0;
     files.problemSlot = -1;
     for (int walk = -1; walk < count.load(); ++walk) {
-        const int listed = ListFolder(side.root, walk < 0 ? nullptr : folders.entry[walk], scratch,
-                                      &files, walk + 1);
-        if (listed == -1) return side.unreadable;
+        const char* rel = walk < 0 ? nullptr : folders.entry[walk];
+        const int listed = ListFolder(side.root, rel, scratch, &files, walk + 1);
+        if (listed == -1) {
+            NoteUnlisted(side, rel, LastFileError());
+            // A root that cannot be listed leaves nothing to verify.
+            if (rel == nullptr || verifyState().keepGoing.load() == 0) return side.unreadable;
+            continue;
+        }
         if (listed == kListTooMany) return side.tooManyFolders;
         if (listed == kListTooLong) return side.tooLong;
         for (int i = 0; i < scratch.count; ++i) {
@@ -116,18 +181,22 @@ void MatchFolders() {
     const int baseCount = s.baseFolderCount.load();
     int partner[kFolderListCapacity];
     s.matchIndex.Pair(s.baseFolders.entry[0], kEntryCapacity, baseCount, partner, s.folderMatched);
+    const bool anyUnlisted = AnyUnlisted();
     for (int b = 0; b < baseCount; ++b) {
-        if (partner[b] < 0) {
+        if (partner[b] < 0 && !(anyUnlisted && BelowUnlisted(s.baseFolders.entry[b]))) {
             s.missingFolders.fetch_add(1);
-            ReportProblem(report::kMissingFolder, s.verifyPath, s.baseFolders.entry[b]);
+            ReportProblem(report::kMissingFolder, LineKind::MissingFolder, s.verifyPath,
+                          s.baseFolders.entry[b]);
         }
         s.foldersVerified.fetch_add(1);
     }
     s.extraFolders.store(0);
     for (int v = 0; v < verifyCount; ++v) {
         if (s.folderMatched[v] != 0) continue;
+        if (anyUnlisted && BelowUnlisted(s.verifyFolders.entry[v])) continue;
         s.extraFolders.fetch_add(1);
-        ReportProblem(report::kExtraFolder, s.verifyPath, s.verifyFolders.entry[v]);
+        ReportProblem(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath,
+                      s.verifyFolders.entry[v]);
     }
 }
 
@@ -167,9 +236,12 @@ int PlanPairs() {
     s.matchIndex.Pair(s.baseFiles.entry[0], kEntryCapacity, baseCount, plan.verifyEntry,
                       plan.consumed);
     int pairs = 0;
+    const bool anyUnlisted = AnyUnlisted();
     for (int b = 0; b < baseCount; ++b) {
         plan.first[b] = pairs;
-        if (const int v = plan.verifyEntry[b]; v >= 0) {
+        // What lies below a folder that could not be listed is not compared.
+        if (const int v = plan.verifyEntry[b];
+            v >= 0 && !(anyUnlisted && BelowUnlisted(s.baseFiles.entry[b]))) {
             plan.baseEntry[pairs] = b;
             plan.verifyEntry[pairs++] = v;
         }
@@ -185,23 +257,29 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning) {
     VerifyState& s = verifyState();
     const ComparePlan& plan = s.plan;
     const int baseCount = s.baseFileCount.load();
+    const bool anyUnlisted = AnyUnlisted();
     for (int b = 0; b < baseCount; ++b) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);  // the turn of this file has begun
         for (int k = plan.first[b]; k < plan.first[b + 1]; ++k) {
-            const bool equal = pool != nullptr ? pool->Verdict(k) : ComparePair(k, 0, spinning);
-            if (!equal) {
+            const CompareResult result =
+                pool != nullptr ? pool->Result(k) : ComparePair(k, 0, spinning);
+            if (result.verdict != Verdict::Equal) {
                 // The line names the Verify file that was compared, in its own spelling.
-                s.badFiles.fetch_add(1);
-                ReportProblem(report::kBadFile, s.verifyPath,
-                              s.verifyFiles.entry[plan.verifyEntry[k]]);
+                char baseFile[kPairPathCapacity];
+                char verifyFile[kPairPathCapacity];
+                PairPaths(k, baseFile, verifyFile);
+                ReportBadFile(result, s.verifyPath, s.verifyFiles.entry[plan.verifyEntry[k]],
+                              baseFile, verifyFile);
             }
             // A comparison that a stop request cut short never counts towards a completed run.
             if (StopRequested()) return false;
         }
-        if (plan.first[b] == plan.first[b + 1]) {
+        if (plan.first[b] == plan.first[b + 1] &&
+            !(anyUnlisted && BelowUnlisted(s.baseFiles.entry[b]))) {
             s.missingFiles.fetch_add(1);
-            ReportProblem(report::kMissingFile, s.verifyPath, s.baseFiles.entry[b]);
+            ReportProblem(report::kMissingFile, LineKind::MissingFile, s.verifyPath,
+                          s.baseFiles.entry[b]);
         }
     }
     return true;
@@ -222,15 +300,30 @@ bool CompareAllFiles(const ReadPlan& plan) {
 
 RunOutcome VerifyFolderTrees() {
     VerifyState& s = verifyState();
-    const Side base{s.basePath, RunOutcome::BasePathUnreadable, RunOutcome::BaseTooManyFolders,
-                    RunOutcome::BaseTooManyFiles, RunOutcome::BasePathTooLong};
-    const Side verify{s.verifyPath, RunOutcome::VerifyPathUnreadable,
-                      RunOutcome::VerifyTooManyFolders, RunOutcome::VerifyTooManyFiles,
-                      RunOutcome::VerifyPathTooLong};
+    const Side base{s.basePath,
+                    RunOutcome::BasePathUnreadable,
+                    RunOutcome::BaseTooManyFolders,
+                    RunOutcome::BaseTooManyFiles,
+                    RunOutcome::BasePathTooLong,
+                    &s.baseUnlisted};
+    const Side verify{s.verifyPath,
+                      RunOutcome::VerifyPathUnreadable,
+                      RunOutcome::VerifyTooManyFolders,
+                      RunOutcome::VerifyTooManyFiles,
+                      RunOutcome::VerifyPathTooLong,
+                      &s.verifyUnlisted};
 
     const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
-    if (RunOutcome r = CollectTrees(base, verify, plan); r != kContinue) return r;
+    s.unreadableFolders.store(0);
+    s.baseUnlisted.count = 0;
+    s.verifyUnlisted.count = 0;
+    const RunOutcome collected = CollectTrees(base, verify, plan);
+    // The folders that could not be listed are named before the run goes on or ends; those of
+    // the Verify tree only when its collection was not cut short by the Base tree's end.
+    ReportUnlisted(base);
+    if (collected == kContinue || collected == verify.unreadable) ReportUnlisted(verify);
+    if (collected != kContinue) return collected;
 
     s.matchingFolders.store(1);
     s.scanningFolders.store(0);
@@ -259,18 +352,24 @@ RunOutcome VerifyFolderTrees() {
     s.workEstimate.store(baseCount * 200000.0 + s.totalBytes.load());
     s.missingFiles.store(0);
     s.badFiles.store(0);
+    s.unreadableFiles.store(0);
     if (!CompareAllFiles(plan)) return RunOutcome::StoppedByUser;
 
     s.extraFiles.store(0);
     const int verifyCount = s.verifyFileCount.load();
+    const bool anyUnlisted = AnyUnlisted();
     for (int v = 0; v < verifyCount; ++v) {
         if (s.plan.consumed[v] != 0) continue;
+        if (anyUnlisted && BelowUnlisted(s.verifyFiles.entry[v])) continue;
         s.extraFiles.fetch_add(1);
-        ReportProblem(report::kExtraFile, s.verifyPath, s.verifyFiles.entry[v]);
+        ReportProblem(report::kExtraFile, LineKind::ExtraFile, s.verifyPath,
+                      s.verifyFiles.entry[v]);
     }
 
     s.comparingFiles.store(0);
+    // A folder that could not be listed (only when the run goes on past it) is a problem too.
     s.totalErrors.store(s.badFiles.load() + s.extraFiles.load() + s.missingFiles.load() +
-                        s.extraFolders.load() + s.missingFolders.load());
+                        s.extraFolders.load() + s.missingFolders.load() +
+                        s.unreadableFolders.load());
     return RunOutcome::Completed;
 }

@@ -12,6 +12,7 @@ inline constexpr char kExtraFolder[] = "EXTRA FOLDER: %s\r\n";
 inline constexpr char kMissingFile[] = "MISSING FILE: %s\r\n";
 inline constexpr char kExtraFile[] = "EXTRA FILE: %s\r\n";
 inline constexpr char kPathTooLong[] = "PATH TOO LONG: %s\r\n";
+inline constexpr char kCannotListFolder[] = "CANNOT LIST FOLDER: %s\r\n";
 inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....\r\n";
 inline constexpr char kCachedReads[] =
     "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....\r\n";

@@ -16,7 +16,7 @@ void ClearRunRecord() {
         count->store(0);
     }
     for (auto* counter : {&s.missingFolders, &s.extraFolders, &s.missingFiles, &s.extraFiles,
-                          &s.badFiles, &s.totalErrors}) {
+                          &s.badFiles, &s.totalErrors, &s.unreadableFiles, &s.unreadableFolders}) {
         counter->store(-1);
     }
     for (auto* flag : {&s.reportOverflow, &s.scanningFolders, &s.matchingFolders, &s.listingFiles,
@@ -35,6 +35,7 @@ bool StartRun() {
     FormatTimestamp();
     WriteBeginLine();
     s.cachedReads.store(0);
+    s.openError = 0;
     s.reportChanged.store(1);
     s.running.store(1);
     s.totalBytes.store(0.0);
@@ -43,7 +44,8 @@ bool StartRun() {
         std::thread(RunVerification, nullptr).detach();
         return true;
     } catch (const std::system_error&) {
-        AppendClosingLine(report::kWorkerNotStarted);
+        AppendClosingLine(report::kWorkerNotStarted,
+                          {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
         s.reportChanged.store(1);
         s.outcome.store(RunOutcome::WorkerNotStarted);
         s.running.store(0, std::memory_order_release);

@@ -11,6 +11,38 @@
 #include "report_lines.h"
 #include "spinning_reader.h"
 
+BadReason ReasonOf(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Equal:
+            return BadReason::None;
+        case Verdict::Differs:
+            return BadReason::Differs;
+        case Verdict::SizeDiffers:
+            return BadReason::Size;
+        case Verdict::BaseUnreadable:
+        case Verdict::VerifyUnreadable:
+            return BadReason::Unreadable;
+    }
+    return BadReason::Differs;
+}
+
+void ReportBadFile(const CompareResult& result, const char* root, const char* relative,
+                   const char* baseFile, const char* verifyFile) {
+    VerifyState& s = verifyState();
+    s.badFiles.fetch_add(1);
+    LineFacts facts{.kind = LineKind::BadFile, .root = root, .relative = relative};
+    facts.reason = ReasonOf(result.verdict);
+    if (facts.reason == BadReason::Unreadable) {
+        s.unreadableFiles.fetch_add(1);
+        facts.error = result.error;
+        facts.failedPath = result.verdict == Verdict::BaseUnreadable ? baseFile : verifyFile;
+    }
+    char line[kLineCapacity];
+    FormatPathLine(line, report::kBadFile, root, relative);
+    AppendReport(line, facts);
+    s.reportChanged.store(1);
+}
+
 namespace {
 
 RunOutcome CompareTwoFiles() {
@@ -22,22 +54,19 @@ RunOutcome CompareTwoFiles() {
     s.extraFolders.store(-1);
     s.missingFiles.store(-1);
     s.badFiles.store(0);
+    s.unreadableFiles.store(0);
     s.totalBytes.store(GetFileWork(s.basePath));
     s.workEstimate.store(200000.0 * s.baseFileCount.load() + s.totalBytes.load());
     const ReadPlan plan = ChooseReadPlan();
-    bool equal = true;
+    CompareResult result{Verdict::Equal, 0};
     if (plan.spinning && s.quickCheck.load() == 0) {
         SpinningReader reader(plan.sidesAtOnce);
-        equal = CompareFiles(s.basePath, s.verifyPath, 0, &reader);
+        result = CompareFilesWithReason(s.basePath, s.verifyPath, 0, &reader);
     } else {
-        equal = CompareFiles(s.basePath, s.verifyPath, plan.threads - 1);
+        result = CompareFilesWithReason(s.basePath, s.verifyPath, plan.threads - 1);
     }
-    if (!equal) {
-        s.badFiles.fetch_add(1);
-        char line[kLineCapacity];
-        FormatPathLine(line, report::kBadFile, s.verifyPath, nullptr);
-        AppendReport(line);
-        s.reportChanged.store(1);
+    if (result.verdict != Verdict::Equal) {
+        ReportBadFile(result, s.verifyPath, nullptr, s.basePath, s.verifyPath);
     }
     if (StopRequested()) return RunOutcome::StoppedByUser;
     s.filesVerified.fetch_add(1);
@@ -49,9 +78,17 @@ RunOutcome CompareTwoFiles() {
 RunOutcome Classify() {
     VerifyState& s = verifyState();
     const DWORD baseAttributes = GetFileAttributesA(s.basePath);
+    const int baseError = LastFileError();
     const DWORD verifyAttributes = GetFileAttributesA(s.verifyPath);
-    if (baseAttributes == INVALID_FILE_ATTRIBUTES) return RunOutcome::BasePathUnreadable;
-    if (verifyAttributes == INVALID_FILE_ATTRIBUTES) return RunOutcome::VerifyPathUnreadable;
+    const int verifyError = LastFileError();
+    if (baseAttributes == INVALID_FILE_ATTRIBUTES) {
+        s.openError = baseError;
+        return RunOutcome::BasePathUnreadable;
+    }
+    if (verifyAttributes == INVALID_FILE_ATTRIBUTES) {
+        s.openError = verifyError;
+        return RunOutcome::VerifyPathUnreadable;
+    }
     const bool baseIsFolder = (baseAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool verifyIsFolder = (verifyAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (baseIsFolder != verifyIsFolder) return RunOutcome::KindMismatch;
@@ -106,10 +143,17 @@ unsigned RunVerification(void* /*ignored*/) {
     char line[kLineCapacity];
     if (const int cached = s.cachedReads.load(); cached > 0) {
         std::snprintf(line, sizeof line, report::kCachedReads, cached);
-        AppendClosingLine(line);
+        AppendClosingLine(line, {.kind = LineKind::Note});
     }
     FormatClosingLine(outcome, line, sizeof line);
-    AppendClosingLine(line);
+    LineFacts facts{.kind = LineKind::Closing, .outcome = outcome};
+    // The path named by an UNABLE TO OPEN line, when it could not even be queried.
+    if (s.openError != 0 && (outcome == RunOutcome::BasePathUnreadable ||
+                             outcome == RunOutcome::VerifyPathUnreadable)) {
+        facts.error = s.openError;
+        facts.failedPath = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
+    }
+    AppendClosingLine(line, facts);
     s.reportChanged.store(1);
     s.outcome.store(outcome);
     s.running.store(0, std::memory_order_release);  // nothing of the record is written after

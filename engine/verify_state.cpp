@@ -38,15 +38,15 @@ std::size_t TailReserve(const VerifyState& s) {
            (s.readFromDevice.load() != 0 ? report::kLongestNoteLine : 0);
 }
 
-void NotifyObserver(const VerifyState& s, const char* line) {
-    if (s.lineObserver != nullptr) s.lineObserver(line);
+void NotifyObserver(const VerifyState& s, const char* line, const LineFacts& facts) {
+    if (s.lineObserver != nullptr) s.lineObserver(line, facts);
 }
 
 }  // namespace
 
-void AppendReport(const char* line) {
+void AppendReport(const char* line, const LineFacts& facts) {
     VerifyState& s = verifyState();
-    NotifyObserver(s, line);
+    NotifyObserver(s, line, facts);
     const std::size_t length = std::strlen(line);
     std::lock_guard<std::mutex> guard(s.reportLock);
     const std::size_t present = static_cast<std::size_t>(s.reportLength);
@@ -63,9 +63,9 @@ void AppendReport(const char* line) {
     }
 }
 
-void AppendClosingLine(const char* line) {
+void AppendClosingLine(const char* line, const LineFacts& facts) {
     VerifyState& s = verifyState();
-    NotifyObserver(s, line);
+    NotifyObserver(s, line, facts);
     std::size_t length = std::strlen(line);
     std::lock_guard<std::mutex> guard(s.reportLock);
     const std::size_t room = kReportCapacity - 1 - static_cast<std::size_t>(s.reportLength);
@@ -82,7 +82,7 @@ void WriteBeginLine() {
         s.reportLength = 0;
         AppendLocked(s, line, std::strlen(line));
     }
-    NotifyObserver(s, line);
+    NotifyObserver(s, line, LineFacts{.kind = LineKind::Begin});
 }
 
 bool TakeChangedReport(char* out) {

@@ -62,6 +62,15 @@ struct TreeFiles {
     char longPath[kLongPathCapacity];
 };
 
+// Folders of one tree that could not be listed, as entries relative to its root ("" for the
+// root itself), each with the errno value that says why. Written by the thread that collects
+// the tree.
+struct UnlistedFolders {
+    char entry[kFolderListCapacity + 1][kEntryCapacity];
+    int error[kFolderListCapacity + 1];
+    int count;
+};
+
 // How a run ended; it chooses the closing line.
 enum class RunOutcome : int {
     Completed,
@@ -78,12 +87,44 @@ enum class RunOutcome : int {
     WorkerNotStarted,
 };
 
+// What one report line says, for a front end that acts on more than its text: the kind of
+// line, the item it names, and for a bad file why it is bad.
+enum class LineKind : int {
+    Begin,
+    MissingFolder,
+    ExtraFolder,
+    MissingFile,
+    ExtraFile,
+    BadFile,
+    CannotListFolder,
+    PathTooLong,
+    Note,
+    Closing,
+};
+enum class BadReason : int { None, Differs, Size, Unreadable };
+struct LineFacts {
+    LineKind kind = LineKind::Note;
+    // The path of the line is root joined with relative; relative is null when the line names
+    // root itself (a two-file run's BAD FILE, a root that cannot be listed).
+    const char* root = nullptr;
+    const char* relative = nullptr;
+    BadReason reason = BadReason::None;
+    // For an unreadable file, a folder that cannot be listed, or a path that cannot be opened:
+    // the errno value of the call that failed and the full path it failed on.
+    int error = 0;
+    const char* failedPath = nullptr;
+    RunOutcome outcome = RunOutcome::Completed;  // for the closing line
+};
+
 struct VerifyState {
     // Inputs, written only while no run is in progress.
     char basePath[kPathCapacity] = {};
     char verifyPath[kPathCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
+    // A folder that cannot be listed is reported and skipped, with its counterpart, instead of
+    // ending the run.
+    std::atomic<int> keepGoing{0};
     // Threads a run works on: 0 chooses from the usable processors; 1 does all the work on the
     // run's own thread, in order (both trees collected one after the other, every pair compared in
     // its turn), which makes every stop test point exact.
@@ -108,6 +149,10 @@ struct VerifyState {
     TreeFiles verifyTreeFiles;
     NameIndex matchIndex;  // case-folded index over the Verify list being matched
     ComparePlan plan;      // the matched pairs of the file comparison
+    UnlistedFolders baseUnlisted;
+    UnlistedFolders verifyUnlisted;
+    // Why the path that ended the run as unreadable could not be opened (errno), or 0.
+    int openError;
 
     // Counters; the five problem counters and totalErrors hold -1 while they do not apply.
     std::atomic<int> baseFolderCount{0};
@@ -123,6 +168,10 @@ struct VerifyState {
     std::atomic<int> badFiles{-1};
     std::atomic<int> totalErrors{-1};
     std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
+    // Bad files whose bytes could not be read, and folders that could not be listed; -1 while
+    // they do not apply, like the problem counters.
+    std::atomic<int> unreadableFiles{-1};
+    std::atomic<int> unreadableFolders{-1};
 
     // Progress figures.
     std::atomic<double> totalBytes{0.0};
@@ -149,9 +198,9 @@ struct VerifyState {
     char timestampText[kTimestampCapacity] = {};  // written on the thread that formats a line
 
     // Optional observer of every line the run produces (begin, problem, note and closing
-    // lines, including problem lines the report no longer lists), called on the thread that
-    // produces it, in order. Set only while no run is in progress.
-    void (*lineObserver)(const char* line) = nullptr;
+    // lines, including problem lines the report no longer lists), with what the line says,
+    // called on the thread that produces it, in order. Set only while no run is in progress.
+    void (*lineObserver)(const char* line, const LineFacts& facts) = nullptr;
     // Optional probe called before every stop test, on whichever of the run's threads makes it;
     // tests use it to request a stop at an exact point.
     void (*beforeStopTest)() = nullptr;
@@ -164,9 +213,9 @@ VerifyState& verifyState();
 // Appends one problem line under the reserve rule: once the text holds 9,800 characters, or
 // when the line would leave no room for the closing lines, the line is dropped and the
 // overflow line is appended in its place, once per run. The observer sees every line.
-void AppendReport(const char* line);
+void AppendReport(const char* line, const LineFacts& facts);
 // Appends a closing (or note) line by plain concatenation; the reserve rule keeps room for it.
-void AppendClosingLine(const char* line);
+void AppendClosingLine(const char* line, const LineFacts& facts);
 // Replaces the report with the begin line of a run made from timestampText.
 void WriteBeginLine();
 

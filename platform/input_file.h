@@ -2,6 +2,7 @@
 // reads fill their request unless the file ends or fails, as a buffered stream's do.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,9 +59,9 @@ class InputFile {
     // From the device, `buffer` and `count` must be multiples of kDeviceAlignment.
     std::size_t Read(void* buffer, std::size_t count);
     bool AtEnd() const { return atEnd_; }
-    bool Failed() const { return failed_; }
+    bool Failed() const { return failed_.load(); }
     // The errno value of the failed open or read, or 0.
-    int Error() const { return error_; }
+    int Error() const { return error_.load(); }
 
     // Reads up to `count` bytes at `offset` without moving the position; fewer only at the end
     // of the file or on a failure (Failed() is then set). From the device, `buffer`, `count`
@@ -83,8 +84,9 @@ class InputFile {
     std::uint64_t size_ = 0;
     bool direct_ = false;
     bool atEnd_ = false;
-    bool failed_ = false;
+    // Atomic: the threads that read ranges of one file at once may each fail.
+    std::atomic<bool> failed_{false};
     bool throughCache_ = false;
-    int error_ = 0;
+    std::atomic<int> error_{0};
     std::size_t alignment_ = kDeviceAlignment;
 };

@@ -157,8 +157,8 @@ bool InputFile::Open(const char* path, ReadSource source) {
 }
 
 void InputFile::Fail(int error) {
+    error_ = error != 0 ? error : EIO;  // before the flag, so that whoever sees it sees why
     failed_ = true;
-    error_ = error != 0 ? error : EIO;
 }
 
 void InputFile::FallBackToDroppedCache() {
@@ -205,7 +205,7 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
         if (got > 0) {
             done += static_cast<std::size_t>(got);
             // As in Read: a short direct read is the end of the file.
-            if (direct_ && static_cast<std::size_t>(got) % kDeviceAlignment != 0) break;
+            if (direct_ && static_cast<std::size_t>(got) % alignment_ != 0) break;
         } else if (got == 0) {
             break;
         } else if (errno == EINVAL && direct_ && done == 0 && offset == 0) {

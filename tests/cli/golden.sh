@@ -40,6 +40,18 @@ printf 'sub\n' > mixed/sub/lost.txt
 printf 'old\n' > mixed/bad.txt && printf 'new\n' > mixed.copy/bad.txt
 printf 'extra\n' > mixed.copy/extra.txt
 
+# Files that cannot be read: a dangling link in place of a file, alone and beside a file that
+# differs; a copy cut short after the first 10,000 bytes of a file.
+cp -R tree dangling && rm dangling/docs/b.txt && ln -s nowhere dangling/docs/b.txt
+cp -R bad.file bad.dangling && rm bad.dangling/a.txt && ln -s nowhere bad.dangling/a.txt
+head -c 10000 late > late.short
+
+# Folders that cannot be listed: a link to its own folder on both sides leads, link after
+# link, to a path the system refuses to follow. Beside it, a file missing from the copy.
+mkdir -p looped/loop looped.copy/loop
+printf 'a\n' > looped/a.txt && printf 'b\n' > looped/b.txt && cp looped/a.txt looped.copy/
+ln -s . looped/loop/l && ln -s . looped.copy/loop/l
+
 # A name holding a line feed: the report shows it escaped, on one line.
 mkdir odd
 printf 'x\n' > "odd/$(printf 'line\nfeed')"
@@ -86,6 +98,13 @@ run() {
     run tree plus.file
     run tree bad.file
     run mixed mixed.copy
+    run tree dangling
+    run tree bad.dangling
+    run nothing/ same
+    run --quick late late.short
+    run --quick late.short late
+    run looped looped.copy
+    run --keep-going looped looped.copy
     run odd empty
     run slash empty
     run many empty

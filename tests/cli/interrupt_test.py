@@ -37,7 +37,8 @@ def stop_during_comparison(tmp, signal_number):
     check(lines[-1:] == ["VERIFICATION TERMINATED BY USER ....."], f"{name}: lines {lines}")
     check(len(lines) == 2, f"{name}: a stopped comparison of equal files reports {lines}")
     check(proc.returncode == 130, f"{name}: exit status {proc.returncode}")
-    check(b"bad files 0\n" in err and err.count(b"\n") == 1, f"{name}: stderr {err!r}")
+    check(b"bad files 0, unreadable files 0\n" in err and err.count(b"\n") == 1,
+          f"{name}: stderr {err!r}")
 
 
 def kernel_waits(pid):

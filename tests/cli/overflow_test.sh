@@ -28,5 +28,5 @@ sort expected | cmp -s - printed || fail "the MISSING FILE lines differ from the
 head -n 1 out | grep -q '^Begin Verify - ' || fail "first line: $(head -n 1 out)"
 tail -n 1 out | grep -q '^VERIFICATION COMPLETE - ' || fail "last line: $(tail -n 1 out)"
 ! grep -q 'EXCESS ERRORS' out || fail "the overflow line reached stdout"
-grep -q 'missing files 400, extra files 0, bad files 0$' err || fail "summary: $(cat err)"
+grep -q 'missing files 400, extra files 0, bad files 0, unreadable files 0$' err || fail "summary: $(cat err)"
 echo PASS

@@ -124,7 +124,7 @@ summary = re.search(rb"\r\x1b\[K(base folders [^\r\n\x1b]*)\r\n$", wide_output)
 check(summary is not None, f"the end is not an erased status line and the summary: "
       f"{wide_output[-400:]!r}")
 if summary:
-    check(summary.group(1).endswith(b"bad files 0"), f"summary {summary.group(1)!r}")
+    check(summary.group(1).endswith(b"bad files 0, unreadable files 0"), f"summary {summary.group(1)!r}")
 
 for text in draws(bytes(outputs[narrow_terminal])):
     check(BRIEF.match(text), f"80 columns: status line {text!r}")
@@ -133,7 +133,7 @@ check(tiny_draws and all(len(text) == 29 for text in tiny_draws),
       f"30 columns: status lines not cut to 29 columns: {tiny_draws}")
 
 dumb_output = bytes(outputs[dumb_terminal])
-check(b"\x1b" not in dumb_output and dumb_output.endswith(b"bad files 0\r\n"),
+check(b"\x1b" not in dumb_output and dumb_output.endswith(b"unreadable files 0\r\n"),
       f"TERM=dumb: escapes or no summary: {dumb_output!r}")
 
 check(piped.returncode == 130, f"piped: exit status {piped.returncode}")

@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"Byte10001DiffersFull", 20000, 20000, 10000, false, false, 20000},
         CompareCase{"Byte10001DiffersQuick", 20000, 20000, 10000, true, true, 10000},
         CompareCase{"Byte10000DiffersQuick", 20000, 20000, 9999, true, false, 10000},
-        CompareCase{"QuickLengthsDifferPastTheCheck", 30000, 20000, -1, true, true, 10000},
-        CompareCase{"QuickShortBase", 4000, 6000, -1, true, false, 4000}),
+        // A copy cut short is bad in quick mode too, found from the sizes without a read.
+        CompareCase{"QuickLengthsDifferPastTheCheck", 30000, 20000, -1, true, false, 0},
+        CompareCase{"QuickShortBase", 4000, 6000, -1, true, false, 0},
+        CompareCase{"QuickCutShortAfterTheCheck", 10001, 10000, -1, true, false, 0}),
     [](const ::testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.name); });
 
 TEST(CompareFiles, AStopAlreadyRequestedStillComparesOneBlock) {

@@ -450,13 +450,16 @@ TEST_F(FolderTreeRun, TheBaseTreeDecidesFirstWhenBothTreesCannotBeListed) {
         EXPECT_EQ(Verify(tree.Path("base/l/l"), tree.Path("verify")).outcome,
                   RunOutcome::BasePathUnreadable);
     }
-    // A path too long in the Verify tree is not reported when the Base tree ends the run.
+    // A path too long in the Verify tree is not reported when the Base tree ends the run; the
+    // Base folder that could not be listed is.
     tree.Folder("verify/" + std::string(200, 'd') + "/" + std::string(80, 'e'));
     for (const int threads : {0, 1}) {
         verifyState().runThreads.store(threads);
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-        EXPECT_EQ(r.lines,
-                  (Lines{"Begin Verify - (TIME) .....", "UNABLE TO OPEN Base Path ....."}));
+        ASSERT_EQ(r.lines.size(), 3u);
+        EXPECT_EQ(r.lines[1].rfind("CANNOT LIST FOLDER: " + tree.Path("base/l/l/l"), 0), 0u)
+            << r.lines[1];
+        EXPECT_EQ(r.lines[2], "UNABLE TO OPEN Base Path .....");
     }
     std::filesystem::remove_all(tree.Path("verify/" + std::string(200, 'd')));
     std::filesystem::remove(tree.Path("base/l"));

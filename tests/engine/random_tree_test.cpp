@@ -64,9 +64,8 @@ std::string Contents(const std::string& path) {
 
 bool SameBytes(const std::string& a, const std::string& b, bool quick) {
     const std::string x = Contents(a), y = Contents(b);
-    if (!quick) return x == y;
-    const std::size_t n = std::min<std::size_t>(x.size(), 10000);
-    return n == std::min<std::size_t>(y.size(), 10000) && x.compare(0, n, y, 0, n) == 0;
+    if (!quick || x.size() != y.size()) return x == y;
+    return x.compare(0, 10000, y, 0, 10000) == 0;
 }
 
 struct Model {

@@ -24,6 +24,14 @@ bool IsTimestampAt(const std::string& line, std::size_t at) {
     return true;
 }
 
+std::vector<SeenLine>* seenLines = nullptr;
+
+void Collect(const char* /*line*/, const LineFacts& facts) {
+    seenLines->push_back({facts.kind, facts.root != nullptr ? facts.root : "",
+                          facts.relative != nullptr ? facts.relative : "", facts.reason,
+                          facts.error, facts.failedPath != nullptr ? facts.failedPath : ""});
+}
+
 }  // namespace
 
 std::vector<std::string> MaskedLines(const std::string& report) {
@@ -42,7 +50,8 @@ std::vector<std::string> MaskedLines(const std::string& report) {
     return lines;
 }
 
-RunResult Verify(const std::string& base, const std::string& verify, RunOptions options) {
+RunResult Verify(const std::string& base, const std::string& verify, RunOptions options,
+                 std::vector<SeenLine>* seen) {
     VerifyState& s = verifyState();
     if (base.size() >= kPathCapacity || verify.size() >= kPathCapacity) {
         throw std::invalid_argument("path does not fit the record");
@@ -51,11 +60,16 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     std::strcpy(s.verifyPath, verify.c_str());
     s.quickCheck.store(options.quick ? 1 : 0);
     s.readFromDevice.store(options.fromDevice ? 1 : 0);
+    s.keepGoing.store(options.keepGoing ? 1 : 0);
+    seenLines = seen;
+    s.lineObserver = seen != nullptr ? Collect : nullptr;
     ClearRunRecord();
     StartRun();
     while (s.running.load(std::memory_order_acquire) != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    s.lineObserver = nullptr;
+    s.keepGoing.store(0);
     RunResult r;
     char text[kReportCapacity];
     CopyReport(text);
@@ -74,6 +88,8 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     r.extraFiles = s.extraFiles;
     r.badFiles = s.badFiles;
     r.totalErrors = s.totalErrors;
+    r.unreadableFiles = s.unreadableFiles;
+    r.unreadableFolders = s.unreadableFolders;
     r.scanningFolders = s.scanningFolders;
     r.matchingFolders = s.matchingFolders;
     r.listingFiles = s.listingFiles;

@@ -13,7 +13,7 @@ struct RunResult {
     std::vector<std::string> lines;  // the report's lines, time stamps masked as (TIME)
     int baseFolderCount, foldersVerified, baseFileCount, verifyFileCount, verifyFolderCount,
         filesVerified, missingFolders, extraFolders, missingFiles, extraFiles, badFiles,
-        totalErrors;
+        totalErrors, unreadableFiles, unreadableFolders;
     int scanningFolders, matchingFolders, listingFiles, comparingFiles;
     double totalBytes, bytesCompared, workEstimate;
 };
@@ -21,10 +21,22 @@ struct RunResult {
 struct RunOptions {
     bool quick = false;
     bool fromDevice = false;
+    bool keepGoing = false;
+};
+
+// What the line observer was told of one line.
+struct SeenLine {
+    LineKind kind;
+    std::string root, relative;  // relative is "" when the line names root itself
+    BadReason reason;
+    int error;
+    std::string failedPath;
 };
 
 // Sets the paths (they must fit), clears the record, starts the run and waits for its end.
-RunResult Verify(const std::string& base, const std::string& verify, RunOptions options = {});
+// With `seen`, every line's facts are collected there.
+RunResult Verify(const std::string& base, const std::string& verify, RunOptions options = {},
+                 std::vector<SeenLine>* seen = nullptr);
 
 // The lines of a report with every 24-character time stamp replaced by (TIME).
 std::vector<std::string> MaskedLines(const std::string& report);

@@ -33,16 +33,16 @@ constexpr int kOverflowLength = sizeof report::kOverflow - 1;
 
 TEST(AppendReport, At9799CharactersALineIsStillAppendedWhole) {
     FillReport(9799);
-    AppendReport(kLine);
+    AppendReport(kLine, {});
     EXPECT_EQ(Report().size(), 9799u + kLineLength);
     EXPECT_EQ(verifyState().reportOverflow.load(), 0);
 }
 
 TEST(AppendReport, At9800CharactersTheOverflowLineReplacesTheListingOnce) {
     FillReport(9800);
-    AppendReport(kLine);
-    AppendReport(kLine);
-    AppendReport(kLine);
+    AppendReport(kLine, {});
+    AppendReport(kLine, {});
+    AppendReport(kLine, {});
     const std::string text = Report();
     EXPECT_EQ(text.size(), 9800u + kOverflowLength);
     EXPECT_EQ(text.substr(9800), report::kOverflow);
@@ -51,9 +51,9 @@ TEST(AppendReport, At9800CharactersTheOverflowLineReplacesTheListingOnce) {
 
 TEST(AppendReport, TheResetAllowsTheOverflowLineAgainInTheNextRun) {
     FillReport(9800);
-    AppendReport(kLine);
+    AppendReport(kLine, {});
     FillReport(9800);
-    AppendReport(kLine);
+    AppendReport(kLine, {});
     EXPECT_EQ(Report().substr(9800), report::kOverflow);
 }
 
@@ -62,18 +62,18 @@ TEST(AppendReport, ALineThatWouldCrowdOutTheClosingLineIsTreatedAsOverflow) {
     // overflow and closing lines; it is dropped in favour of the overflow line.
     FillReport(9700);
     const std::string longLine = "BAD FILE: " + std::string(400, 'p') + "\r\n";
-    AppendReport(longLine.c_str());
+    AppendReport(longLine.c_str(), {});
     const std::string text = Report();
     EXPECT_EQ(text.substr(9700), report::kOverflow);
-    AppendClosingLine(report::kVerifyTooManyFiles);
+    AppendClosingLine(report::kVerifyTooManyFiles, {});
     EXPECT_EQ(Report().substr(9700 + kOverflowLength), report::kVerifyTooManyFiles);
 }
 
 TEST(AppendReport, TheReportNeverExceedsItsCapacityAndEndsWithTheClosingLine) {
     FillReport(0);
     const std::string line = "EXTRA FILE: " + std::string(700, 'e') + "\r\n";
-    for (int i = 0; i < 40; ++i) AppendReport(line.c_str());
-    AppendClosingLine(report::kVerifyTooManyFiles);
+    for (int i = 0; i < 40; ++i) AppendReport(line.c_str(), {});
+    AppendClosingLine(report::kVerifyTooManyFiles, {});
     const std::string text = Report();
     EXPECT_LE(text.size(), static_cast<std::size_t>(kReportCapacity - 1));
     EXPECT_EQ(text.substr(text.size() - (sizeof report::kVerifyTooManyFiles - 1)),
@@ -86,7 +86,7 @@ TEST(TakeChangedReport, CopiesOnlyWhenChangedAndClearsTheFlag) {
     char text[kReportCapacity];
     s.reportChanged.store(0);
     EXPECT_FALSE(TakeChangedReport(text));
-    AppendReport(kLine);
+    AppendReport(kLine, {});
     s.reportChanged.store(1);
     ASSERT_TRUE(TakeChangedReport(text));
     EXPECT_STREQ(text, kLine);
