@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""qorin-verify on a real file system that fails: a FUSE mount (failing_fs) whose bad.bin has
+a read error, whose gone.txt vanishes between its listing and its opening, and whose locked/
+cannot be listed, checked against an intact original.
+
+Without --keep-going the unlistable folder ends the run; with it, every unreadable file and
+folder is named with its reason, nothing below the folder is missing or extra, and the exit
+status is 2, in full and quick mode, from the cache and from the device.
+
+Exits 77 (skipped) with the reason where FUSE cannot mount.
+
+Usage: failing_medium_test.py QORIN_VERIFY FAILING_FS
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TOOL, FILESYSTEM = sys.argv[1], sys.argv[2]
+SKIPPED = 77
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def skip(reason):
+    print(f"SKIPPED: FUSE cannot mount here: {reason}")
+    sys.exit(SKIPPED)
+
+
+def write_original(base):
+    os.makedirs(os.path.join(base, "locked"))
+    with open(os.path.join(base, "good.txt"), "w") as f:
+        f.write("intact\n")
+    with open(os.path.join(base, "bad.bin"), "wb") as f:
+        f.write(bytes((i * 7 + 3) % 251 for i in range(20000)))
+    with open(os.path.join(base, "gone.txt"), "w") as f:
+        f.write("gone\n")
+    with open(os.path.join(base, "locked", "inside.txt"), "w") as f:
+        f.write("inside\n")
+
+
+def mount(mount_point):
+    if not os.path.exists("/dev/fuse"):
+        skip("there is no /dev/fuse")
+    proc = subprocess.Popen([FILESYSTEM, "-f", "-s", mount_point], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    deadline = time.monotonic() + 20
+    while not os.path.ismount(mount_point):
+        if proc.poll() is not None:
+            skip(proc.stdout.read().decode(errors="replace").strip() or
+                 f"failing_fs exited with status {proc.returncode}")
+        if time.monotonic() > deadline:
+            proc.kill()
+            skip("the mount did not appear within 20 seconds")
+        time.sleep(0.05)
+    return proc
+
+
+def unmount(proc, mount_point):
+    proc.send_signal(signal.SIGTERM)  # the file system unmounts itself and exits
+    try:
+        proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    if os.path.ismount(mount_point):
+        subprocess.run(["umount", "-l", mount_point], check=False)
+
+
+def run(*args):
+    done = subprocess.run([TOOL, *args], stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=120)
+    return done.returncode, done.stdout.decode().splitlines(), done.stderr.decode().splitlines()
+
+
+def check_runs(base, copy):
+    # By default the folder that cannot be listed ends the run, named with its reason.
+    status, out, err = run(base, copy)
+    check(status == 2, f"default run: exit status {status}, not 2")
+    check(out[1:] == [f"CANNOT LIST FOLDER: {copy}/locked", "UNABLE TO OPEN Verify Path ....."],
+          f"default run: report {out}")
+    check(f"qorin-verify: {copy}/locked: Permission denied" in err,
+          f"default run: no reason for the folder on stderr: {err}")
+
+    for options in ([], ["--quick"], ["--from-device"], ["--quick", "--from-device"]):
+        name = " ".join(["--keep-going", *options])
+        status, out, err = run("--keep-going", *options, base, copy)
+        check(status == 2, f"{name}: exit status {status}, not 2")
+        check(out[-1].startswith("VERIFICATION COMPLETE"), f"{name}: closing line {out[-1:]}")
+        problems = sorted(line for line in out[1:-1] if not line.startswith("NOTE:"))
+        check(problems == [f"BAD FILE: {copy}/bad.bin", f"BAD FILE: {copy}/gone.txt",
+                           f"CANNOT LIST FOLDER: {copy}/locked"],
+              f"{name}: problem lines {problems}")
+        for reason in (f"{copy}/bad.bin: Input/output error",
+                       f"{copy}/gone.txt: No such file or directory",
+                       f"{copy}/locked: Permission denied"):
+            diagnostic = "qorin-verify: " + reason
+            check(err.count(diagnostic) == 1, f"{name}: '{diagnostic}' not once on stderr: {err}")
+        summary = err[-1] if err else ""
+        check("unreadable folders 1;" in summary and "bad files 2, unreadable files 2" in summary,
+              f"{name}: summary {summary!r}")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        base = os.path.join(work, "original")
+        copy = os.path.join(work, "medium")
+        write_original(base)
+        os.mkdir(copy)
+        proc = mount(copy)
+        try:
+            check_runs(base, copy)
+        finally:
+            unmount(proc, copy)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
