@@ -62,9 +62,17 @@ void EraseLocked() {
 }  // namespace
 
 bool FormatDiagnostic(const LineFacts& facts, char* out) {
-    if (facts.failedPath == nullptr || facts.error == 0) return false;
+    if (facts.failedPath == nullptr || (facts.error == 0 && facts.refusedKind == nullptr)) {
+        return false;
+    }
     char shown[kLineCapacity];
     FormatPathLine(shown, "%s", facts.failedPath, nullptr);
+    if (facts.refusedKind != nullptr) {
+        std::snprintf(out, kDiagnosticCapacity,
+                      "qorin-verify: %s: %s, not a file, a folder or a disk\n", shown,
+                      facts.refusedKind);
+        return true;
+    }
     std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown,
                   std::strerror(facts.error));
     return true;

@@ -172,7 +172,6 @@ CompareResult SplitCompare(InputFile& base, InputFile& verify, int helpers, bool
 
 CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFile, int helpers,
                                      SpinningReader* spinning) {
-    VerifyState& s = verifyState();
     const FileKind baseKind = QueryFileKind(baseFile);
     const FileKind verifyKind = QueryFileKind(verifyFile);
     if (IsSpecial(baseKind) || IsSpecial(verifyKind)) {
@@ -184,7 +183,12 @@ CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFil
     if (baseKind == FileKind::DanglingLink && verifyKind == FileKind::DanglingLink) {
         return SameLinkTarget(baseFile, verifyFile) ? kEqual : kDiffers;
     }
+    return CompareContents(baseFile, verifyFile, helpers, spinning);
+}
 
+CompareResult CompareContents(const char* baseFile, const char* verifyFile, int helpers,
+                              SpinningReader* spinning) {
+    VerifyState& s = verifyState();
     const bool fromDevice = s.readFromDevice.load() != 0;
     InputFile base;
     if (!base.Open(baseFile)) return {Verdict::BaseUnreadable, base.Error()};
@@ -237,6 +241,9 @@ double WorkBytesOf(unsigned long long size) {
 }
 
 double GetFileWork(const char* filePath) {
+    if (QueryFileKind(filePath) == FileKind::BlockDevice) {
+        return WorkBytesOf(BlockDeviceSize(filePath));
+    }
     WIN32_FIND_DATAA data;
     FindSearch search(filePath, &data);
     if (!search.IsOpen()) return 0.0;

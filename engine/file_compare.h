@@ -38,7 +38,14 @@ CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFil
 bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0,
                   SpinningReader* spinning = nullptr);
 
-// The work bytes of one file: its size, capped at 10,000 in quick mode; 0.0 when not found.
+// CompareFiles without the rules for special files and links: both paths are opened and their
+// bytes compared, a block device read as a file of its size, so that a disk given as a path
+// verifies against a disk or an image file.
+CompareResult CompareContents(const char* baseFile, const char* verifyFile, int helpers = 0,
+                              SpinningReader* spinning = nullptr);
+
+// The work bytes of one file or block device: its size, capped at 10,000 in quick mode; 0.0
+// when not found.
 double GetFileWork(const char* filePath);
 
 // The work bytes of a file of the given size under the current quickCheck setting.

@@ -6,6 +6,7 @@
 #include "file_compare.h"
 #include "file_system.h"
 #include "folder_tree.h"
+#include "input_file.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
@@ -61,9 +62,9 @@ RunOutcome CompareTwoFiles() {
     CompareResult result{Verdict::Equal, 0};
     if (plan.spinning && s.quickCheck.load() == 0) {
         SpinningReader reader(plan.sidesAtOnce);
-        result = CompareFilesWithReason(s.basePath, s.verifyPath, 0, &reader);
+        result = CompareContents(s.basePath, s.verifyPath, 0, &reader);
     } else {
-        result = CompareFilesWithReason(s.basePath, s.verifyPath, plan.threads - 1);
+        result = CompareContents(s.basePath, s.verifyPath, plan.threads - 1);
     }
     if (result.verdict != Verdict::Equal) {
         ReportBadFile(result, s.verifyPath, nullptr, s.basePath, s.verifyPath);
@@ -75,20 +76,42 @@ RunOutcome CompareTwoFiles() {
     return RunOutcome::Completed;
 }
 
+// What a path given to a run is when it exists but holds no fixed bytes to verify, or null.
+// Reading /dev/zero never ends, /dev/null is empty whatever it stands for, and reading a FIFO
+// or socket takes data meant for another program: none of them may pass for identical.
+const char* RefusedKindOf(const char* path) {
+    switch (QueryFileKind(path)) {
+        case FileKind::CharacterDevice:
+            return "a character device";
+        case FileKind::Fifo:
+            return "a FIFO";
+        case FileKind::Socket:
+            return "a socket";
+        default:
+            return nullptr;
+    }
+}
+
 RunOutcome Classify() {
     VerifyState& s = verifyState();
+    s.refusedPathKind = nullptr;
     const DWORD baseAttributes = GetFileAttributesA(s.basePath);
     const int baseError = LastFileError();
     const DWORD verifyAttributes = GetFileAttributesA(s.verifyPath);
     const int verifyError = LastFileError();
+    // Everything wrong with the Base Path is told before anything about the Verify Path.
     if (baseAttributes == INVALID_FILE_ATTRIBUTES) {
         s.openError = baseError;
         return RunOutcome::BasePathUnreadable;
     }
+    s.refusedPathKind = RefusedKindOf(s.basePath);
+    if (s.refusedPathKind != nullptr) return RunOutcome::BasePathUnreadable;
     if (verifyAttributes == INVALID_FILE_ATTRIBUTES) {
         s.openError = verifyError;
         return RunOutcome::VerifyPathUnreadable;
     }
+    s.refusedPathKind = RefusedKindOf(s.verifyPath);
+    if (s.refusedPathKind != nullptr) return RunOutcome::VerifyPathUnreadable;
     const bool baseIsFolder = (baseAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const bool verifyIsFolder = (verifyAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (baseIsFolder != verifyIsFolder) return RunOutcome::KindMismatch;
@@ -151,6 +174,11 @@ unsigned RunVerification(void* /*ignored*/) {
     if (s.openError != 0 && (outcome == RunOutcome::BasePathUnreadable ||
                              outcome == RunOutcome::VerifyPathUnreadable)) {
         facts.error = s.openError;
+        facts.failedPath = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
+    }
+    // The path named by an UNABLE TO OPEN line, when it is not a file, folder or disk.
+    if (s.refusedPathKind != nullptr) {
+        facts.refusedKind = s.refusedPathKind;
         facts.failedPath = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
     }
     AppendClosingLine(line, facts);

@@ -113,6 +113,9 @@ struct LineFacts {
     // the errno value of the call that failed and the full path it failed on.
     int error = 0;
     const char* failedPath = nullptr;
+    // For an UNABLE TO OPEN line whose path (failedPath) exists but holds no fixed data to
+    // verify: what it is, as refusedPathKind says.
+    const char* refusedKind = nullptr;
     RunOutcome outcome = RunOutcome::Completed;  // for the closing line
 };
 
@@ -134,6 +137,10 @@ struct VerifyState {
     std::atomic<int> stopRequested{0};
     std::atomic<int> running{0};
     std::atomic<RunOutcome> outcome{RunOutcome::Completed};  // valid once running is 0
+    // What the path of an UNABLE TO OPEN closing line is when it exists but cannot be verified
+    // ("a character device", "a FIFO", "a socket"), or null. Written by the worker before it
+    // clears running; valid once running is 0.
+    const char* refusedPathKind = nullptr;
 
     // Lists and working storage of a run, used by the run's own threads alone: the Verify tree
     // is collected beside the Base tree, and the comparing threads read the lists and write

@@ -25,6 +25,10 @@ FileKind QueryFileKind(const char* path);
 // True when both paths are symbolic links holding the same target text.
 bool SameLinkTarget(const char* a, const char* b);
 
+// The size of the block device a path names (links followed), asked of the device itself: its
+// directory entry says 0. 0 when it cannot be opened.
+std::uint64_t BlockDeviceSize(const char* path);
+
 // Where a file's bytes come from. Cache: ordinary reads, served from the page cache when the
 // bytes are there. Device: the medium itself, so that a copy whose cached pages still hold
 // what was written is checked against what the medium really holds.
@@ -35,7 +39,8 @@ enum class ReadSource { Cache, Device };
 // alignment does not divide it is read through the cache, its pages dropped first.
 inline constexpr std::size_t kDeviceAlignment = 4096;
 
-// A regular file open for reading. The destructor closes it.
+// A regular file, or a block device read as a file of its size, open for reading. The
+// destructor closes it.
 class InputFile {
   public:
     InputFile() = default;
@@ -43,8 +48,8 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens a regular file; false (nothing open, Error() the reason) for anything else or when
-    // it cannot be opened.
+    // Opens a regular file or a block device; false (nothing open, Error() the reason) for
+    // anything else or when it cannot be opened.
     // From the device, reads bypass the cache (O_DIRECT) where the file system allows it;
     // elsewhere the file's dirty pages are written back and its cached pages dropped first,
     // and ReadThroughCache() tells when that could not be confirmed.
@@ -79,9 +84,11 @@ class InputFile {
   private:
     void FallBackToDroppedCache();
     void Fail(int error);
+    bool HasMediumBelowCache() const;
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    bool blockDevice_ = false;
     bool direct_ = false;
     bool atEnd_ = false;
     // Atomic: the threads that read ranges of one file at once may each fail.

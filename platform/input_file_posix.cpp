@@ -1,5 +1,7 @@
 // POSIX implementation of the comparison reads, with reads from the device on Linux.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,7 +23,7 @@ namespace {
 constexpr long kTmpfsMagic = 0x01021994;
 constexpr long kRamfsMagic = 0x858458f6;
 
-bool HasMediumBelowCache(int fd) {
+bool FileSystemHasMedium(int fd) {
     struct statfs info;
     if (fstatfs(fd, &info) != 0) return false;
     return info.f_type != kTmpfsMagic && info.f_type != kRamfsMagic;
@@ -114,6 +116,18 @@ bool SameLinkTarget(const char* a, const char* b) {
            std::memcmp(targetA, targetB, static_cast<std::size_t>(lengthA)) == 0;
 }
 
+std::uint64_t BlockDeviceSize(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return 0;
+    std::uint64_t size = 0;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISBLK(info.st_mode) || ioctl(fd, BLKGETSIZE64, &size) != 0) {
+        size = 0;
+    }
+    close(fd);
+    return size;
+}
+
 InputFile::~InputFile() {
     if (fd_ >= 0) close(fd_);  // never retried: the descriptor is gone even on EINTR
 }
@@ -139,18 +153,27 @@ bool InputFile::Open(const char* path, ReadSource source) {
     }
     struct stat info;
     const bool statusRead = !InjectedFailure(FaultCall::Status) && fstat(fd, &info) == 0;
-    if (!statusRead || !S_ISREG(info.st_mode)) {
-        // What is no longer a regular file (a folder now, or a FIFO) cannot be compared.
+    if (!statusRead || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
+        // What is no longer a regular file or a disk (a folder now, or a FIFO) cannot be
+        // compared.
         error_ = !statusRead ? errno : S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
         close(fd);
         return false;
     }
+    // A block device's size is not in its status but asked of the device.
+    std::uint64_t deviceSize = 0;
+    if (S_ISBLK(info.st_mode) && ioctl(fd, BLKGETSIZE64, &deviceSize) != 0) {
+        error_ = errno;
+        close(fd);
+        return false;
+    }
     fd_ = fd;
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    if (direct_) alignment_ = DirectReadAlignment(fd_, info.st_dev);
+    blockDevice_ = S_ISBLK(info.st_mode);
+    size_ = blockDevice_ ? deviceSize : static_cast<std::uint64_t>(info.st_size);
+    if (direct_) alignment_ = DirectReadAlignment(fd_, blockDevice_ ? info.st_rdev : info.st_dev);
     const bool alignmentFits =
         alignment_ != 0 && alignment_ <= kDeviceAlignment && kDeviceAlignment % alignment_ == 0;
-    if (source == ReadSource::Device && (!direct_ || !alignmentFits || !HasMediumBelowCache(fd_))) {
+    if (source == ReadSource::Device && (!direct_ || !alignmentFits || !HasMediumBelowCache())) {
         FallBackToDroppedCache();
     }
     return true;
@@ -168,8 +191,11 @@ void InputFile::FallBackToDroppedCache() {
     // comes from the medium; then check that no page stayed behind.
     fdatasync(fd_);
     posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
-    throughCache_ = !HasMediumBelowCache(fd_) || !NoPageCached(fd_, size_);
+    throughCache_ = !HasMediumBelowCache() || !NoPageCached(fd_, size_);
 }
+
+// A block device is the medium itself; the file system of its node (devtmpfs) says nothing.
+bool InputFile::HasMediumBelowCache() const { return blockDevice_ || FileSystemHasMedium(fd_); }
 
 std::size_t InputFile::Read(void* buffer, std::size_t count) {
     char* out = static_cast<char*>(buffer);

@@ -11,9 +11,10 @@ struct StorageDevice {
     bool rotational = false;
 };
 
-// The device of what `path` names, links followed. A virtual machine's disk (virtio, Xen) is
-// never taken for a spinning one: its flag is the kernel's default, not a property of the
-// storage below it, which serves parallel reads like any solid-state disk.
+// The device of what `path` names, links followed; a block device node names its own device. A
+// virtual machine's disk (virtio, Xen) is never taken for a spinning one: its flag is the kernel's
+// default, not a property of the storage below it, which serves parallel reads like any solid-state
+// disk.
 StorageDevice StorageDeviceOf(const char* path);
 
 // Tests declare the devices of their paths: while set, StorageDeviceOf asks `probe` instead of

@@ -69,12 +69,14 @@ StorageDevice StorageDeviceOf(const char* path) {
         return declared(path);
     }
     struct stat info;
+    if (stat(path, &info) != 0) return {};
+    // A disk given as its device node is that device, not the one its node lies on.
+    const dev_t number = S_ISBLK(info.st_mode) ? info.st_rdev : info.st_dev;
     // Major 0 is the kernel's number for file systems without a block device (NFS, tmpfs,
     // overlay, btrfs subvolumes); /sys/dev/block has no entry for them.
-    if (stat(path, &info) != 0 || major(info.st_dev) == 0) return {};
+    if (major(number) == 0) return {};
     char link[64];
-    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(info.st_dev),
-                  minor(info.st_dev));
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(number), minor(number));
     char disk[PATH_MAX];
     if (realpath(link, disk) == nullptr) return {};
     if (Exists(disk, "partition")) {

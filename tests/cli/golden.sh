@@ -59,6 +59,9 @@ printf 'x\n' > "odd/$(printf 'line\nfeed')"
 mkdir slash
 printf 'x\n' > 'slash/line\x0afeed'
 
+# A FIFO: like a character device, it has no fixed bytes and is refused, never read.
+mkfifo pipe
+
 # More folders than a run can hold.
 mkdir many && (cd many && seq 1 5001 | xargs mkdir)
 
@@ -109,6 +112,8 @@ run() {
     run slash empty
     run many empty
     run --from-device nothing same
+    run /dev/null /dev/zero
+    run same pipe
     run --threads 1 mixed mixed.copy
     run --threads 16 tree bad.file
     run --threads 0 same same.copy

@@ -1,6 +1,9 @@
 // Runs of one path against another: classification, the file-to-file mode, the closing lines.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "file_compare.h"
 #include "run_helper.h"
@@ -145,15 +148,56 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
-TEST(FileRun, AVerifyFileThatExistsButCannotBeOpenedIsABadFile) {
-    // A FIFO exists and has attributes, but is never opened: against a regular file it is bad.
+// A socket bound at `path`, left in place when the descriptor is closed.
+bool MakeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+TEST(FileRun, CharacterDevicesFifosAndSocketsGivenAsPathsAreNeverIdentical) {
+    // They hold no fixed bytes: /dev/null against /dev/zero must not pass, nor a FIFO be read.
     TempTree tree;
-    tree.PatternFile("base", 100);
+    tree.PatternFile("file", 100);
     ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0644), 0);
-    const RunResult r = Verify(tree.Path("base"), tree.Path("fifo"));
-    EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", "BAD FILE: " + tree.Path("fifo"),
-                              "VERIFICATION COMPLETE - (TIME) ....."}));
-    EXPECT_EQ(r.badFiles, 1);
+    ASSERT_TRUE(MakeSocket(tree.Path("socket")));
+    const std::string file = tree.Path("file"), fifo = tree.Path("fifo"),
+                      sock = tree.Path("socket"), missing = tree.Path("missing");
+    const char* const kBase = "UNABLE TO OPEN Base Path .....";
+    const char* const kVerify = "UNABLE TO OPEN Verify Path .....";
+    struct Refusal {
+        std::string base, verify;
+        const char* line;
+        const char* kind;  // what the refused path is; "" when it does not exist
+    };
+    const Refusal refusals[] = {
+        {"/dev/null", "/dev/zero", kBase, "a character device"},
+        {"/dev/zero", file, kBase, "a character device"},
+        {file, "/dev/null", kVerify, "a character device"},
+        {fifo, file, kBase, "a FIFO"},
+        {file, fifo, kVerify, "a FIFO"},
+        {sock, sock, kBase, "a socket"},
+        {file, sock, kVerify, "a socket"},
+        {"/dev/null", missing, kBase, "a character device"},  // the Base Path is told first
+        {missing, "/dev/null", kBase, ""},
+        {fifo, tree.root(), kBase, "a FIFO"},  // refused before any file-against-folder test
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.base + " against " + c.verify);
+        const RunResult r = Verify(c.base, c.verify);
+        EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", c.line}));
+        const char* kind = verifyState().refusedPathKind;
+        EXPECT_STREQ(kind != nullptr ? kind : "", c.kind);
+        EXPECT_EQ(r.badFiles, -1);
+        EXPECT_EQ(r.baseFileCount, 0);
+        EXPECT_EQ(r.bytesCompared, 0.0);
+    }
 }
 
 TEST(FileRun, TotalBytesIsTheBaseSizeCappedInQuickMode) {
