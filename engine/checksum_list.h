@@ -1,0 +1,45 @@
+// Checksum lists in the format of sha256sum: one line per file, 64 hex digits, two spaces (or a
+// space and "*", the binary marker) and the path relative to the list's folder with "/" between
+// names. A name holding a backslash, a line feed or a carriage return is escaped as sha256sum
+// escapes it: the line starts with "\", and the name has "\\", "\n" and "\r" in their place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sha256_digest.h"
+
+// Appends the line of one file to `out`: its digest and `path`, a relative entry of the run
+// (names joined by the platform's separator), written with "/" separators and escaped.
+void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::string_view path);
+
+struct ChecksumEntry {
+    Sha256Digest digest;
+    std::size_t pathAt;      // the path in ChecksumList::paths, NUL-terminated there
+    std::size_t pathLength;  // without its NUL
+    long line;               // the line of the list that named it, from 1
+};
+
+// A parsed list: every entry in the order of its lines, paths unescaped, a leading "./"
+// removed and names joined by the platform's separator.
+struct ChecksumList {
+    std::string paths;
+    std::vector<ChecksumEntry> entries;
+
+    const char* Path(const ChecksumEntry& entry) const { return paths.data() + entry.pathAt; }
+};
+
+// Why a list cannot be used: the line at fault (0 for the list as a whole) and what is wrong.
+struct ChecksumListProblem {
+    long line = 0;
+    std::string what;
+};
+
+// Parses the text of a list. Blank lines and lines starting with "#" are skipped, a line may
+// end in "\r\n", and hex digits may be upper case, as sha256sum -c allows. A path that is
+// absolute, names "." or ".." or has an empty name, a path listed twice and a list without
+// any checksum line are refused, since they cannot name a file of one tree once. False, with
+// `problem` set and `list` left partial, at the first fault.
+bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem);

@@ -1,0 +1,107 @@
+// SHA-256 of files: the digests sha256sum gives, at block boundaries, from the cache and from
+// the device, and the files that cannot be hashed.
+#include "file_hash.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "temp_tree.h"
+#include "verify_state.h"
+
+namespace {
+
+std::string Hex(const Sha256Digest& digest) {
+    std::string hex;
+    char two[3];
+    for (const unsigned char byte : digest.bytes) {
+        std::snprintf(two, sizeof two, "%02x", byte);
+        hex += two;
+    }
+    return hex;
+}
+
+// The digest the system's own sha256sum gives for the file.
+std::string SystemSha256(const std::string& path) {
+    std::FILE* pipe = popen(("sha256sum < '" + path + "'").c_str(), "r");
+    char hex[65] = {};
+    if (pipe == nullptr || std::fread(hex, 1, 64, pipe) != 64) hex[0] = '\0';
+    if (pipe != nullptr) pclose(pipe);
+    return hex;
+}
+
+class HashFileTest : public ::testing::TestWithParam<long> {};
+
+TEST_P(HashFileTest, AgreesWithSha256sumAndCountsEveryByte) {
+    TempTree tree;
+    tree.PatternFile("f", GetParam());
+    for (const ReadSource source : {ReadSource::Cache, ReadSource::Device}) {
+        verifyState().bytesCompared.store(0.0);
+        Sha256Digest digest;
+        int error = -2;
+        ASSERT_EQ(HashFile(tree.Path("f").c_str(), source, digest, error), HashResult::Hashed);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(Hex(digest), SystemSha256(tree.Path("f")));
+        EXPECT_EQ(verifyState().bytesCompared.load(), static_cast<double>(GetParam()));
+    }
+}
+
+// Empty, one byte, either side of a 64 KiB block and of a 1 MiB device block, several blocks.
+INSTANTIATE_TEST_SUITE_P(Sizes, HashFileTest,
+                         ::testing::Values(0L, 1L, 65535L, 65536L, 65537L, 1048575L, 1048577L,
+                                           300000L));
+
+TEST(HashFile, KnownDigests) {
+    TempTree tree;
+    tree.File("empty", "");
+    tree.File("abc", "abc");
+    Sha256Digest digest;
+    int error;
+    ASSERT_EQ(HashFile(tree.Path("empty").c_str(), ReadSource::Cache, digest, error),
+              HashResult::Hashed);
+    EXPECT_EQ(Hex(digest), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    ASSERT_EQ(HashFile(tree.Path("abc").c_str(), ReadSource::Cache, digest, error),
+              HashResult::Hashed);
+    EXPECT_EQ(Hex(digest), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(HashFile, FilesThatCannotBeHashedSayWhy) {
+    TempTree tree;
+    tree.Folder("folder");
+    tree.Link("dangling", "nowhere");
+    ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case c : {Case{"missing", ENOENT}, Case{"dangling", ENOENT},
+                         Case{"fifo", kNotRegularFile}, Case{"folder", kNotRegularFile}}) {
+        Sha256Digest digest;
+        int error = 0;
+        EXPECT_EQ(HashFile(tree.Path(c.name).c_str(), ReadSource::Cache, digest, error),
+                  HashResult::Unreadable)
+            << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    EXPECT_STREQ(HashErrorText(kNotRegularFile), "not a regular file");
+    EXPECT_STREQ(HashErrorText(ENOENT), "No such file or directory");
+}
+
+TEST(HashFile, AStopEndsTheReadingAfterOneBlockWithoutADigest) {
+    TempTree tree;
+    tree.PatternFile("big", 3 * 65536);
+    VerifyState& s = verifyState();
+    s.bytesCompared.store(0.0);
+    s.stopRequested.store(1);
+    Sha256Digest digest;
+    int error;
+    EXPECT_EQ(HashFile(tree.Path("big").c_str(), ReadSource::Cache, digest, error),
+              HashResult::Stopped);
+    s.stopRequested.store(0);
+    EXPECT_EQ(s.bytesCompared.load(), 65536.0);
+}
+
+}  // namespace
