@@ -10,6 +10,10 @@ namespace {
 
 constexpr char kSynopsis[] =
     "qorin-verify [--quick] [--from-device] [--keep-going] [--threads N] [--] BASE VERIFY";
+constexpr char kSnapshotSynopsis[] =
+    "qorin-verify --snapshot LIST [--from-device] [--keep-going] [--threads N] [--] PATH";
+constexpr char kAgainstSynopsis[] =
+    "qorin-verify --against LIST [--from-device] [--keep-going] [--threads N] [--] PATH";
 
 // The most --threads takes: more than a run can use are refused rather than quietly cut.
 constexpr int kMostThreads = kMaxRunThreads;
@@ -30,11 +34,11 @@ void Shown(const char* text, char* out, std::size_t capacity) {
     out[at] = '\0';
 }
 
-CommandLine Refused(const char* format, const char* argument) {
+CommandLine Refused(const char* format, const char* argument, const char* synopsis = kSynopsis) {
     CommandLine line;
     char shown[256];
     Shown(argument, shown, sizeof shown);
-    std::snprintf(line.error, sizeof line.error, format, shown, kSynopsis);
+    std::snprintf(line.error, sizeof line.error, format, shown, synopsis);
     return line;
 }
 
@@ -50,6 +54,36 @@ int ThreadCountOf(const char* text) {
     return value <= kMostThreads ? value : 0;
 }
 
+// The checks of a snapshot or against command line, once its one path is known.
+CommandLine ListCommand(CommandLine line, const char* option, const char* const* paths,
+                        int pathCount) {
+    const bool snapshot = line.action == CommandLine::Action::Snapshot;
+    const char* synopsis = snapshot ? kSnapshotSynopsis : kAgainstSynopsis;
+    if (line.quick) {
+        CommandLine refused;
+        std::snprintf(refused.error, sizeof refused.error,
+                      "qorin-verify: --quick cannot be used with %s: a checksum list holds the "
+                      "hash of each whole file, and a quick check reads only its first 10,000 "
+                      "bytes",
+                      option);
+        return refused;
+    }
+    if (pathCount != 1) {
+        if (pathCount == 0)
+            return Refused("qorin-verify: missing the %s (usage: %s)", "PATH", synopsis);
+        return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1], synopsis);
+    }
+    if (!FitsRecord(paths[0])) {
+        CommandLine refused;
+        std::snprintf(refused.error, sizeof refused.error,
+                      "qorin-verify: PATH too long: %zu characters, at most %d",
+                      std::strlen(paths[0]), kPathCapacity - 1);
+        return refused;
+    }
+    (snapshot ? line.base : line.verify) = paths[0];
+    return line;
+}
+
 }  // namespace
 
 CommandLine ParseArguments(int argc, char** argv) {
@@ -57,6 +91,7 @@ CommandLine ParseArguments(int argc, char** argv) {
     const char* paths[3] = {};
     int pathCount = 0;
     bool optionsEnded = false;
+    const char* listOption = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
@@ -67,6 +102,22 @@ CommandLine ParseArguments(int argc, char** argv) {
             paths[pathCount++] = arg;
         } else if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
+        } else if (std::strcmp(arg, "--snapshot") == 0 || std::strcmp(arg, "--against") == 0) {
+            if (listOption != nullptr) {
+                char both[64];
+                std::snprintf(both, sizeof both, "%s and %s", listOption, arg);
+                return Refused(
+                    "qorin-verify: %s cannot be used together (usage: %s)", both,
+                    std::strcmp(arg, "--snapshot") == 0 ? kSnapshotSynopsis : kAgainstSynopsis);
+            }
+            listOption = arg;
+            const bool snapshot = std::strcmp(arg, "--snapshot") == 0;
+            if (i + 1 == argc) {
+                return Refused("qorin-verify: %s needs a LIST (usage: %s)", arg,
+                               snapshot ? kSnapshotSynopsis : kAgainstSynopsis);
+            }
+            line.list = argv[++i];
+            line.action = snapshot ? CommandLine::Action::Snapshot : CommandLine::Action::Against;
         } else if (std::strcmp(arg, "--quick") == 0) {
             line.quick = true;
         } else if (std::strcmp(arg, "--from-device") == 0) {
@@ -95,6 +146,7 @@ CommandLine ParseArguments(int argc, char** argv) {
             return Refused("qorin-verify: unknown option '%s' (usage: %s)", arg);
         }
     }
+    if (listOption != nullptr) return ListCommand(line, listOption, paths, pathCount);
     if (pathCount < 2) {
         return Refused("qorin-verify: missing %s (usage: %s)",
                        pathCount == 0 ? "BASE and VERIFY paths" : "VERIFY path");
@@ -119,24 +171,31 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "Usage: %s\n"
+        "       %s\n"
+        "       %s\n"
         "       qorin-verify --help | --version\n"
         "Verifies that BASE and VERIFY (two files, or two folders or disks) hold the same\n"
         "data, byte for byte, and prints every missing, extra and differing item.\n"
         "\n"
-        "  --quick        compare only the first 10,000 bytes of each file\n"
-        "  --from-device  read the VERIFY files from the medium, not the cache\n"
-        "  --keep-going   report a folder that cannot be listed and go on without it\n"
-        "  --threads N    read and compare on N threads (1 to %d; 1: all on one thread);\n"
-        "                 by default one per processor, and one reader per spinning disk\n"
-        "  --             end of options: a path after it may start with '-'\n"
-        "  --help         print this text\n"
-        "  --version      print the version\n"
+        "  --snapshot LIST  write the SHA-256 of every file of the folder PATH to LIST,\n"
+        "                   in sha256sum's format ('-': standard output)\n"
+        "  --against LIST   verify the folder PATH against the checksum list LIST\n"
+        "                   ('-': standard input), the list playing BASE\n"
+        "  --quick          compare only the first 10,000 bytes of each file\n"
+        "  --from-device    read the VERIFY files (or PATH) from the medium, not the cache\n"
+        "  --keep-going     report a folder that cannot be listed and go on without it\n"
+        "  --threads N      read and compare on N threads (1 to %d; 1: all on one thread);\n"
+        "                   by default one per processor, and one reader per spinning disk\n"
+        "  --               end of options: a path after it may start with '-'\n"
+        "  --help           print this text\n"
+        "  --version        print the version\n"
         "\n"
         "The report goes to standard output; a status line (on a terminal) and a\n"
         "summary of the counters go to standard error. Ctrl-C stops the run; a second\n"
         "Ctrl-C exits at once.\n"
         "\n"
         "Exit status: 0 the data is identical; 1 differences were found; 2 something\n"
-        "could not be read or verified, or the arguments are wrong; 130 stopped.\n",
-        kSynopsis, kMostThreads);
+        "could not be read or verified, or the arguments are wrong; 130 stopped.\n"
+        "A snapshot exits 0 when every file was recorded, 2 when one could not be read.\n",
+        kSynopsis, kSnapshotSynopsis, kAgainstSynopsis, kMostThreads);
 }

@@ -4,19 +4,21 @@
 #include <cstdio>
 
 struct CommandLine {
-    enum class Action { Verify, Help, Version, Refuse };
+    enum class Action { Verify, Snapshot, Against, Help, Version, Refuse };
     Action action = Action::Refuse;
     bool quick = false;
     bool fromDevice = false;
     bool keepGoing = false;
     int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
-    const char* base = nullptr;
-    const char* verify = nullptr;
-    char error[640] = {};  // one line, without its line end, when the action is Refuse
+    const char* base = nullptr;    // Verify and Snapshot: the Base Path
+    const char* verify = nullptr;  // Verify and Against: the Verify Path
+    const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
+    char error[640] = {};          // one line, without its line end, when the action is Refuse
 };
 
 // Options may come before, between or after the paths; "--" ends them, so a path that starts
 // with '-' is taken after it. --help and --version win over everything that follows them.
+// --snapshot LIST and --against LIST take one path, the tree, instead of two.
 // Paths are taken as given; one longer than the record holds (259 characters) is refused.
 CommandLine ParseArguments(int argc, char** argv);
 

@@ -25,6 +25,7 @@ char statusBrief[kStatusCapacity];
 std::atomic<int> statusOnScreen{0};  // atomic so that a signal handler may read it
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> stdoutError{0};
+std::FILE* reportStream = stdout;  // set before a run starts
 
 bool StdoutIsTerminal() {
     static const bool terminal = isatty(STDOUT_FILENO) != 0;
@@ -81,16 +82,16 @@ bool FormatDiagnostic(const LineFacts& facts, char* out) {
 void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
     std::lock_guard<std::mutex> guard(outputLock);
     // The status line makes way for a diagnostic, and for a line that shares its screen.
-    const bool makeWay =
-        statusOnScreen.load() != 0 && (diagnostic != nullptr || StdoutIsTerminal());
+    const bool makeWay = statusOnScreen.load() != 0 &&
+                         (diagnostic != nullptr || reportStream == stderr || StdoutIsTerminal());
     if (makeWay) EraseLocked();
     if (diagnostic != nullptr) {
         std::fputs(diagnostic, stderr);
         std::fflush(stderr);
     }
     if (stdoutError.load() == 0) {
-        std::fwrite(out, 1, length, stdout);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fwrite(out, 1, length, reportStream);
+        if (std::fflush(reportStream) != 0 || std::ferror(reportStream) != 0) {
             stdoutError.store(errno != 0 ? errno : EIO);
             verifyState().stopRequested.store(1);  // nobody can read the rest of the report
         }
@@ -109,7 +110,18 @@ void PrintReportLine(const char* line, const LineFacts& facts) {
     WriteOutput(out, length, FormatDiagnostic(facts, diagnostic) ? diagnostic : nullptr);
 }
 
+void SendReportToStderr() { reportStream = stderr; }
+
 int StdoutWriteError() { return stdoutError.load(); }
+
+void PrintDiagnostic(const char* text) {
+    std::lock_guard<std::mutex> guard(outputLock);
+    const bool makeWay = statusOnScreen.load() != 0;
+    if (makeWay) EraseLocked();
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    if (makeWay) DrawLocked();
+}
 
 void DrawStatusLine(const char* full, const char* brief) {
     std::lock_guard<std::mutex> guard(outputLock);

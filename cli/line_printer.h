@@ -14,8 +14,9 @@
 // stdout cannot be written, asks the run to stop.
 void PrintReportLine(const char* line, const LineFacts& facts);
 
-// Writes `out` (length bytes) on stdout and flushes it, after `diagnostic` (when not null) on
-// stderr, making way for the status line; the common end of every observer.
+// Writes `out` (length bytes) on stdout (or stderr, see SendReportToStderr) and flushes it,
+// after `diagnostic` (when not null) on stderr, making way for the status line; the common
+// end of every observer.
 void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 
 // The diagnostic for a line's facts, "qorin-verify: PATH: REASON\n" into `out`, or false when
@@ -23,8 +24,14 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 inline constexpr std::size_t kDiagnosticCapacity = 4 * 1024 + 256;
 bool FormatDiagnostic(const LineFacts& facts, char* out);
 
-// The errno of the first failed write on stdout, or 0 when every line was written.
+// Sends the report lines to stderr instead, for a run whose stdout carries a checksum list.
+void SendReportToStderr();
+
+// The errno of the first failed write of a report line, or 0 when every line was written.
 int StdoutWriteError();
+
+// Prints one diagnostic line ("qorin-verify: ...") on stderr, making way for the status line.
+void PrintDiagnostic(const char* text);
 
 // Draws the status line in place on stderr (carriage return, text, erase to end of line):
 // `full` when the terminal is wide enough for it, otherwise `brief`, cut to the width if it

@@ -2,15 +2,22 @@
 // until the worker ends, and maps how the run ended to the exit status.
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "arguments.h"
+#include "checksum_list.h"
+#include "file_hash.h"
+#include "file_system.h"
 #include "line_printer.h"
+#include "path_text.h"
 #include "run_start.h"
 #include "status_line.h"
 #include "stop_signals.h"
@@ -62,11 +69,10 @@ void WatchRun(bool showStatus) {
     EraseStatusLine();
 }
 
-int Verify(const CommandLine& line) {
+// Starts the run set up in the record, with the reading options of `line`, and watches it
+// until the worker has ended.
+void StartAndWatch(const CommandLine& line) {
     VerifyState& s = verifyState();
-    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
-    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
-    s.quickCheck.store(line.quick ? 1 : 0);
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
     s.keepGoing.store(line.keepGoing ? 1 : 0);
     s.runThreads.store(line.threads);
@@ -78,11 +84,153 @@ int Verify(const CommandLine& line) {
     // (a signal, or a begin line that could not be written) is asked for again.
     if (StopSignalReceived() || StdoutWriteError() != 0) s.stopRequested.store(1);
     WatchRun(StderrShowsStatus());
-    PrintSummaryLine();
+}
+
+// False, with the message printed, when a report line could not be written.
+bool ReportWritten() {
     if (const int error = StdoutWriteError(); error != 0) {
         std::fprintf(stderr, "qorin-verify: cannot write the report: %s\n", std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+// A path shown in a diagnostic: control bytes as \xHH.
+std::string Shown(const char* path) {
+    char shown[kLineCapacity];
+    FormatPathLine(shown, "%s", path, nullptr);
+    return shown;
+}
+
+// A snapshot or against run takes a folder or disk; a file or anything else is refused
+// before the list is read or written. A path that cannot be reached is left to the run,
+// which says so in its closing line.
+bool IsFolderOrUnreachable(const char* option, const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return true;
+    }
+    std::fprintf(stderr, "qorin-verify: %s takes a folder or disk: '%s' is not one\n", option,
+                 Shown(path).c_str());
+    return false;
+}
+
+int Verify(const CommandLine& line) {
+    VerifyState& s = verifyState();
+    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
+    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
+    s.quickCheck.store(line.quick ? 1 : 0);
+    StartAndWatch(line);
+    PrintSummaryLine();
+    if (!ReportWritten()) return kTrouble;
+    return ExitStatusFor(s);
+}
+
+// Where a snapshot writes its lines, and the errno of the first write that failed.
+std::FILE* listOutput = nullptr;
+std::atomic<int> listWriteError{0};
+
+void WriteChecksumLine(const char* text, std::size_t length) {
+    if (listWriteError.load() != 0) return;
+    if (std::fwrite(text, 1, length, listOutput) != length) {
+        listWriteError.store(errno != 0 ? errno : EIO);
+        verifyState().stopRequested.store(1);  // the list could not hold the rest either
+    }
+}
+
+void ReportUnreadable(const char* path, int error) {
+    const std::string text = "qorin-verify: " + Shown(path) + ": " + HashErrorText(error);
+    PrintDiagnostic(text.c_str());
+}
+
+void PrintSnapshotSummary() {
+    const VerifyState& s = verifyState();
+    const int unreadableFiles = s.unreadableFiles.load() < 0 ? 0 : s.unreadableFiles.load();
+    const int unreadableFolders = s.unreadableFolders.load() < 0 ? 0 : s.unreadableFolders.load();
+    std::fprintf(stderr,
+                 "base folders %d, unreadable folders %d; base files %d, files recorded %d, "
+                 "unreadable files %d\n",
+                 s.baseFolderCount.load(), unreadableFolders, s.baseFileCount.load(),
+                 s.filesVerified.load() - unreadableFiles, unreadableFiles);
+}
+
+int Snapshot(const CommandLine& line) {
+    if (!IsFolderOrUnreachable("--snapshot", line.base)) return kTrouble;
+    const bool toStdout = std::strcmp(line.list, "-") == 0;
+    listOutput = toStdout ? stdout : std::fopen(line.list, "w");
+    if (listOutput == nullptr) {
+        std::fprintf(stderr, "qorin-verify: cannot write %s: %s\n", Shown(line.list).c_str(),
+                     std::strerror(errno));
         return kTrouble;
     }
+    if (toStdout) SendReportToStderr();
+    VerifyState& s = verifyState();
+    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
+    s.verifyPath[0] = '\0';
+    s.mode.store(RunMode::Snapshot);
+    s.checksumLineSink = WriteChecksumLine;
+    s.unreadableObserver = ReportUnreadable;
+    StartAndWatch(line);
+    if (std::fflush(listOutput) != 0 && listWriteError.load() == 0) listWriteError.store(errno);
+    if (!toStdout && std::fclose(listOutput) != 0 && listWriteError.load() == 0) {
+        listWriteError.store(errno);
+    }
+    PrintSnapshotSummary();
+    const bool reportWritten = ReportWritten();
+    if (const int error = listWriteError.load(); error != 0) {
+        std::fprintf(stderr, "qorin-verify: cannot write %s: %s\n", Shown(line.list).c_str(),
+                     std::strerror(error));
+        return kTrouble;
+    }
+    if (!reportWritten) return kTrouble;
+    return ExitStatusFor(s);
+}
+
+// The whole of a list, from a file or from stdin ("-"). False with the message printed.
+bool ReadList(const char* name, std::string& text) {
+    const bool fromStdin = std::strcmp(name, "-") == 0;
+    std::FILE* in = fromStdin ? stdin : std::fopen(name, "r");
+    if (in == nullptr) {
+        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(name).c_str(), std::strerror(errno));
+        return false;
+    }
+    char block[64 * 1024];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    const int error = std::ferror(in) != 0 ? errno : 0;
+    if (!fromStdin) std::fclose(in);
+    if (error != 0) {
+        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(name).c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+int Against(const CommandLine& line) {
+    if (!IsFolderOrUnreachable("--against", line.verify)) return kTrouble;
+    std::string text;
+    if (!ReadList(line.list, text)) return kTrouble;
+    ChecksumList list;
+    ChecksumListProblem problem;
+    if (!ParseChecksumList(text, list, problem)) {
+        if (problem.line > 0) {
+            std::fprintf(stderr, "qorin-verify: %s:%ld: %s\n", Shown(line.list).c_str(),
+                         problem.line, problem.what.c_str());
+        } else {
+            std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(line.list).c_str(),
+                         problem.what.c_str());
+        }
+        return kTrouble;
+    }
+    text = std::string();  // the parsed list holds what the run needs
+    VerifyState& s = verifyState();
+    s.basePath[0] = '\0';
+    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
+    s.mode.store(RunMode::Against);
+    s.checksumList = &list;
+    StartAndWatch(line);
+    PrintSummaryLine();
+    if (!ReportWritten()) return kTrouble;
     return ExitStatusFor(s);
 }
 
@@ -100,6 +248,10 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Refuse:
             std::fprintf(stderr, "%s\n", line.error);
             return kTrouble;
+        case CommandLine::Action::Snapshot:
+            return Snapshot(line);
+        case CommandLine::Action::Against:
+            return Against(line);
         case CommandLine::Action::Verify:
             break;
     }

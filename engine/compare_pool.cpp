@@ -38,7 +38,8 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
     return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
 }
 
-ComparePool::ComparePool(int threads, int pairCount) : pairCount_(pairCount) {
+ComparePool::ComparePool(int threads, int pairCount, PairWork work)
+    : pairCount_(pairCount), work_(work) {
     ComparePlan& plan = verifyState().plan;
     for (int k = 0; k < pairCount; ++k) plan.verdict[k].store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
@@ -59,7 +60,7 @@ void ComparePool::Work() {
             // Threads with nothing left to take help with a large pair.
             const int idle = started_.load() - busy_.fetch_add(1) - 1;
             const bool lastPairs = nextPair_.load() >= pairCount_;
-            result = ComparePair(k, lastPairs ? idle : 0);
+            result = work_(k, lastPairs ? idle : 0);
             busy_.fetch_sub(1);
         }
         s.plan.verdict[k].store(Packed(result));

@@ -10,10 +10,21 @@
 
 class SpinningReader;
 
+// Compares pair k of verifyState().plan; `helpers` and `spinning` as for CompareFiles.
+CompareResult ComparePair(int k, int helpers, SpinningReader* spinning = nullptr);
+
+// The work of one item k of a pool: its verdict, Equal also when cut short by a stop request.
+// `helpers` is how many idle threads the item may use besides its own.
+using PairWork = CompareResult (*)(int k, int helpers);
+
+// ComparePair as the work of a pool, whose threads never read through a SpinningReader.
+inline CompareResult ComparePooledPair(int k, int helpers) { return ComparePair(k, helpers); }
+
 class ComparePool {
   public:
-    // Starts up to `threads` workers over the pairs of verifyState().plan, from pair 0 up.
-    ComparePool(int threads, int pairCount);
+    // Starts up to `threads` workers over items 0 .. pairCount-1, by default the pairs of
+    // verifyState().plan, from item 0 up; the verdicts are kept in the plan.
+    ComparePool(int threads, int pairCount, PairWork work = ComparePooledPair);
     // The workers that could be started; with none, no verdict ever comes.
     int Started() const { return started_.load(); }
     // Waits for the workers. After a stop request they end within one block.
@@ -29,6 +40,7 @@ class ComparePool {
 
     std::atomic<int> started_{0};
     int pairCount_;
+    PairWork work_;
     std::atomic<int> nextPair_{0};
     std::atomic<int> busy_{0};
     std::thread threads_[kMaxRunThreads];
@@ -38,6 +50,3 @@ class ComparePool {
 // consumed, each under its own root. Each holds kPairPathCapacity bytes.
 inline constexpr int kPairPathCapacity = 260 + 256 + 2;
 void PairPaths(int k, char* baseFile, char* verifyFile);
-
-// Compares pair k; `helpers` and `spinning` as for CompareFiles.
-CompareResult ComparePair(int k, int helpers, SpinningReader* spinning = nullptr);

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "compare_pool.h"
 #include "file_system.h"
@@ -28,6 +31,26 @@ struct Side {
     RunOutcome tooLong;
     UnlistedFolders* unlisted;
 };
+
+Side BaseSide() {
+    VerifyState& s = verifyState();
+    return {s.basePath,
+            RunOutcome::BasePathUnreadable,
+            RunOutcome::BaseTooManyFolders,
+            RunOutcome::BaseTooManyFiles,
+            RunOutcome::BasePathTooLong,
+            &s.baseUnlisted};
+}
+
+Side VerifySide() {
+    VerifyState& s = verifyState();
+    return {s.verifyPath,
+            RunOutcome::VerifyPathUnreadable,
+            RunOutcome::VerifyTooManyFolders,
+            RunOutcome::VerifyTooManyFiles,
+            RunOutcome::VerifyPathTooLong,
+            &s.verifyUnlisted};
+}
 
 void ReportProblem(const char* format, LineKind kind, const char* root, const char* entry) {
     char line[kLineCapacity];
@@ -140,10 +163,16 @@ RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
 
 // Phases 1 and 2. On several threads, or with the two trees on different spinning disks, the
 // Verify tree is collected beside the Base tree; the outcome is still decided in order, the
-// Base tree's first.
-RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan) {
+// Base tree's first. A listed Base tree is there already.
+RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan,
+                        bool baseListed) {
     VerifyState& s = verifyState();
     s.verifyFolderCount.store(0);
+    if (baseListed) {
+        return Reported(CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
+                                    s.verifyTreeFiles, nullptr),
+                        verify, s.verifyScratch);
+    }
     if (plan.threads <= 1 && !plan.sidesAtOnce) {
         const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
                                          s.baseTreeFiles, nullptr);
@@ -172,8 +201,32 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     return Reported(verifyOutcome, verify, s.verifyScratch);
 }
 
+// Against a checksum list, which has no place for folders without files, a Verify folder
+// without a file anywhere below it cannot be told from one that was there when the list was
+// made: it is never extra, so that a copy verifies against its own snapshot. Flags, per
+// Verify folder, those with a file below them.
+std::vector<unsigned char> FoldersHoldingFiles(int verifyCount) {
+    VerifyState& s = verifyState();
+    std::unordered_map<std::string_view, int> folderAt;
+    for (int v = 0; v < verifyCount; ++v) folderAt.emplace(s.verifyFolders.entry[v], v);
+    std::vector<unsigned char> holdsFiles(static_cast<std::size_t>(verifyCount), 0);
+    for (int v = 0; v < verifyCount; ++v) {
+        if (s.verifyTreeFiles.slotFiles[v + 1] == 0) continue;
+        // The folder and each of its ancestors, up to one already marked.
+        for (std::string_view path = s.verifyFolders.entry[v];;) {
+            const auto found = folderAt.find(path);
+            if (found == folderAt.end() || holdsFiles[found->second] != 0) break;
+            holdsFiles[found->second] = 1;
+            const std::size_t cut = path.rfind(kPathSeparator);
+            if (cut == std::string_view::npos) break;
+            path = path.substr(0, cut);
+        }
+    }
+    return holdsFiles;
+}
+
 // Phase 3: every Base folder paired with at most one Verify folder.
-void MatchFolders() {
+void MatchFolders(bool baseListed) {
     VerifyState& s = verifyState();
     const int verifyCount = s.verifyFolderCount.load();
     std::memset(s.folderMatched, 0, static_cast<std::size_t>(verifyCount));
@@ -191,8 +244,10 @@ void MatchFolders() {
         s.foldersVerified.fetch_add(1);
     }
     s.extraFolders.store(0);
+    const std::vector<unsigned char> holdsFiles =
+        baseListed ? FoldersHoldingFiles(verifyCount) : std::vector<unsigned char>();
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.folderMatched[v] != 0) continue;
+        if (s.folderMatched[v] != 0 || (baseListed && holdsFiles[v] == 0)) continue;
         if (anyUnlisted && BelowUnlisted(s.verifyFolders.entry[v])) continue;
         s.extraFolders.fetch_add(1);
         ReportProblem(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath,
@@ -251,9 +306,9 @@ int PlanPairs() {
 }
 
 // Phase 5, the turns of the Base files in order. pool is null when the run compares each
-// pair itself, through `spinning` when it reads a spinning disk. False when a stop request
-// ends the run.
-bool TakeTurns(ComparePool* pool, SpinningReader* spinning) {
+// pair itself, through `spinning` when it reads a spinning disk, otherwise through `work`.
+// False when a stop request ends the run.
+bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
     VerifyState& s = verifyState();
     const ComparePlan& plan = s.plan;
     const int baseCount = s.baseFileCount.load();
@@ -262,8 +317,9 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);  // the turn of this file has begun
         for (int k = plan.first[b]; k < plan.first[b + 1]; ++k) {
-            const CompareResult result =
-                pool != nullptr ? pool->Result(k) : ComparePair(k, 0, spinning);
+            const CompareResult result = pool != nullptr       ? pool->Result(k)
+                                         : spinning != nullptr ? ComparePair(k, 0, spinning)
+                                                               : work(k, 0);
             if (result.verdict != Verdict::Equal) {
                 // The line names the Verify file that was compared, in its own spelling.
                 char baseFile[kPairPathCapacity];
@@ -285,40 +341,40 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning) {
     return true;
 }
 
-bool CompareAllFiles(const ReadPlan& plan) {
+// A spinning disk's pairs are compared through one reader; a listed Base tree has no Base
+// bytes to read, and its pairs go to `work` on the plan's threads like any other.
+bool CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
     const int pairs = PlanPairs();
-    if (plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
+    if (!baseListed && plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
         SpinningReader reader(plan.sidesAtOnce);
-        return TakeTurns(nullptr, &reader);
+        return TakeTurns(nullptr, &reader, work);
     }
-    if (plan.threads <= 1 || pairs == 0) return TakeTurns(nullptr, nullptr);
-    ComparePool pool(plan.threads, pairs);
-    return TakeTurns(pool.Started() > 0 ? &pool : nullptr, nullptr);
+    if (plan.threads <= 1 || pairs == 0) return TakeTurns(nullptr, nullptr, work);
+    ComparePool pool(plan.threads, pairs, work);
+    return TakeTurns(pool.Started() > 0 ? &pool : nullptr, nullptr, work);
 }
 
-}  // namespace
+// Phase 4 of one side: the work bytes of its files (into totalBytes when `addsWork`, summed
+// on `threads`), then the files taken over.
+RunOutcome TakeSideFiles(const Side& side, int folderCount, TreeFiles& files,
+                         std::atomic<int>& fileCount, bool addsWork, int threads) {
+    if (addsWork) SumFileWork(side.root, files, TakenSlots(folderCount, files), threads);
+    return TakeOverFiles(side, folderCount, files, fileCount, addsWork);
+}
 
-RunOutcome VerifyFolderTrees() {
+// The five phases. With the Base tree listed, the work bytes are the Verify side's, since the
+// Verify files are the ones read.
+RunOutcome RunTrees(PairWork work, bool baseListed) {
     VerifyState& s = verifyState();
-    const Side base{s.basePath,
-                    RunOutcome::BasePathUnreadable,
-                    RunOutcome::BaseTooManyFolders,
-                    RunOutcome::BaseTooManyFiles,
-                    RunOutcome::BasePathTooLong,
-                    &s.baseUnlisted};
-    const Side verify{s.verifyPath,
-                      RunOutcome::VerifyPathUnreadable,
-                      RunOutcome::VerifyTooManyFolders,
-                      RunOutcome::VerifyTooManyFiles,
-                      RunOutcome::VerifyPathTooLong,
-                      &s.verifyUnlisted};
+    const Side base = BaseSide();
+    const Side verify = VerifySide();
 
     const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
     s.baseUnlisted.count = 0;
     s.verifyUnlisted.count = 0;
-    const RunOutcome collected = CollectTrees(base, verify, plan);
+    const RunOutcome collected = CollectTrees(base, verify, plan, baseListed);
     // The folders that could not be listed are named before the run goes on or ends; those of
     // the Verify tree only when its collection was not cut short by the Base tree's end.
     ReportUnlisted(base);
@@ -328,19 +384,19 @@ RunOutcome VerifyFolderTrees() {
     s.matchingFolders.store(1);
     s.scanningFolders.store(0);
     s.missingFolders.store(0);
-    MatchFolders();
+    MatchFolders(baseListed);
 
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
-    SumFileWork(s.basePath, s.baseTreeFiles, TakenSlots(s.baseFolderCount.load(), s.baseTreeFiles),
-                plan.threads);
-    if (RunOutcome r =
-            TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles, s.baseFileCount, true);
-        r != kContinue) {
-        return r;
+    if (!baseListed) {
+        if (RunOutcome r = TakeSideFiles(base, s.baseFolderCount.load(), s.baseTreeFiles,
+                                         s.baseFileCount, true, plan.threads);
+            r != kContinue) {
+            return r;
+        }
     }
-    if (RunOutcome r = TakeOverFiles(verify, s.verifyFolderCount.load(), s.verifyTreeFiles,
-                                     s.verifyFileCount, false);
+    if (RunOutcome r = TakeSideFiles(verify, s.verifyFolderCount.load(), s.verifyTreeFiles,
+                                     s.verifyFileCount, baseListed, plan.threads);
         r != kContinue) {
         return r;
     }
@@ -353,7 +409,7 @@ RunOutcome VerifyFolderTrees() {
     s.missingFiles.store(0);
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
-    if (!CompareAllFiles(plan)) return RunOutcome::StoppedByUser;
+    if (!CompareAllFiles(plan, work, baseListed)) return RunOutcome::StoppedByUser;
 
     s.extraFiles.store(0);
     const int verifyCount = s.verifyFileCount.load();
@@ -372,4 +428,28 @@ RunOutcome VerifyFolderTrees() {
                         s.extraFolders.load() + s.missingFolders.load() +
                         s.unreadableFolders.load());
     return RunOutcome::Completed;
+}
+
+}  // namespace
+
+RunOutcome VerifyFolderTrees() { return RunTrees(ComparePooledPair, false); }
+
+RunOutcome VerifyListedBase(PairWork work) { return RunTrees(work, true); }
+
+RunOutcome CollectBaseTree(int threads) {
+    VerifyState& s = verifyState();
+    const Side base = BaseSide();
+    s.scanningFolders.store(1);
+    s.unreadableFolders.store(0);
+    s.baseUnlisted.count = 0;
+    const RunOutcome collected = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
+                                             s.baseTreeFiles, nullptr);
+    ReportUnlisted(base);
+    if (collected != kContinue) return Reported(collected, base, s.baseScratch);
+    s.scanningFolders.store(0);
+    s.listingFiles.store(1);
+    const RunOutcome r = TakeSideFiles(base, s.baseFolderCount.load(), s.baseTreeFiles,
+                                       s.baseFileCount, true, threads);
+    if (r == kContinue) s.listingFiles.store(0);
+    return r;
 }

@@ -2,8 +2,19 @@
 // every matched pair, and report what is missing, extra or bad.
 #pragma once
 
+#include "compare_pool.h"
 #include "verify_state.h"
 
 // The folder mode of a run, on the worker thread. Never returns KindMismatch or
 // WorkerNotStarted; writes no closing line.
 RunOutcome VerifyFolderTrees();
+
+// The same run with the Base tree already in the Base lists (folders and files with their
+// counts, from a checksum list): collects the Verify tree alone, sums the work bytes of the
+// Verify files, and gives each matched pair to `work` instead of comparing its bytes.
+RunOutcome VerifyListedBase(PairWork work);
+
+// Phases 1 and 4 for the Base tree alone, for a run without a Verify tree: the Base folders
+// and files in the run's lists and order, their counts, and their work bytes in totalBytes,
+// summed on `threads`.
+RunOutcome CollectBaseTree(int threads);

@@ -10,6 +10,7 @@
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
+#include "snapshot_run.h"
 #include "spinning_reader.h"
 
 BadReason ReasonOf(Verdict verdict) {
@@ -92,9 +93,30 @@ const char* RefusedKindOf(const char* path) {
     }
 }
 
+// A snapshot has only its Base Path, an against run only its Verify Path: each must be a
+// folder or disk.
+RunOutcome ClassifyOneTree(const char* path, RunOutcome unreadable, RunOutcome (*run)()) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        verifyState().openError = LastFileError();
+        return unreadable;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return RunOutcome::KindMismatch;
+    return run();
+}
+
 RunOutcome Classify() {
     VerifyState& s = verifyState();
     s.refusedPathKind = nullptr;
+    switch (s.mode.load()) {
+        case RunMode::Snapshot:
+            return ClassifyOneTree(s.basePath, RunOutcome::BasePathUnreadable, TakeSnapshot);
+        case RunMode::Against:
+            return ClassifyOneTree(s.verifyPath, RunOutcome::VerifyPathUnreadable,
+                                   VerifyAgainstList);
+        case RunMode::Compare:
+            break;
+    }
     const DWORD baseAttributes = GetFileAttributesA(s.basePath);
     const int baseError = LastFileError();
     const DWORD verifyAttributes = GetFileAttributesA(s.verifyPath);

@@ -11,8 +11,12 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "name_index.h"
+#include "sha256_digest.h"
+
+struct ChecksumList;
 
 inline constexpr int kPathCapacity = 260;   // a Base or Verify Path: 259 characters + NUL
 inline constexpr int kEntryCapacity = 256;  // a relative entry: 255 characters + NUL
@@ -119,10 +123,24 @@ struct LineFacts {
     RunOutcome outcome = RunOutcome::Completed;  // for the closing line
 };
 
+// What a run does with its paths. Compare: the Base Path against the Verify Path. Snapshot:
+// the SHA-256 of every file of the Base tree, as checksum lines. Against: the Verify tree
+// against a checksum list, which plays the Base tree.
+enum class RunMode : int { Compare, Snapshot, Against };
+
+// The SHA-256 of one Base file of a snapshot or against run: computed by a snapshot run
+// (error is then 0, or why the file could not be read), or read from the checksum list.
+struct FileHash {
+    Sha256Digest digest;
+    int error;
+};
+
 struct VerifyState {
     // Inputs, written only while no run is in progress.
     char basePath[kPathCapacity] = {};
     char verifyPath[kPathCapacity] = {};
+    std::atomic<RunMode> mode{RunMode::Compare};
+    const ChecksumList* checksumList = nullptr;  // Against: the list, parsed before the run
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of
@@ -154,8 +172,9 @@ struct VerifyState {
     FolderScratch verifyScratch;
     TreeFiles baseTreeFiles;
     TreeFiles verifyTreeFiles;
-    NameIndex matchIndex;  // case-folded index over the Verify list being matched
-    ComparePlan plan;      // the matched pairs of the file comparison
+    NameIndex matchIndex;              // case-folded index over the Verify list being matched
+    ComparePlan plan;                  // the matched pairs of the file comparison
+    std::vector<FileHash> fileHashes;  // per Base file, in snapshot and against runs
     UnlistedFolders baseUnlisted;
     UnlistedFolders verifyUnlisted;
     // Why the path that ended the run as unreadable could not be opened (errno), or 0.
@@ -208,6 +227,11 @@ struct VerifyState {
     // lines, including problem lines the report no longer lists), with what the line says,
     // called on the thread that produces it, in order. Set only while no run is in progress.
     void (*lineObserver)(const char* line, const LineFacts& facts) = nullptr;
+    // Snapshot runs: receives each checksum line ("\n"-terminated), on the run's own thread in
+    // the order of the Base files; and each file that could not be read, with its error
+    // (see file_hash.h), in the same order.
+    void (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    void (*unreadableObserver)(const char* path, int error) = nullptr;
     // Optional probe called before every stop test, on whichever of the run's threads makes it;
     // tests use it to request a stop at an exact point.
     void (*beforeStopTest)() = nullptr;

@@ -132,6 +132,13 @@ run() {
     run --bogus --help
     run --help --bogus
     run --version
+    run --snapshot
+    run --snapshot list.sha256
+    run --snapshot list.sha256 tree tree.same
+    run --against list.sha256 --quick tree
+    run --snapshot list.sha256 --against list.sha256 tree
+    run --snapshot list.sha256 same
+    run --against nothing.sha256 tree
     # A report that cannot be written is never a success. (The summary is left out: how far
     # the run got before it saw the stop it asks for is a race.)
     printf "$ qorin-verify 'same' 'same.copy' > /dev/full\n"

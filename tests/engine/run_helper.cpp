@@ -61,6 +61,8 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     s.quickCheck.store(options.quick ? 1 : 0);
     s.readFromDevice.store(options.fromDevice ? 1 : 0);
     s.keepGoing.store(options.keepGoing ? 1 : 0);
+    s.mode.store(options.mode);
+    s.checksumList = options.list;
     seenLines = seen;
     s.lineObserver = seen != nullptr ? Collect : nullptr;
     ClearRunRecord();

@@ -22,6 +22,8 @@ struct RunOptions {
     bool quick = false;
     bool fromDevice = false;
     bool keepGoing = false;
+    RunMode mode = RunMode::Compare;
+    const ChecksumList* list = nullptr;  // the list of an against run
 };
 
 // What the line observer was told of one line.

@@ -1,0 +1,192 @@
+// Snapshot and against runs over the tree run's lists, pairing and threads.
+#include "snapshot_run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "checksum_list.h"
+#include "compare_pool.h"
+#include "file_hash.h"
+#include "file_system.h"
+#include "folder_tree.h"
+#include "path_text.h"
+#include "read_plan.h"
+#include "report_lines.h"
+
+namespace {
+
+constexpr std::size_t kFullPathCapacity = kPathCapacity + kEntryCapacity + 2;
+
+ReadSource RunReadSource() {
+    return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
+}
+
+// Pool work of a snapshot: hashes Base file k into fileHashes[k]. BaseUnreadable, with the
+// reason kept in fileHashes[k].error, when it cannot be read.
+CompareResult HashBaseFile(int k, int /*helpers*/) {
+    VerifyState& s = verifyState();
+    char path[kFullPathCapacity];
+    JoinPath(path, sizeof path, s.basePath, s.baseFiles.entry[k]);
+    FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
+    if (HashFile(path, RunReadSource(), hash.digest, hash.error) == HashResult::Unreadable) {
+        return {Verdict::BaseUnreadable, 0};
+    }
+    return {Verdict::Equal, 0};
+}
+
+// Pool work of an against run: pair k is equal when its Verify file hashes to the digest
+// listed for its Base entry. A file that cannot be read is unreadable with its reason; one
+// that is not a regular file (a FIFO, a device) differs, as in a tree run.
+CompareResult CheckListedPair(int k, int /*helpers*/) {
+    VerifyState& s = verifyState();
+    char path[kFullPathCapacity];
+    JoinPath(path, sizeof path, s.verifyPath, s.verifyFiles.entry[s.plan.verifyEntry[k]]);
+    Sha256Digest digest;
+    int error = 0;
+    switch (HashFile(path, RunReadSource(), digest, error)) {
+        case HashResult::Stopped:
+            return {Verdict::Equal, 0};  // the run sees the stop request itself
+        case HashResult::Unreadable:
+            if (error == kNotRegularFile) return {Verdict::Differs, 0};
+            return {Verdict::VerifyUnreadable, error};
+        case HashResult::Hashed:
+            break;
+    }
+    const bool equal = digest == s.fileHashes[static_cast<std::size_t>(s.plan.baseEntry[k])].digest;
+    return {equal ? Verdict::Equal : Verdict::Differs, 0};
+}
+
+void StartComparing() {
+    VerifyState& s = verifyState();
+    s.compareStartOffset.store(static_cast<int>(std::time(nullptr) - s.startTime.load()));
+    s.comparingFiles.store(1);
+    s.workEstimate.store(s.baseFileCount.load() * 200000.0 + s.totalBytes.load());
+}
+
+// Takes the hash of every Base file in order, hashing ahead on the pool when there is one.
+// False when a stop request ends the run.
+bool TakeHashes(ComparePool* pool) {
+    VerifyState& s = verifyState();
+    const int count = s.baseFileCount.load();
+    std::string line;
+    for (int k = 0; k < count; ++k) {
+        if (StopRequested()) return false;
+        s.filesVerified.fetch_add(1);
+        const bool read =
+            (pool != nullptr ? pool->Result(k) : HashBaseFile(k, 0)).verdict == Verdict::Equal;
+        // A hash that a stop request cut short is never written.
+        if (StopRequested()) return false;
+        const FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
+        if (read) {
+            line.clear();
+            AppendChecksumLine(line, hash.digest, s.baseFiles.entry[k]);
+            if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
+        } else {
+            s.badFiles.fetch_add(1);
+            s.unreadableFiles.fetch_add(1);
+            if (s.unreadableObserver != nullptr) {
+                char path[kFullPathCapacity];
+                JoinPath(path, sizeof path, s.basePath, s.baseFiles.entry[k]);
+                s.unreadableObserver(path, hash.error);
+            }
+        }
+    }
+    return true;
+}
+
+// A listed path too long for the run's entries: named as it would be in the Verify tree.
+RunOutcome ListedTooLong(const char* path) {
+    char line[kLineCapacity];
+    FormatPathLine(line, report::kPathTooLong, verifyState().verifyPath, path);
+    AppendReport(
+        line, {.kind = LineKind::PathTooLong, .root = verifyState().verifyPath, .relative = path});
+    verifyState().reportChanged.store(1);
+    return RunOutcome::BasePathTooLong;
+}
+
+// A folder implied by a listed path, and where it goes in the Base folders.
+struct ImpliedFolder {
+    int depth;
+    std::string_view path;
+};
+
+// Fills the Base lists from the checksum list: its files in order, then the folders their
+// paths imply, shallowest first, as a breadth-first walk would list them.
+RunOutcome LoadListedBase() {
+    VerifyState& s = verifyState();
+    const ChecksumList& list = *s.checksumList;
+    if (list.entries.size() > static_cast<std::size_t>(kFileListCapacity)) {
+        return RunOutcome::BaseTooManyFiles;
+    }
+    std::unordered_set<std::string_view> seen;
+    std::vector<ImpliedFolder> folders;
+    s.fileHashes.resize(list.entries.size());
+    int files = 0;
+    for (const ChecksumEntry& entry : list.entries) {
+        const char* path = list.Path(entry);
+        if (entry.pathLength >= static_cast<std::size_t>(kEntryCapacity)) {
+            return ListedTooLong(path);
+        }
+        std::memcpy(s.baseFiles.entry[files], path, entry.pathLength + 1);
+        s.fileHashes[static_cast<std::size_t>(files)] = FileHash{entry.digest, 0};
+        ++files;
+        int depth = 0;
+        for (std::size_t at = 0; at < entry.pathLength; ++at) {
+            if (path[at] != kPathSeparator) continue;
+            const std::string_view folder(path, at);
+            if (seen.insert(folder).second) folders.push_back({depth, folder});
+            ++depth;
+        }
+    }
+    if (folders.size() > static_cast<std::size_t>(kFolderListCapacity)) {
+        return RunOutcome::BaseTooManyFolders;
+    }
+    std::stable_sort(
+        folders.begin(), folders.end(),
+        [](const ImpliedFolder& a, const ImpliedFolder& b) { return a.depth < b.depth; });
+    int count = 0;
+    for (const ImpliedFolder& folder : folders) {
+        std::memcpy(s.baseFolders.entry[count], folder.path.data(), folder.path.size());
+        s.baseFolders.entry[count][folder.path.size()] = '\0';
+        s.baseFolderCount.store(++count);
+    }
+    s.baseFileCount.store(files);
+    return RunOutcome::Completed;
+}
+
+}  // namespace
+
+RunOutcome TakeSnapshot() {
+    VerifyState& s = verifyState();
+    // On a spinning disk one thread hashes file after file, so that the head streams.
+    const int threads = ChooseReadPlan().threads;
+    if (RunOutcome r = CollectBaseTree(threads); r != RunOutcome::Completed) return r;
+    StartComparing();
+    s.badFiles.store(0);
+    s.unreadableFiles.store(0);
+    const int count = s.baseFileCount.load();
+    s.fileHashes.resize(static_cast<std::size_t>(count));
+    bool completed;
+    if (threads <= 1 || count == 0) {
+        completed = TakeHashes(nullptr);
+    } else {
+        ComparePool pool(threads, count, HashBaseFile);
+        completed = TakeHashes(pool.Started() > 0 ? &pool : nullptr);
+    }
+    if (!completed) return RunOutcome::StoppedByUser;
+    s.comparingFiles.store(0);
+    s.totalErrors.store(s.badFiles.load() + s.unreadableFolders.load());
+    return RunOutcome::Completed;
+}
+
+RunOutcome VerifyAgainstList() {
+    VerifyState& s = verifyState();
+    s.scanningFolders.store(1);
+    if (s.checksumList == nullptr) return RunOutcome::BasePathUnreadable;
+    if (RunOutcome r = LoadListedBase(); r != RunOutcome::Completed) return r;
+    return VerifyListedBase(CheckListedPair);
+}

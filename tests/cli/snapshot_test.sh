@@ -1,0 +1,99 @@
+#!/bin/sh
+# Snapshots and checksum lists through the real executable and the real sha256sum: a list we
+# write passes `sha256sum -c`, lists sha256sum writes pass --against, names with spaces, a
+# backslash, a line feed and a carriage return survive both ways; a changed copy, an unreadable
+# file and malformed lists give their lines and exit statuses.
+# Usage: snapshot_test.sh QORIN_VERIFY
+set -u
+tool=$(realpath "$1") || exit 2
+tmp=$(mktemp -d) || exit 2
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 2
+
+fail() { echo "FAIL: $*"; exit 1; }
+command -v sha256sum > /dev/null || { echo "sha256sum not found: skipped"; exit 0; }
+
+lf=$(printf 'line\nfeed')
+cr=$(printf 'car\rriage')
+mkdir -p tree/sub/deeper tree/empty
+printf 'a' > 'tree/sp ace'
+printf 'b' > 'tree/back\slash'
+printf 'c' > "tree/$lf"
+printf 'd' > "tree/$cr"
+printf 'e' > 'tree/sub/one'
+head -c 200000 /dev/urandom > 'tree/sub/deeper/big file'
+
+# Our list, checked by sha256sum; to a file and to stdout, the same lines.
+"$tool" --snapshot ours.sha256 tree > out 2> err
+status=$?
+[ $status -eq 0 ] || fail "snapshot: exit $status: $(cat err)"
+[ "$(wc -l < ours.sha256)" -eq 6 ] || fail "snapshot: $(wc -l < ours.sha256) lines, expected 6"
+(cd tree && sha256sum --strict -c ../ours.sha256) > checked 2>&1 || fail "sha256sum -c: $(cat checked)"
+[ "$(grep -c ': OK$' checked)" -eq 6 ] || fail "sha256sum -c checked: $(cat checked)"
+grep -q '^Begin Verify - ' out || fail "snapshot to a file: no begin line on stdout"
+grep -q 'base files 6, files recorded 6, unreadable files 0' err || fail "summary: $(cat err)"
+
+"$tool" --snapshot - tree > stdout.sha256 2> err || fail "snapshot to stdout: $(cat err)"
+cmp -s ours.sha256 stdout.sha256 || fail "the list on stdout differs from the list in a file"
+grep -q '^VERIFICATION COMPLETE - ' err || fail "snapshot to stdout: no closing line on stderr"
+
+# Lists written by sha256sum itself, with and without the binary marker, with find's "./".
+(cd tree && find . -type f -exec sha256sum {} +) > theirs.sha256
+(cd tree && find . -type f -exec sha256sum -b {} +) > binary.sha256
+grep -q '^\\' theirs.sha256 || fail "sha256sum escaped no name: the fixture lost its odd names"
+for list in ours.sha256 theirs.sha256 binary.sha256; do
+    "$tool" --against $list tree > out 2> err
+    status=$?
+    [ $status -eq 0 ] || fail "--against $list: exit $status: $(cat out err)"
+    [ "$(wc -l < out)" -eq 2 ] || fail "--against $list: $(cat out)"
+done
+"$tool" --against - tree < theirs.sha256 > out 2> err || fail "--against from stdin: $(cat out err)"
+
+# A copy with one of each problem, against our list: the lines of a tree run.
+cp -R tree copy
+printf 'X' > 'copy/sp ace'
+rm 'copy/sub/one'
+printf 'new' > copy/sub/extra
+mkdir copy/more && printf 'm' > copy/more/file
+"$tool" --against ours.sha256 copy > out 2> err
+status=$?
+[ $status -eq 1 ] || fail "changed copy: exit $status, expected 1"
+"$tool" tree copy > tree.out 2> /dev/null
+grep -v -e '^Begin' -e '^VERIFICATION' out | sort > against.lines
+grep -v -e '^Begin' -e '^VERIFICATION' tree.out | sort > tree.lines
+printf '%s\n' 'BAD FILE: copy/sp ace' 'EXTRA FILE: copy/more/file' 'EXTRA FILE: copy/sub/extra' \
+    'EXTRA FOLDER: copy/more' 'MISSING FILE: copy/sub/one' > expected.lines
+cmp -s expected.lines against.lines || fail "changed copy: $(cat out)"
+cmp -s expected.lines tree.lines || fail "changed copy, tree run: $(cat tree.out)"
+
+# An unreadable file is named on stderr with its reason; the others are still recorded.
+ln -s nowhere tree/dangling
+"$tool" --snapshot partial.sha256 tree > out 2> err
+status=$?
+[ $status -eq 2 ] || fail "unreadable file: exit $status, expected 2"
+grep -q '^qorin-verify: tree/dangling: No such file or directory$' err || fail "diagnostic: $(cat err)"
+[ "$(wc -l < partial.sha256)" -eq 6 ] || fail "unreadable file: $(cat partial.sha256)"
+rm tree/dangling
+
+# Malformed lists name their line and exit 2 before any run.
+hex=$(printf 'a' | sha256sum | cut -c1-64)
+check_refused() {
+    expected=$1
+    "$tool" --against list tree > out 2> err
+    status=$?
+    [ $status -eq 2 ] || fail "$expected: exit $status, expected 2"
+    [ "$(cat err)" = "$expected" ] || fail "expected '$expected', got '$(cat err)'"
+    [ ! -s out ] || fail "$expected: a run was started: $(cat out)"
+}
+printf '%s  sp ace\n%s  sub/one\n' "$hex" "$(printf '%s' "$hex" | cut -c1-63)" > list
+check_refused "qorin-verify: list:2: not a SHA-256 checksum line: the checksum is not 64 hex digits"
+printf '%s  sp ace\n\n%s_sp ace\n' "$hex" "$hex" > list
+check_refused "qorin-verify: list:3: not a SHA-256 checksum line: no space after the checksum"
+: > list
+check_refused "qorin-verify: list: no checksum lines"
+
+# A list cannot be checked with --quick.
+"$tool" --quick --against ours.sha256 tree > out 2> err
+[ $? -eq 2 ] || fail "--quick --against was not refused"
+grep -q -- '--quick cannot be used with --against' err || fail "--quick: $(cat err)"
+exit 0

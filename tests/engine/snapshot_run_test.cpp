@@ -1,0 +1,294 @@
+// Snapshot runs (every Base file hashed into a checksum line, in the run's file order) and
+// against runs (a tree verified against a list, with the lines of a tree run).
+#include "snapshot_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "checksum_list.h"
+#include "run_helper.h"
+#include "temp_tree.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using TreeData = std::vector<std::pair<std::string, std::string>>;
+
+void Write(TempTree& tree, const std::string& side, const TreeData& items) {
+    tree.Folder(side);
+    for (const auto& [path, contents] : items) {
+        if (!path.empty() && path.back() == '/') {
+            tree.Folder(side + "/" + path);
+        } else {
+            tree.File(side + "/" + path, contents);
+        }
+    }
+}
+
+// What a snapshot run handed out; the sinks are called on the run's thread.
+std::mutex sinkLock;
+std::string listText;
+Lines unreadable;
+
+void CollectLine(const char* line, std::size_t length) {
+    std::lock_guard<std::mutex> guard(sinkLock);
+    listText.append(line, length);
+}
+
+void CollectUnreadable(const char* path, int error) {
+    std::lock_guard<std::mutex> guard(sinkLock);
+    unreadable.push_back(std::string(path) + ": " + std::to_string(error));
+}
+
+RunResult Snapshot(const std::string& path) {
+    VerifyState& s = verifyState();
+    listText.clear();
+    unreadable.clear();
+    s.checksumLineSink = CollectLine;
+    s.unreadableObserver = CollectUnreadable;
+    RunResult r = Verify(path, "", {.mode = RunMode::Snapshot});
+    s.checksumLineSink = nullptr;
+    s.unreadableObserver = nullptr;
+    return r;
+}
+
+RunResult Against(const std::string& listed, const std::string& path, bool fromDevice = false) {
+    ChecksumList list;
+    ChecksumListProblem problem;
+    if (!ParseChecksumList(listed, list, problem)) {
+        ADD_FAILURE() << problem.line << ": " << problem.what;
+        return {};
+    }
+    return Verify("", path, {.fromDevice = fromDevice, .mode = RunMode::Against, .list = &list});
+}
+
+// The paths of a list's lines, in order.
+Lines ListedPaths(const std::string& text) {
+    Lines paths;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        paths.push_back(text.substr(at + 66, end - at - 66));
+        at = end + 1;
+    }
+    return paths;
+}
+
+// Problem lines with the root shown as V, in the order of the report.
+Lines Problems(const RunResult& r, const std::string& root) {
+    Lines problems(r.lines.begin() + 1, r.lines.end() - 1);
+    for (std::string& line : problems) {
+        const std::size_t at = line.find(root);
+        if (at != std::string::npos) line.replace(at, root.size(), "V");
+    }
+    return problems;
+}
+
+class SnapshotRun : public ::testing::Test {
+  protected:
+    void TearDown() override { verifyState().mode.store(RunMode::Compare); }
+    TempTree tree;
+};
+
+TEST_F(SnapshotRun, RecordsEveryFileInTheRunsFileOrderButNoFolder) {
+    Write(tree, "t",
+          {{"top", "abc"},
+           {"docs/a", "1"},
+           {"docs/2001/b", "2"},
+           {"empty/", ""},
+           {"only/folders/", ""},
+           {"music/c", "3"}});
+    const RunResult r = Snapshot(tree.Path("t"));
+    ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+    EXPECT_EQ(r.lines.size(), 2u);  // begin and closing line
+    EXPECT_EQ(r.baseFolderCount, 6);
+    EXPECT_EQ(r.baseFileCount, 4);
+    EXPECT_EQ(r.filesVerified, 4);
+    EXPECT_EQ(r.badFiles, 0);
+    EXPECT_EQ(r.bytesCompared, 6.0);
+    // The run's file order: the root's files, then folder by folder, breadth first.
+    Lines expected;
+    const VerifyState& s = verifyState();
+    for (int i = 0; i < r.baseFileCount; ++i) expected.push_back(s.baseFiles.entry[i]);
+    EXPECT_EQ(ListedPaths(listText), expected);
+    EXPECT_EQ(expected.front(), "top");
+    EXPECT_EQ(expected.back(), "docs/2001/b");
+    EXPECT_NE(
+        listText.find("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  top\n"),
+        std::string::npos);
+}
+
+TEST_F(SnapshotRun, UnreadableFilesAreNamedAndTheOthersStillRecorded) {
+    Write(tree, "t", {{"a", "1"}, {"z", "2"}});
+    tree.Link("t/dangling", "nowhere");
+    ASSERT_EQ(mkfifo(tree.Path("t/fifo").c_str(), 0600), 0);
+    const RunResult r = Snapshot(tree.Path("t"));
+    ASSERT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.badFiles, 2);
+    EXPECT_EQ(r.totalErrors, 2);
+    Lines listed = ListedPaths(listText);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (Lines{"a", "z"}));
+    std::sort(unreadable.begin(), unreadable.end());
+    EXPECT_EQ(unreadable, (Lines{tree.Path("t/dangling") + ": 2", tree.Path("t/fifo") + ": -1"}));
+}
+
+TEST_F(SnapshotRun, APathThatIsNotAFolderIsNotSnapshot) {
+    tree.File("file", "x");
+    EXPECT_EQ(Snapshot(tree.Path("file")).outcome, RunOutcome::KindMismatch);
+    EXPECT_EQ(Snapshot(tree.Path("missing")).outcome, RunOutcome::BasePathUnreadable);
+    EXPECT_EQ(listText, "");
+}
+
+TEST_F(SnapshotRun, AStopWritesNoLineForTheFileItCutShort) {
+    verifyState().runThreads.store(1);
+    Write(tree, "t", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    static int tests;
+    tests = 0;
+    // Stop tests of a snapshot of three small files: one per folder entry (none here), then
+    // one before each file's turn and one after its hash, before its line is written. Stop
+    // after the second file's hash: it is counted, but its line is not written.
+    verifyState().beforeStopTest = [] {
+        if (++tests == 4) verifyState().stopRequested.store(1);
+    };
+    const RunResult r = Snapshot(tree.Path("t"));
+    verifyState().beforeStopTest = nullptr;
+    verifyState().runThreads.store(0);
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(ListedPaths(listText).size(), 1u);
+    EXPECT_EQ(r.filesVerified, 2);
+}
+
+// An against run of a snapshot of `base` over `copy` gives exactly the lines and counters of
+// a tree run of base against copy.
+struct AgainstCase {
+    const char* name;
+    TreeData base;
+    TreeData copy;
+    Lines problems;
+};
+
+class AgainstRunTest : public ::testing::TestWithParam<AgainstCase> {
+  protected:
+    void TearDown() override { verifyState().mode.store(RunMode::Compare); }
+};
+
+TEST_P(AgainstRunTest, GivesTheLinesOfATreeRun) {
+    const AgainstCase& c = GetParam();
+    TempTree tree;
+    Write(tree, "base", c.base);
+    Write(tree, "copy", c.copy);
+    ASSERT_EQ(Snapshot(tree.Path("base")).outcome, RunOutcome::Completed);
+    const std::string list = listText;
+    const RunResult treeRun = Verify(tree.Path("base"), tree.Path("copy"));
+    for (const bool fromDevice : {false, true}) {
+        const RunResult r = Against(list, tree.Path("copy"), fromDevice);
+        ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+        EXPECT_EQ(r.lines.back(), "VERIFICATION COMPLETE - (TIME) .....");
+        EXPECT_EQ(Problems(r, tree.Path("copy")), c.problems);
+        EXPECT_EQ(Problems(treeRun, tree.Path("copy")), c.problems);
+        EXPECT_EQ(r.missingFolders, treeRun.missingFolders);
+        EXPECT_EQ(r.extraFolders, treeRun.extraFolders);
+        EXPECT_EQ(r.missingFiles, treeRun.missingFiles);
+        EXPECT_EQ(r.extraFiles, treeRun.extraFiles);
+        EXPECT_EQ(r.badFiles, treeRun.badFiles);
+        EXPECT_EQ(r.totalErrors, treeRun.totalErrors);
+        EXPECT_EQ(r.baseFileCount, treeRun.baseFileCount);
+        EXPECT_EQ(r.filesVerified, treeRun.filesVerified);
+    }
+}
+
+// One file or folder in each place, so that the order of the lines does not depend on the
+// order in which the system lists a folder.
+const TreeData kTree = {{"top", "top"}, {"docs/a", "a"}, {"docs/2001/b", "b"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgainstRunTest,
+    ::testing::Values(
+        AgainstCase{"Identical", kTree, kTree, {}},
+        AgainstCase{"ChangedByte",
+                    kTree,
+                    {{"top", "top"}, {"docs/a", "a"}, {"docs/2001/b", "B"}},
+                    {"BAD FILE: V/docs/2001/b"}},
+        AgainstCase{"SameSizeLastByte",
+                    {{"f", std::string(70000, 'x') + "a"}},
+                    {{"f", std::string(70000, 'x') + "b"}},
+                    {"BAD FILE: V/f"}},
+        AgainstCase{"MissingFile",
+                    kTree,
+                    {{"top", "top"}, {"docs/2001/b", "b"}},
+                    {"MISSING FILE: V/docs/a"}},
+        AgainstCase{"ExtraFile",
+                    kTree,
+                    {{"top", "top"}, {"docs/a", "a"}, {"docs/2001/b", "b"}, {"docs/2001/new", "n"}},
+                    {"EXTRA FILE: V/docs/2001/new"}},
+        AgainstCase{"ExtraFolder",
+                    kTree,
+                    {{"top", "top"}, {"docs/a", "a"}, {"docs/2001/b", "b"}, {"docs/2001/x/y", "y"}},
+                    {"EXTRA FOLDER: V/docs/2001/x", "EXTRA FILE: V/docs/2001/x/y"}},
+        AgainstCase{"MissingFolders",
+                    kTree,
+                    {{"top", "top"}},
+                    {"MISSING FOLDER: V/docs", "MISSING FOLDER: V/docs/2001",
+                     "MISSING FILE: V/docs/a", "MISSING FILE: V/docs/2001/b"}},
+        AgainstCase{
+            "CaseOnlyRename", kTree, {{"top", "top"}, {"DOCS/A", "a"}, {"DOCS/2001/b", "b"}}, {}},
+        AgainstCase{"CaseOnlyRenameAndChange",
+                    kTree,
+                    {{"top", "top"}, {"DOCS/A", "x"}, {"DOCS/2001/b", "b"}},
+                    {"BAD FILE: V/DOCS/A"}},
+        AgainstCase{
+            "CaseTwinOnlyInTheCopy", {{"a", "1"}}, {{"a", "1"}, {"A", "2"}}, {"EXTRA FILE: V/A"}},
+        AgainstCase{"FileWhereTheCopyHasAFolder",
+                    {{"x", "file"}},
+                    {{"x/in", "i"}},
+                    {"EXTRA FOLDER: V/x", "MISSING FILE: V/x", "EXTRA FILE: V/x/in"}}),
+    [](const ::testing::TestParamInfo<AgainstCase>& info) { return std::string(info.param.name); });
+
+class AgainstRun : public SnapshotRun {};
+
+TEST_F(AgainstRun, FoldersWithoutFilesAreNeitherRecordedNorExtra) {
+    Write(tree, "t", {{"a", "1"}, {"empty/", ""}, {"deep/er/", ""}});
+    ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::Completed);
+    const RunResult r = Against(listText, tree.Path("t"));
+    EXPECT_EQ(r.lines.size(), 2u) << r.report;
+    EXPECT_EQ(r.extraFolders, 0);
+    EXPECT_EQ(r.totalErrors, 0);
+}
+
+TEST_F(AgainstRun, AFileThatCannotBeReadIsBad) {
+    Write(tree, "t", {{"a", "1"}});
+    ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::Completed);
+    std::filesystem::remove(tree.Path("t/a"));
+    tree.Link("t/a", "nowhere");
+    const RunResult r = Against(listText, tree.Path("t"));
+    EXPECT_EQ(Problems(r, tree.Path("t")), (Lines{"BAD FILE: V/a"}));
+}
+
+TEST_F(AgainstRun, ListedFoldersComeShallowestFirst) {
+    // The list names a deep file first; its folders are still missing from the top down.
+    const std::string hex(64, '0');
+    const std::string list = hex + "  x/y/z/f\n" + hex + "  w/g\n";
+    Write(tree, "t", {});
+    const RunResult r = Against(list, tree.Path("t"));
+    EXPECT_EQ(Problems(r, tree.Path("t")),
+              (Lines{"MISSING FOLDER: V/x", "MISSING FOLDER: V/w", "MISSING FOLDER: V/x/y",
+                     "MISSING FOLDER: V/x/y/z", "MISSING FILE: V/x/y/z/f", "MISSING FILE: V/w/g"}));
+    EXPECT_EQ(r.baseFolderCount, 4);
+    EXPECT_EQ(r.missingFolders, 4);
+}
+
+TEST_F(AgainstRun, APathLongerThanAnEntryEndsTheRun) {
+    const std::string list = std::string(64, '0') + "  " + std::string(300, 'n') + "\n";
+    Write(tree, "t", {});
+    const RunResult r = Against(list, tree.Path("t"));
+    EXPECT_EQ(r.outcome, RunOutcome::BasePathTooLong);
+    EXPECT_EQ(r.lines.back(), "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....");
+}
+
+}  // namespace
