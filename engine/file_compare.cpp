@@ -9,6 +9,7 @@
 
 #include "file_system.h"
 #include "input_file.h"
+#include "read_buffer.h"
 #include "run_threads.h"
 #include "spinning_reader.h"
 #include "verify_state.h"
@@ -89,21 +90,21 @@ CompareResult SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks
                          });
 }
 
-// The bytes [from, to) of two files of equal size, a block at a time. Ends early when another
-// range has found a difference or a stop is requested. From the device, requests are whole
-// device blocks; only the last one, at the end of the file, delivers fewer.
-template <typename Pair>
+// The bytes [from, to) of two files of equal size, in blocks of `blockBytes`. Ends early when
+// another range has found a difference or a stop is requested. From the device, requests are
+// whole device blocks; only the last one, at the end of the file, delivers fewer.
 void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
-                  unsigned long long to, std::atomic<bool>& differs, Pair& blocks) {
+                  unsigned long long to, std::atomic<bool>& differs, char* baseBlock,
+                  char* verifyBlock, std::size_t blockBytes) {
     VerifyState& s = verifyState();
     for (unsigned long long at = from; at < to && !differs.load();) {
         const std::size_t want =
-            to - at < Pair::kBytes ? static_cast<std::size_t>(to - at) : Pair::kBytes;
-        const std::size_t baseCount = base.ReadAt(blocks.base, want, at);
-        const std::size_t verifyCount = verify.ReadAt(blocks.verify, AlignUp(want), at);
+            to - at < blockBytes ? static_cast<std::size_t>(to - at) : blockBytes;
+        const std::size_t baseCount = base.ReadAt(baseBlock, want, at);
+        const std::size_t verifyCount = verify.ReadAt(verifyBlock, AlignUp(want), at);
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
         if (baseCount != want || verifyCount != want ||
-            std::memcmp(blocks.base, blocks.verify, want) != 0) {
+            std::memcmp(baseBlock, verifyBlock, want) != 0) {
             differs.store(true);
             break;
         }
@@ -112,16 +113,20 @@ void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
     }
 }
 
-// A range compared on its own thread, in blocks of its own: device blocks are too large for
-// a stack and come from the heap, once per range.
+// A range compared on its own thread, in blocks of its own. Device blocks are too large for a
+// stack and come once per range from a read buffer, which lets each of them go to the device
+// as one request.
 void CompareRangeIn(InputFile& base, InputFile& verify, unsigned long long from,
                     unsigned long long to, std::atomic<bool>& differs, bool fromDevice) {
     if (fromDevice) {
-        std::unique_ptr<DeviceBlocks> blocks(new (std::nothrow) DeviceBlocks);
-        if (blocks != nullptr) return CompareRange(base, verify, from, to, differs, *blocks);
+        const ReadBuffer buffer(2 * kDeviceRangeBlockBytes);
+        if (char* blocks = buffer.Data(); blocks != nullptr) {
+            return CompareRange(base, verify, from, to, differs, blocks,
+                                blocks + kDeviceRangeBlockBytes, kDeviceRangeBlockBytes);
+        }
     }
     Blocks blocks;
-    CompareRange(base, verify, from, to, differs, blocks);
+    CompareRange(base, verify, from, to, differs, blocks.base, blocks.verify, Blocks::kBytes);
 }
 
 // True when the file still ends at `size`: a file that grew since it was measured differs.

@@ -10,6 +10,10 @@ class SpinningReader;
 inline constexpr std::size_t kFullBlockBytes = 64 * 1024;
 // Reads from the device have no read-ahead: larger blocks keep the medium streaming.
 inline constexpr std::size_t kDeviceBlockBytes = 1024 * 1024;
+// A large pair read from the device in ranges: each block of a range is one request of the
+// largest size most devices take (a virtio disk's or an NVMe drive's usual limit), and with
+// a range per thread the device has a request from each thread in its queue.
+inline constexpr std::size_t kDeviceRangeBlockBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kQuickCheckBytes = 10000;
 // Pairs at least this large may be compared in ranges by several threads at once.
 inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;

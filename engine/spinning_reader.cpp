@@ -1,13 +1,10 @@
 // One reader per spinning disk, the Verify side's on a thread of its own.
 #include "spinning_reader.h"
 
-#include <cstdlib>
-
 #include "run_threads.h"
 
 SpinningReader::SpinningReader(bool sidesAtOnce) {
-    blocks_ = static_cast<char*>(std::aligned_alloc(kDeviceAlignment, 2 * kSpinningBlockBytes));
-    if (blocks_ != nullptr && sidesAtOnce) {
+    if (Ready() && sidesAtOnce) {
         beside_ = StartThread(thread_, [this] { ReadVerifySide(); });
     }
 }
@@ -18,7 +15,6 @@ SpinningReader::~SpinningReader() {
         state_.notify_all();
         thread_.join();
     }
-    std::free(blocks_);
 }
 
 void SpinningReader::ReadVerifySide() {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "input_file.h"
+#include "read_buffer.h"
 
 // A spinning disk reads a few megabytes in about the time one seek takes: with both files of
 // a pair on one disk, blocks this large keep the seeks between them a small part of the time.
@@ -23,9 +24,9 @@ class SpinningReader {
     SpinningReader& operator=(const SpinningReader&) = delete;
 
     // False when the blocks could not be had: the pairs are then read in the ordinary blocks.
-    bool Ready() const { return blocks_ != nullptr; }
-    char* BaseBlock() const { return blocks_; }
-    char* VerifyBlock() const { return blocks_ + kSpinningBlockBytes; }
+    bool Ready() const { return blocks_.Data() != nullptr; }
+    char* BaseBlock() const { return blocks_.Data(); }
+    char* VerifyBlock() const { return blocks_.Data() + kSpinningBlockBytes; }
 
     // Reads up to kSpinningBlockBytes of each file into its block, the two at the same time
     // when the Verify side has its own thread; the counts as InputFile::Read gives them.
@@ -36,7 +37,7 @@ class SpinningReader {
     enum State : int { kIdle, kAsked, kDone, kQuit };
     void ReadVerifySide();
 
-    char* blocks_ = nullptr;
+    ReadBuffer blocks_{2 * kSpinningBlockBytes};
     std::thread thread_;
     bool beside_ = false;
     // The hand-over of one Verify read: the caller writes file_ and sets kAsked, the thread
