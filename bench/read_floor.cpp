@@ -1,8 +1,9 @@
 // The read floor: the least work any verifier must do, reading every byte of both sides once.
 //
-// Usage: read_floor [--threads N] [--first BYTES] BASE VERIFY
+// Usage: read_floor [--threads N] [--first BYTES] BASE [VERIFY]
 //
-// BASE and VERIFY are two files or two folders. Folders are walked and every regular file below
+// BASE and VERIFY are two files or two folders; BASE alone is the floor of a run that reads one
+// tree, such as a snapshot. Folders are walked and every regular file below
 // them is read; nothing is compared. With --threads the walk and the reads are spread over N
 // threads through one queue of tasks, a large file in 8 MiB pieces; --first reads only the first
 // BYTES of each file, the floor of a quick check. Exit status 0, or 2 when something cannot be
@@ -158,7 +159,7 @@ void AddRoot(const std::string& root) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: read_floor [--threads N] [--first BYTES] BASE VERIFY\n");
+    std::fprintf(stderr, "usage: read_floor [--threads N] [--first BYTES] BASE [VERIFY]\n");
     return 2;
 }
 
@@ -176,10 +177,9 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (argc - i != 2) return Usage();
+    if (argc - i != 1 && argc - i != 2) return Usage();
 
-    AddRoot(argv[i]);
-    AddRoot(argv[i + 1]);
+    for (; i < argc; ++i) AddRoot(argv[i]);
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(Work);
     Work();  // the calling thread is the first worker
