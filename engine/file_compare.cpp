@@ -81,12 +81,25 @@ CompareResult ComparePasses(InputFile& base, InputFile& verify, const char* base
     }
 }
 
-template <typename Pair>
-CompareResult SequentialCompare(InputFile& base, InputFile& verify, Pair& blocks) {
+CompareResult SequentialCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
     return ComparePasses(base, verify, blocks.base, blocks.verify,
                          [&](std::size_t& baseCount, std::size_t& verifyCount) {
-                             baseCount = base.Read(blocks.base, Pair::kBytes);
-                             verifyCount = verify.Read(blocks.verify, Pair::kBytes);
+                             baseCount = base.Read(blocks.base, Blocks::kBytes);
+                             verifyCount = verify.Read(blocks.verify, Blocks::kBytes);
+                         });
+}
+
+// From the device, where the Verify file's reads wait for the medium and have no read-ahead:
+// the Base file's block is asked for first and read after the Verify one, so that the two
+// are read at the same time rather than one after the other.
+CompareResult DeviceSequentialCompare(InputFile& base, InputFile& verify, DeviceBlocks& blocks) {
+    std::uint64_t at = 0;
+    return ComparePasses(base, verify, blocks.base, blocks.verify,
+                         [&](std::size_t& baseCount, std::size_t& verifyCount) {
+                             base.ReadAhead(at, DeviceBlocks::kBytes);
+                             verifyCount = verify.Read(blocks.verify, DeviceBlocks::kBytes);
+                             baseCount = base.Read(blocks.base, DeviceBlocks::kBytes);
+                             at += baseCount;
                          });
 }
 
@@ -227,7 +240,7 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
     }
     if (fromDevice) {
         std::unique_ptr<DeviceBlocks> blocks(new (std::nothrow) DeviceBlocks);
-        if (blocks != nullptr) return SequentialCompare(base, verify, *blocks);
+        if (blocks != nullptr) return DeviceSequentialCompare(base, verify, *blocks);
     }
     Blocks blocks;
     return SequentialCompare(base, verify, blocks);

@@ -75,6 +75,11 @@ class InputFile {
     // says so, and the file falls back to its dropped cache. Several threads may read at once.
     std::size_t ReadAt(void* buffer, std::size_t count, std::uint64_t offset);
 
+    // Asks the system to start reading [offset, offset + count) into the cache, and returns
+    // at once: a read of those bytes that follows waits less, or not at all. Nothing for a
+    // file read from the device, whose reads never go through the cache.
+    void ReadAhead(std::uint64_t offset, std::size_t count);
+
     // From the device: true when the bytes could not be shown to come from the medium.
     bool ReadThroughCache() const { return throughCache_; }
     // The alignment direct reads of this file need (the device's), or 0 when its reads go

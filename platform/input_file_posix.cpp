@@ -194,6 +194,14 @@ void InputFile::FallBackToDroppedCache() {
     throughCache_ = !HasMediumBelowCache() || !NoPageCached(fd_, size_);
 }
 
+void InputFile::ReadAhead(std::uint64_t offset, std::size_t count) {
+    // Only a hint: a file system that ignores it costs the next read nothing.
+    if (!direct_) {
+        posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(count),
+                      POSIX_FADV_WILLNEED);
+    }
+}
+
 // A block device is the medium itself; the file system of its node (devtmpfs) says nothing.
 bool InputFile::HasMediumBelowCache() const { return blockDevice_ || FileSystemHasMedium(fd_); }
 
