@@ -17,6 +17,11 @@ struct StorageDevice {
 // disk.
 StorageDevice StorageDeviceOf(const char* path);
 
+// The device numbered majorNumber:minorNumber as the sysfs tree at `sysRoot` shows it ("/sys" on a
+// running system): /sys/dev/block/MAJ:MIN leads to the device, a partition's parent folder is
+// its disk, and the disk's queue/rotational says whether it spins. Tests lay out a tree.
+StorageDevice StorageDeviceIn(const char* sysRoot, unsigned majorNumber, unsigned minorNumber);
+
 // Tests declare the devices of their paths: while set, StorageDeviceOf asks `probe` instead of
 // the system. Set only while no run is in progress; null goes back to the system.
 using StorageDeviceProbe = StorageDevice (*)(const char* path);

@@ -75,8 +75,15 @@ StorageDevice StorageDeviceOf(const char* path) {
     // Major 0 is the kernel's number for file systems without a block device (NFS, tmpfs,
     // overlay, btrfs subvolumes); /sys/dev/block has no entry for them.
     if (major(number) == 0) return {};
-    char link[64];
-    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major(number), minor(number));
+    return StorageDeviceIn("/sys", major(number), minor(number));
+}
+
+StorageDevice StorageDeviceIn(const char* sysRoot, unsigned majorNumber, unsigned minorNumber) {
+    char link[PATH_MAX];
+    if (std::snprintf(link, sizeof link, "%s/dev/block/%u:%u", sysRoot, majorNumber, minorNumber) >=
+        static_cast<int>(sizeof link)) {
+        return {};
+    }
     char disk[PATH_MAX];
     if (realpath(link, disk) == nullptr) return {};
     if (Exists(disk, "partition")) {

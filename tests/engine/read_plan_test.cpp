@@ -212,6 +212,75 @@ TEST_F(Devices, TwoFilesOnASpinningDiskGetTheVerdictsOfOneThread) {
     }
 }
 
+// A sysfs tree of a machine with a spinning SATA disk, an NVMe drive, a virtio disk, a USB
+// disk, a device-mapper volume and a disk whose queue says nothing, laid out as the kernel
+// lays out /sys: /sys/dev/block/MAJ:MIN is a link to the device's folder, a partition's
+// folder lies in its disk's and holds a `partition` file.
+struct SysDevice {
+    const char* number;      // MAJ:MIN
+    const char* folder;      // below devices/
+    bool partition;          // a partition of the disk whose folder holds it
+    const char* rotational;  // the queue's flag, or null for no queue/rotational file
+};
+
+const SysDevice kSysDevices[] = {
+    {"8:0", "pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda", false, "1"},
+    {"8:1", "pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda1", true, nullptr},
+    {"259:0", "pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1", false, "0"},
+    {"259:1", "pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1/nvme0n1p1", true, nullptr},
+    {"254:0", "pci0000:00/0000:00:02.0/virtio1/block/vda", false, "1"},
+    {"254:1", "pci0000:00/0000:00:02.0/virtio1/block/vda/vda1", true, nullptr},
+    {"8:16", "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb", false,
+     "1"},
+    {"253:0", "virtual/block/dm-0", false, "1"},
+    {"8:32", "pci0000:00/0000:00:1f.2/ata2/host1/target1:0:0/1:0:0:0/block/sdc", false, nullptr},
+};
+
+void WriteSysTree(TempTree& tree) {
+    tree.Folder("sys/dev/block");
+    for (const SysDevice& d : kSysDevices) {
+        const std::string folder = std::string("sys/devices/") + d.folder;
+        tree.File(folder + "/dev", std::string(d.number) + "\n");
+        if (d.partition) tree.File(folder + "/partition", "1\n");
+        if (d.rotational != nullptr) {
+            tree.File(folder + "/queue/rotational", std::string(d.rotational) + "\n");
+        }
+        tree.Link(std::string("sys/dev/block/") + d.number, tree.Path(folder));
+    }
+}
+
+struct SysCase {
+    const char* name;
+    unsigned majorNumber, minorNumber;
+    StorageDevice expected;
+};
+
+class SysTreeTest : public ::testing::TestWithParam<SysCase> {};
+
+TEST_P(SysTreeTest, FindsTheDiskAndWhetherItSpins) {
+    const SysCase& c = GetParam();
+    TempTree tree;
+    WriteSysTree(tree);
+    const StorageDevice device =
+        StorageDeviceIn(tree.Path("sys").c_str(), c.majorNumber, c.minorNumber);
+    EXPECT_EQ(device.disk, c.expected.disk);
+    EXPECT_EQ(device.rotational, c.expected.rotational);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SysTreeTest,
+    ::testing::Values(SysCase{"SpinningDisk", 8, 0, {makedev(8, 0), true}},
+                      SysCase{"PartitionOfASpinningDisk", 8, 1, {makedev(8, 0), true}},
+                      SysCase{"NvmeDrive", 259, 0, {makedev(259, 0), false}},
+                      SysCase{"PartitionOfAnNvmeDrive", 259, 1, {makedev(259, 0), false}},
+                      // The kernel's default flag, not a property of the storage below.
+                      SysCase{"VirtioDiskFlaggedRotational", 254, 1, {makedev(254, 0), false}},
+                      SysCase{"SpinningUsbDisk", 8, 16, {makedev(8, 16), true}},
+                      SysCase{"VolumeOnSpinningDisks", 253, 0, {makedev(253, 0), true}},
+                      SysCase{"DiskWithoutAQueueFlag", 8, 32, {makedev(8, 32), false}},
+                      SysCase{"NumberSysfsDoesNotShow", 9, 9, {0, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The real devices, as far as the machine shows them.
 TEST(StorageDevice, PathsOnNoBlockDeviceKeepThePool) {
     for (const char* path : {"/proc/self", "/no/such/path"}) {
