@@ -11,6 +11,7 @@
 #include <string>
 
 #include "file_compare.h"
+#include "input_file.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 
@@ -74,64 +75,141 @@ TEST(DeviceRead, FilesWithNoMediumBelowTheCacheAreCountedInANote) {
 
 // Runs a shell command; true when it succeeds.
 bool Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(DeviceRead, FindsACorruptedMediumThatTheCacheHides) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to set up a loop device";
-    if (!Shell("command -v losetup && command -v mkfs.ext4 && command -v filefrag")) {
-        GTEST_SKIP() << "needs losetup, mkfs.ext4 and filefrag";
-    }
-    TempTree tree;
-    const std::string image = tree.Path("disk.img"), mount = tree.Path("mnt");
-    tree.Folder("mnt");
-    tree.PatternFile("base.bin", 64 * 1024);
-    ASSERT_TRUE(Shell("truncate -s 32M " + image + " && mkfs.ext4 -q -F -b 4096 " + image));
-    char device[64] = "";
-    std::FILE* out = popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r");
-    if (out == nullptr || std::fscanf(out, "%63s", device) != 1) {
-        if (out != nullptr) pclose(out);
-        GTEST_SKIP() << "no loop device could be attached here";
-    }
+// The first word a shell command prints, or "".
+std::string FirstWord(const std::string& command) {
+    char word[256] = "";
+    std::FILE* out = popen((command + " 2>/dev/null").c_str(), "r");
+    if (out == nullptr) return "";
+    if (std::fscanf(out, "%255s", word) != 1) word[0] = '\0';
     pclose(out);
-    const std::string dev = device;
-    if (!Shell("mount " + dev + " " + mount)) {
-        Shell("losetup -d " + dev);
-        GTEST_SKIP() << "the loop device could not be mounted here";
+    return word;
+}
+
+// An ext4 file system with 4,096-byte blocks on a loop device over an image in `tree`,
+// mounted at tree/mnt; `losetupOptions` shape the device. Where this machine cannot set one
+// up, Reason() says why and nothing is left attached.
+class LoopMount {
+  public:
+    LoopMount(TempTree& tree, const std::string& losetupOptions)
+        : image_(tree.Path("disk.img")), mount_(tree.Path("mnt")) {
+        if (geteuid() != 0) {
+            reason_ = "needs root to set up a loop device";
+            return;
+        }
+        if (!Shell("command -v losetup && command -v mkfs.ext4")) {
+            reason_ = "needs losetup and mkfs.ext4";
+            return;
+        }
+        tree.Folder("mnt");
+        if (!Shell("truncate -s 32M " + image_ + " && mkfs.ext4 -q -F -b 4096 " + image_)) {
+            reason_ = "mkfs.ext4 failed";
+            return;
+        }
+        device_ = FirstWord("losetup -f --show " + losetupOptions + " " + image_);
+        if (device_.empty()) {
+            reason_ = "no loop device could be attached here";
+            return;
+        }
+        if (!Shell("mount " + device_ + " " + mount_)) {
+            reason_ = "the loop device could not be mounted here";
+            Shell("losetup -d " + device_);
+            device_.clear();
+        }
     }
-    const std::string copy = mount + "/copy.bin";
-    bool ok = Shell("cp " + tree.Path("base.bin") + " " + copy + " && sync");
+    ~LoopMount() {
+        if (device_.empty()) return;
+        Shell("umount " + mount_);
+        Shell("losetup -d " + device_);
+    }
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+
+    // Empty when the file system is mounted.
+    const std::string& Reason() const { return reason_; }
+    const std::string& Image() const { return image_; }
+    const std::string& Device() const { return device_; }
+    std::string Path(const std::string& name) const { return mount_ + "/" + name; }
+
+  private:
+    std::string image_, mount_, device_, reason_;
+};
+
+TEST(DeviceRead, FindsACorruptedMediumThatTheCacheHides) {
+    if (!Shell("command -v filefrag")) GTEST_SKIP() << "needs filefrag";
+    TempTree tree;
+    tree.PatternFile("base.bin", 64 * 1024);
+    LoopMount disk(tree, "");
+    if (!disk.Reason().empty()) GTEST_SKIP() << disk.Reason();
+    const std::string copy = disk.Path("copy.bin");
+    ASSERT_TRUE(Shell("cp " + tree.Path("base.bin") + " " + copy + " && sync"));
     // The copy's first block on the medium, from the file system's own map of the file.
-    long block = -1;
-    if (ok) {
-        std::FILE* map =
-            popen(("filefrag -v -b4096 " + copy + " | awk '/^ *0:/ {print $4}'").c_str(), "r");
-        if (map != nullptr && std::fscanf(map, "%ld", &block) != 1) block = -1;
-        if (map != nullptr) pclose(map);
-    }
+    const std::string first =
+        FirstWord("filefrag -v -b4096 " + copy + " | awk '/^ *0:/ {print $4}'");
+    ASSERT_FALSE(first.empty()) << "could not find the copy's first block";
+    const long block = std::stol(first);
     // Change byte 101 of the copy on the medium behind the file system's back; the page
     // cache of the mounted file system still holds the bytes that were copied.
-    if (block >= 0) {
-        std::fstream disk(image, std::ios::in | std::ios::out | std::ios::binary);
-        disk.seekg(block * 4096 + 100);
-        char c = 0;
-        disk.read(&c, 1);
-        c = static_cast<char>(c ^ 0x5A);
-        disk.seekp(block * 4096 + 100);
-        disk.write(&c, 1);
-        ok = static_cast<bool>(disk);
-    }
-    RunResult cached{}, device_{};
-    if (ok && block >= 0) {
-        cached = Verify(tree.Path("base.bin"), copy);
-        device_ = Verify(tree.Path("base.bin"), copy, {.fromDevice = true});
-    }
-    Shell("umount " + mount);
-    Shell("losetup -d " + dev);
-    ASSERT_TRUE(ok && block >= 0) << "could not copy the file or find its block";
+    std::fstream image(disk.Image(), std::ios::in | std::ios::out | std::ios::binary);
+    image.seekg(block * 4096 + 100);
+    char c = 0;
+    image.read(&c, 1);
+    c = static_cast<char>(c ^ 0x5A);
+    image.seekp(block * 4096 + 100);
+    image.write(&c, 1);
+    image.close();
+    ASSERT_TRUE(static_cast<bool>(image)) << "could not change the image";
+    const RunResult cached = Verify(tree.Path("base.bin"), copy);
+    const RunResult device = Verify(tree.Path("base.bin"), copy, {.fromDevice = true});
     EXPECT_EQ(cached.badFiles, 0) << "the page cache no longer held the copy";
-    EXPECT_EQ(device_.badFiles, 1);
-    EXPECT_EQ(device_.lines.size(), 3u) << device_.report;  // no NOTE: the medium was read
+    EXPECT_EQ(device.badFiles, 1);
+    EXPECT_EQ(device.lines.size(), 3u) << device.report;  // no NOTE: the medium was read
+}
+
+// A device of 4,096-byte sectors refuses direct reads aligned to 512 bytes only: every
+// request must start and end on its sectors, including the last, short one of a file.
+TEST(DeviceRead, ReadsADeviceOf4096ByteSectorsDirectlyAtEverySize) {
+    TempTree tree;
+    LoopMount disk(tree, "--sector-size 4096");
+    if (!disk.Reason().empty()) GTEST_SKIP() << disk.Reason();
+    const std::string sectorFile = "/sys/block/" +
+                                   disk.Device().substr(disk.Device().rfind('/') + 1) +
+                                   "/queue/logical_block_size";
+    if (FirstWord("cat " + sectorFile) != "4096") {
+        GTEST_SKIP() << "the loop device did not take 4,096-byte sectors";
+    }
+    const long sizes[] = {0, 1, 511, 512, 4095, 4096, 4097, 65537, 1024 * 1024 + 1};
+    for (const long size : sizes) {
+        const std::string name = std::to_string(size);
+        tree.PatternFile("base/" + name, size);
+        tree.PatternFile("changed/" + name, size, size > 0 ? size - 1 : -1);
+        ASSERT_TRUE(Shell("cp " + tree.Path("base/" + name) + " " + disk.Path(name)));
+        ASSERT_TRUE(Shell("cp " + tree.Path("changed/" + name) + " " + disk.Path("c" + name)));
+    }
+    ASSERT_TRUE(Shell("sync"));
+    for (const long size : sizes) {
+        const std::string name = std::to_string(size);
+        InputFile probe;
+        ASSERT_TRUE(probe.Open(disk.Path(name).c_str(), ReadSource::Device)) << size;
+        EXPECT_EQ(probe.DirectAlignment(), 4096u) << size << ": not read directly";
+        for (const bool quick : {false, true}) {
+            const std::string where = name + (quick ? " bytes, quick" : " bytes");
+            const RunResult same = Verify(tree.Path("base/" + name), disk.Path(name),
+                                          {.quick = quick, .fromDevice = true});
+            EXPECT_EQ(same.lines.size(), 2u) << where << "\n" << same.report;  // and no NOTE
+            EXPECT_EQ(same.bytesCompared,
+                      quick && size > 10000 ? 10000.0 : static_cast<double>(size))
+                << where;
+            // The last byte is beyond a quick check's reach in the larger files.
+            if (size == 0 || (quick && size > 10000)) continue;
+            const RunResult changed = Verify(tree.Path("base/" + name), disk.Path("c" + name),
+                                             {.quick = quick, .fromDevice = true});
+            EXPECT_EQ(changed.badFiles, 1) << where << "\n" << changed.report;
+            EXPECT_EQ(changed.lines.size(), 3u) << where << "\n" << changed.report;
+        }
+    }
 }
 
 }  // namespace
