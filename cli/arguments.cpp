@@ -9,11 +9,13 @@
 namespace {
 
 constexpr char kSynopsis[] =
-    "qorin-verify [--quick] [--from-device] [--keep-going] [--threads N] [--] BASE VERIFY";
+    "qorin-verify [--quick] [--from-device] [--keep-going] [--threads N] [--json] [--] BASE "
+    "VERIFY";
 constexpr char kSnapshotSynopsis[] =
     "qorin-verify --snapshot LIST [--from-device] [--keep-going] [--threads N] [--] PATH";
 constexpr char kAgainstSynopsis[] =
-    "qorin-verify --against LIST [--from-device] [--keep-going] [--threads N] [--] PATH";
+    "qorin-verify --against LIST [--from-device] [--keep-going] [--threads N] [--json] [--] "
+    "PATH";
 
 // The most --threads takes: more than a run can use are refused rather than quietly cut.
 constexpr int kMostThreads = kMaxRunThreads;
@@ -67,6 +69,12 @@ CommandLine ListCommand(CommandLine line, const char* option, const char* const*
                       "bytes",
                       option);
         return refused;
+    }
+    if (snapshot && line.json) {
+        return Refused(
+            "qorin-verify: --json cannot be used with %s: its list is written in "
+            "sha256sum's format (usage: %s)",
+            option, synopsis);
     }
     if (pathCount != 1) {
         if (pathCount == 0)
@@ -136,6 +144,8 @@ CommandLine ParseArguments(int argc, char** argv) {
                               kMostThreads, shown);
                 return refused;
             }
+        } else if (std::strcmp(arg, "--json") == 0) {
+            line.json = true;
         } else if (std::strcmp(arg, "--help") == 0) {
             line.action = CommandLine::Action::Help;
             return line;
@@ -186,6 +196,7 @@ void PrintHelp(std::FILE* out) {
         "  --keep-going     report a folder that cannot be listed and go on without it\n"
         "  --threads N      read and compare on N threads (1 to %d; 1: all on one thread);\n"
         "                   by default one per processor, and one reader per spinning disk\n"
+        "  --json           write the report as JSON Lines: one object per line\n"
         "  --               end of options: a path after it may start with '-'\n"
         "  --help           print this text\n"
         "  --version        print the version\n"

@@ -9,7 +9,8 @@ struct CommandLine {
     bool quick = false;
     bool fromDevice = false;
     bool keepGoing = false;
-    int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
+    int threads = 0;    // --threads N; 0 lets the run choose from the processors and devices
+    bool json = false;  // --json: JSON Lines on stdout in place of report lines (not Snapshot)
     const char* base = nullptr;    // Verify and Snapshot: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin

@@ -16,6 +16,7 @@
 #include "checksum_list.h"
 #include "file_hash.h"
 #include "file_system.h"
+#include "json_report.h"
 #include "line_printer.h"
 #include "path_text.h"
 #include "run_start.h"
@@ -70,20 +71,28 @@ void WatchRun(bool showStatus) {
 }
 
 // Starts the run set up in the record, with the reading options of `line`, and watches it
-// until the worker has ended.
-void StartAndWatch(const CommandLine& line) {
+// until the worker has ended; the seconds it took.
+double StartAndWatch(const CommandLine& line) {
     VerifyState& s = verifyState();
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
     s.keepGoing.store(line.keepGoing ? 1 : 0);
     s.runThreads.store(line.threads);
-    s.lineObserver = PrintReportLine;
+    s.lineObserver = line.json ? PrintJsonLine : PrintReportLine;
     InstallStopSignals();
     ClearRunRecord();
+    const auto started = std::chrono::steady_clock::now();
     StartRun();
     // StartRun clears stopRequested after printing the begin line: a stop asked for by then
     // (a signal, or a begin line that could not be written) is asked for again.
     if (StopSignalReceived() || StdoutWriteError() != 0) s.stopRequested.store(1);
     WatchRun(StderrShowsStatus());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The summary line on stderr, and with --json the summary object on stdout.
+void PrintSummary(const CommandLine& line, double elapsedSeconds) {
+    PrintSummaryLine();
+    if (line.json) PrintJsonSummary(elapsedSeconds);
 }
 
 // False, with the message printed, when a report line could not be written.
@@ -120,8 +129,7 @@ int Verify(const CommandLine& line) {
     std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
     s.quickCheck.store(line.quick ? 1 : 0);
-    StartAndWatch(line);
-    PrintSummaryLine();
+    PrintSummary(line, StartAndWatch(line));
     if (!ReportWritten()) return kTrouble;
     return ExitStatusFor(s);
 }
@@ -228,8 +236,7 @@ int Against(const CommandLine& line) {
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
     s.mode.store(RunMode::Against);
     s.checksumList = &list;
-    StartAndWatch(line);
-    PrintSummaryLine();
+    PrintSummary(line, StartAndWatch(line));
     if (!ReportWritten()) return kTrouble;
     return ExitStatusFor(s);
 }

@@ -1,0 +1,182 @@
+// Writing the report as JSON Lines. Names are bytes and JSON strings are Unicode: a name that
+// is valid UTF-8 goes as it is; any other also goes base64-encoded, so nothing is lost.
+#include "json_report.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "base64.h"
+#include "file_system.h"
+#include "line_printer.h"
+#include "status_line.h"
+
+namespace {
+
+// Keys stay in the order they are put, "type" first, for people who read the lines too.
+using Json = nlohmann::ordered_json;
+
+const char* TypeOf(LineKind kind) {
+    switch (kind) {
+        case LineKind::Begin:
+            return "begin";
+        case LineKind::MissingFolder:
+            return "missing_folder";
+        case LineKind::ExtraFolder:
+            return "extra_folder";
+        case LineKind::MissingFile:
+            return "missing_file";
+        case LineKind::ExtraFile:
+            return "extra_file";
+        case LineKind::BadFile:
+            return "bad_file";
+        case LineKind::CannotListFolder:
+            return "cannot_list_folder";
+        case LineKind::PathTooLong:
+            return "path_too_long";
+        case LineKind::Note:
+            return "note";
+        case LineKind::Closing:
+            return "end";
+    }
+    return "note";
+}
+
+const char* OutcomeName(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Completed:
+            return "completed";
+        case RunOutcome::StoppedByUser:
+            return "stopped";
+        case RunOutcome::BasePathUnreadable:
+            return "base_unreadable";
+        case RunOutcome::VerifyPathUnreadable:
+            return "verify_unreadable";
+        case RunOutcome::KindMismatch:
+            return "file_against_folder";
+        case RunOutcome::BaseTooManyFolders:
+            return "base_too_many_folders";
+        case RunOutcome::VerifyTooManyFolders:
+            return "verify_too_many_folders";
+        case RunOutcome::BaseTooManyFiles:
+            return "base_too_many_files";
+        case RunOutcome::VerifyTooManyFiles:
+            return "verify_too_many_files";
+        case RunOutcome::BasePathTooLong:
+            return "base_path_too_long";
+        case RunOutcome::VerifyPathTooLong:
+            return "verify_path_too_long";
+        case RunOutcome::WorkerNotStarted:
+            return "worker_not_started";
+    }
+    return "stopped";
+}
+
+const char* ReasonName(BadReason reason) {
+    switch (reason) {
+        case BadReason::Size:
+            return "size";
+        case BadReason::Unreadable:
+            return "unreadable";
+        case BadReason::None:
+        case BadReason::Differs:
+            break;
+    }
+    return "differs";
+}
+
+// The library refuses to write a string that is not valid UTF-8; that refusal is the test.
+bool IsUtf8(const std::string& text) {
+    try {
+        (void)Json(text).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
+
+// A name under `key`: as it is when it is valid UTF-8; otherwise with U+FFFD in place of each
+// invalid byte, and its exact bytes in base64 under key + "_bytes".
+void PutName(Json& object, const std::string& key, const std::string& name) {
+    object[key] = name;
+    if (!IsUtf8(name)) object[key + "_bytes"] = Base64(name);
+}
+
+// The report line without its line end.
+std::string LineText(const char* line) {
+    std::size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+    return std::string(line, length);
+}
+
+// The path a problem line names, byte for byte (the report line shows control bytes escaped).
+std::string PathOf(const LineFacts& facts) {
+    std::string path = facts.root != nullptr ? facts.root : "";
+    if (facts.relative == nullptr) return path;
+    if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
+    return path + facts.relative;
+}
+
+void Write(const Json& object, const char* diagnostic) {
+    std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += '\n';
+    WriteOutput(text.data(), text.size(), diagnostic);
+}
+
+}  // namespace
+
+void PrintJsonLine(const char* line, const LineFacts& facts) {
+    const VerifyState& s = verifyState();
+    Json object;
+    object["type"] = TypeOf(facts.kind);
+    switch (facts.kind) {
+        case LineKind::Begin:
+            object["text"] = LineText(line);
+            PutName(object, "base", s.basePath);
+            PutName(object, "verify", s.verifyPath);
+            break;
+        case LineKind::Note:
+            object["text"] = LineText(line);
+            break;
+        case LineKind::Closing:
+            object["outcome"] = OutcomeName(facts.outcome);
+            object["text"] = LineText(line);
+            break;
+        default:
+            PutName(object, "path", PathOf(facts));
+            PutName(object, "relative", facts.relative != nullptr ? facts.relative : "");
+            break;
+    }
+    if (facts.kind == LineKind::BadFile) object["reason"] = ReasonName(facts.reason);
+    char diagnostic[kDiagnosticCapacity];
+    const bool failed = FormatDiagnostic(facts, diagnostic);
+    if (failed) {
+        object["error"] = std::strerror(facts.error);
+        PutName(object, "failed_path", facts.failedPath);
+    }
+    Write(object, failed ? diagnostic : nullptr);
+}
+
+void PrintJsonSummary(double elapsedSeconds) {
+    const VerifyState& s = verifyState();
+    Json object;
+    object["type"] = "summary";
+    SummaryCounter counters[kSummaryCounters];
+    TakeSummaryCounters(counters);
+    for (const SummaryCounter& counter : counters) {
+        std::string key = counter.name;
+        for (char& c : key) c = c == ' ' ? '_' : c;
+        if (counter.value < 0) {
+            object[key] = nullptr;  // does not apply, "-" in the summary line
+        } else {
+            object[key] = counter.value;
+        }
+    }
+    object["bytes_compared"] = static_cast<std::uint64_t>(s.bytesCompared.load());
+    object["elapsed_seconds"] = std::round(elapsedSeconds * 1000.0) / 1000.0;
+    object["mode"] = s.quickCheck.load() != 0 ? "quick" : "full";
+    object["source"] = s.readFromDevice.load() != 0 ? "device" : "cache";
+    Write(object, nullptr);
+}
