@@ -153,7 +153,9 @@ void PrintJsonLine(const char* line, const LineFacts& facts) {
     char diagnostic[kDiagnosticCapacity];
     const bool failed = FormatDiagnostic(facts, diagnostic);
     if (failed) {
-        object["error"] = std::strerror(facts.error);
+        char reason[128];
+        FormatReason(facts, reason, sizeof reason);
+        object["error"] = reason;
         PutName(object, "failed_path", facts.failedPath);
     }
     Write(object, failed ? diagnostic : nullptr);

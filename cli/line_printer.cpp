@@ -62,20 +62,23 @@ void EraseLocked() {
 
 }  // namespace
 
+void FormatReason(const LineFacts& facts, char* out, std::size_t capacity) {
+    if (facts.refusedKind != nullptr) {
+        std::snprintf(out, capacity, "%s, not a file, a folder or a disk", facts.refusedKind);
+    } else {
+        std::snprintf(out, capacity, "%s", std::strerror(facts.error));
+    }
+}
+
 bool FormatDiagnostic(const LineFacts& facts, char* out) {
     if (facts.failedPath == nullptr || (facts.error == 0 && facts.refusedKind == nullptr)) {
         return false;
     }
     char shown[kLineCapacity];
     FormatPathLine(shown, "%s", facts.failedPath, nullptr);
-    if (facts.refusedKind != nullptr) {
-        std::snprintf(out, kDiagnosticCapacity,
-                      "qorin-verify: %s: %s, not a file, a folder or a disk\n", shown,
-                      facts.refusedKind);
-        return true;
-    }
-    std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown,
-                  std::strerror(facts.error));
+    char reason[128];
+    FormatReason(facts, reason, sizeof reason);
+    std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown, reason);
     return true;
 }
 

@@ -23,6 +23,8 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 // the line names nothing that failed. `out` holds kDiagnosticCapacity bytes.
 inline constexpr std::size_t kDiagnosticCapacity = 4 * 1024 + 256;
 bool FormatDiagnostic(const LineFacts& facts, char* out);
+// The reason of a diagnostic: the system's text for facts.error, or what a refused path is.
+void FormatReason(const LineFacts& facts, char* out, std::size_t capacity);
 
 // Sends the report lines to stderr instead, for a run whose stdout carries a checksum list.
 void SendReportToStderr();

@@ -174,18 +174,21 @@ def main():
         # Runs that end before anything is compared.
         write(b"same", b"s")
         write(b"same.copy", b"s")
-        for args, outcome, status_wanted in ((["same", "same.copy"], "completed", 0),
-                                             (["nothing", "same"], "base_unreadable", 2),
-                                             (["same", "nothing"], "verify_unreadable", 2),
-                                             (["same", "names"], "file_against_folder", 2)):
+        nowhere = ("No such file or directory", "nothing")
+        character = ("a character device, not a file, a folder or a disk", "/dev/null")
+        for args, outcome, status_wanted, reason in (
+                (["same", "same.copy"], "completed", 0, None),
+                (["nothing", "same"], "base_unreadable", 2, nowhere),
+                (["same", "nothing"], "verify_unreadable", 2, nowhere),
+                (["/dev/null", "same"], "base_unreadable", 2, character),
+                (["same", "names"], "file_against_folder", 2, None)):
             name = " ".join(args)
             objects, status = compare_with_plain(name, args)
             check(status == status_wanted, f"{name}: exit status {status}")
             end = objects[-2] if len(objects) >= 2 else {}
             check(end.get("outcome") == outcome, f"{name}: end {end}")
-            if outcome.endswith("_unreadable"):
-                check(end.get("error") == "No such file or directory" and
-                      end.get("failed_path") == "nothing", f"{name}: end {end}")
+            check((end.get("error"), end.get("failed_path")) == (reason or (None, None)),
+                  f"{name}: end {end}")
         # Against a checksum list, the list playing BASE; a snapshot writes no JSON.
         status, _, err = run("--snapshot", "bad.sha256", "bad")
         check(status == 0, f"snapshot: exit status {status}: {err!r}")
