@@ -12,6 +12,8 @@ using DWORD = std::uint32_t;
 using HANDLE = void*;
 
 inline constexpr char kPathSeparator = '/';
+// The line end of the text files the program writes for the user (a saved report).
+inline constexpr char kLineEnd[] = "\n";
 
 inline constexpr DWORD MAX_PATH = 260;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;

@@ -4,15 +4,20 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "app_icons.h"
 #include "control_lookup.h"
 #include "dialog_template.h"
+#include "report_spool.h"
 #include "settings_store.h"
 #include "verify_state.h"
 
@@ -23,6 +28,8 @@ namespace {
 
 constexpr char kCaption[] = "Qorin - Verify Data";
 constexpr char kAboutMenuText[] = "&About Qorin.";  // the About entry of the dialog's menu
+constexpr char kSaveReportText[] = "Save Report\u2026";
+constexpr char kSaveReportTitle[] = "Save Report";
 
 // The main dialog's controls. Everything below the quick-check box sits 12 units lower than
 // in the original layout, to make room for the device-read box 1021 under it.
@@ -91,6 +98,9 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     m_progressTimer.setInterval(200);
 
     // The message map.
+    m_saveReportAction = new QAction(QString::fromUtf8(kSaveReportText), this);
+    m_saveReportAction->setShortcut(QKeySequence::Save);
+    connect(m_saveReportAction, &QAction::triggered, this, &CMainDlg::OnSaveReport);
     m_aboutAction = new QAction(QString::fromUtf8(kAboutMenuText), this);
     connect(m_aboutAction, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
     // Painting the icon of the minimised window, and the icon it is dragged by, are the
@@ -119,9 +129,11 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
 
 bool CMainDlg::OnInitDialog() {
     // No window menu the program can add to on every platform: the About entry goes into the
-    // dialog's context menu, after a separator.
+    // dialog's context menu, after a separator, below the entry that saves the report (whose
+    // shortcut works wherever the focus is in the dialog).
     auto* separator = new QAction(this);
     separator->setSeparator(true);
+    addAction(m_saveReportAction);
     addAction(separator);
     addAction(m_aboutAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -153,6 +165,52 @@ void CMainDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+std::string CMainDlg::ReportSpoolPath() {
+    // One spool for each process, so that two open dialogs keep their reports apart.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/qorin");
+    QDir().mkpath(folder);
+    const QString path =
+        folder + QStringLiteral("/report-%1.txt").arg(QCoreApplication::applicationPid());
+    return QFile::encodeName(path).toStdString();
+}
+
+void CMainDlg::ShowMessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
+
+void CMainDlg::OnSaveReport() {
+    dialog::ReportSpool& spool = dialog::reportSpool();
+    if (!spool.HasRun()) {
+        ShowMessage(QStringLiteral("There is no report to save yet: VERIFY DATA starts a run."));
+        return;
+    }
+    char name[64];
+    dialog::SuggestedReportName(verifyState().startTime.load(), name);
+    QFileDialog saver(this, QString::fromUtf8(kSaveReportTitle));
+    saver.setAcceptMode(QFileDialog::AcceptSave);
+    saver.setFileMode(QFileDialog::AnyFile);
+    // The documents folder, or the home folder where the desktop made none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    saver.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
+    saver.selectFile(QString::fromLatin1(name));
+    if (saver.exec() != QDialog::Accepted || saver.selectedFiles().isEmpty()) return;
+    const QString destination = saver.selectedFiles().first();
+    std::string error;
+    switch (spool.SaveTo(QFile::encodeName(destination).constData(), &error)) {
+        case dialog::ReportSpool::SaveResult::Saved:
+            return;
+        case dialog::ReportSpool::SaveResult::SpoolFailed:
+            ShowMessage(QStringLiteral("The report was not saved: not every line of this run "
+                                       "could be kept (%1).")
+                            .arg(QString::fromLocal8Bit(error.c_str())));
+            return;
+        case dialog::ReportSpool::SaveResult::WriteFailed:
+            ShowMessage(QStringLiteral("The report was not saved (%1).\n\nNothing of the run "
+                                       "is lost: save it again in another place.")
+                            .arg(QString::fromLocal8Bit(error.c_str())));
+            return;
+    }
+}
+
 void CMainDlg::OnClose() {
     verifyState().stopRequested.store(1);
     SavePaths();
@@ -167,6 +225,11 @@ void CMainDlg::OnOK() {
     OnClose();
     m_quickCheckValue = ControlByNumber<QCheckBox>(this, 1020)->isChecked() ? 1 : 0;
     accept();
+}
+
+void CMainDlg::done(int result) {
+    dialog::reportSpool().Discard();
+    QDialog::done(result);
 }
 
 CVerifyApp::CVerifyApp(int& argc, char** argv) : m_application(argc, argv) {}

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QTimer>
+#include <string>
 
 class QAction;
 class QProgressBar;
@@ -32,6 +33,7 @@ class CMainDlg : public QDialog {
     QColor OnCtlColor(int controlNumber) const;  // invalid: the field's default colour
     void OnAboutButton();
     void OnHelpButton();
+    void OnSaveReport();
     void OnClose();
     void OnOK();
 
@@ -41,15 +43,23 @@ class CMainDlg : public QDialog {
     // Gives every coloured field the background OnCtlColor chooses for it.
     void PaintFieldColours();
 
+    // Ends the dialog, however it ends (EXIT, close box, Escape): the report spool goes too.
+    void done(int result) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void SelectPath(char* target, int fieldNumber);
+    // The file this process keeps a run's report in: "qorin/report-<process id>.txt" in the
+    // user's cache folder (XDG_CACHE_HOME), which is made when missing.
+    static std::string ReportSpoolPath();
+    void ShowMessage(const QString& text);
 
     QIcon m_appIcon;
     QTimer m_progressTimer;
+    QAction* m_saveReportAction = nullptr;
     QAction* m_aboutAction = nullptr;
     bool m_initialised = false;
 };

@@ -10,6 +10,7 @@
 #include "control_lookup.h"
 #include "main_dialog.h"
 #include "progress_display.h"
+#include "report_spool.h"
 #include "run_start.h"
 #include "verify_state.h"
 
@@ -60,6 +61,9 @@ void EnableInputs(bool enable) {
 void CMainDlg::StartVerification() {
     ResetRunState();
     EnableInputs(false);
+    // The last run's spool goes here; the new one is in place before the begin line goes out.
+    dialog::reportSpool().Restart(ReportSpoolPath());
+    verifyState().lineObserver = dialog::SpoolLine;
     // When the worker cannot be started the run is already closed with its own line; the
     // first tick ends its display like that of any run.
     StartRun();
@@ -110,6 +114,7 @@ void CMainDlg::OnProgressTimer() {
 
     static char report[kReportCapacity];  // the UI thread's copy, too big for the stack
     if (TakeChangedReport(report)) SetControlText(1019, report);
+    dialog::reportSpool().Flush();  // a crash loses at most the lines of the last 200 ms
 
     if (runEnded) {
         m_progressTimer.stop();

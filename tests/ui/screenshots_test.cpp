@@ -1,9 +1,10 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
 // look at: the main dialog at start, during a run, after a clean run and after one with
-// problems, the help box, both About boxes and the picker.
+// problems, the help box, both About boxes, the picker, the context menu and the save dialog.
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMenu>
 #include <QPushButton>
 
 #include "help_about.h"
@@ -113,6 +114,28 @@ class ScreenshotsTest : public QObject {
             },
             dialog.get());
         ControlByNumber<QPushButton>(dialog.get(), 1000)->click();
+        QVERIFY(shoot.fired());
+    }
+
+    void saveReport() {
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        QMenu menu;  // the dialog's context menu holds its actions
+        menu.addActions(dialog->actions());
+        menu.show();
+        Save(&menu, "context-menu");
+        menu.hide();
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        OnNextModal shoot(
+            [](QWidget* saver) {
+                saver->resize(640, 420);
+                Save(saver, "save-report");
+                static_cast<QDialog*>(saver)->reject();
+            },
+            dialog.get());
+        dialog->OnSaveReport();
         QVERIFY(shoot.fired());
     }
 

@@ -65,6 +65,7 @@ extern "C" const char* __tsan_default_suppressions() {
 void PrepareUiTestEnvironment() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", MakeTempFolder("config").toUtf8());
+    qputenv("XDG_CACHE_HOME", MakeTempFolder("cache").toUtf8());
     const QString runtime = MakeTempFolder("runtime");
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());

@@ -13,8 +13,9 @@
 #include "control_lookup.h"
 #include "main_dialog.h"
 
-// Sets QT_QPA_PLATFORM to offscreen when it is unset, and points XDG_CONFIG_HOME and
-// XDG_RUNTIME_DIR at fresh temporary folders. Call first in main(), before the QApplication.
+// Sets QT_QPA_PLATFORM to offscreen when it is unset, and points XDG_CONFIG_HOME,
+// XDG_CACHE_HOME and XDG_RUNTIME_DIR at fresh temporary folders. Call first in main(), before
+// the QApplication.
 void PrepareUiTestEnvironment();
 
 // Runs the QtTest suite `Suite` in a headless application.

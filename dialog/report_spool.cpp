@@ -1,0 +1,153 @@
+// The spool of a run's report and saving it.
+#include "report_spool.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "file_system.h"
+
+namespace dialog {
+
+namespace {
+
+std::string ErrorText(const char* what, const std::string& path, int error) {
+    return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Copies the first `size` bytes of `from` into `to`; false with *error on a failure of either.
+bool CopyBytes(const std::string& from, std::uint64_t size, const char* to, std::string* error) {
+    OwnedFile in(std::fopen(from.c_str(), "rb"));
+    if (!in) {
+        *error = ErrorText("cannot read", from, errno);
+        return false;
+    }
+    std::FILE* out = std::fopen(to, "wb");
+    if (out == nullptr) {
+        *error = ErrorText("cannot create", to, errno);
+        return false;
+    }
+    static char buffer[1 << 16];  // the dialog's thread alone saves
+    bool ok = true;
+    while (size > 0 && ok) {
+        const std::size_t want =
+            size < sizeof buffer ? static_cast<std::size_t>(size) : sizeof buffer;
+        const std::size_t got = std::fread(buffer, 1, want, in.get());
+        if (got == 0) {
+            *error = ErrorText("cannot read", from, std::ferror(in.get()) ? errno : EIO);
+            ok = false;
+        } else if (std::fwrite(buffer, 1, got, out) != got) {
+            *error = ErrorText("cannot write", to, errno);
+            ok = false;
+        }
+        size -= got;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        *error = ErrorText("cannot write", to, errno);
+        ok = false;
+    }
+    // A report cut short must not pass for the whole one. Only a regular file is removed: a
+    // destination such as a device node is the user's, not ours.
+    std::error_code ignored;
+    if (!ok && std::filesystem::is_regular_file(to, ignored)) std::remove(to);
+    return ok;
+}
+
+}  // namespace
+
+void ReportSpool::Restart(const std::string& path) {
+    Discard();
+    std::lock_guard<std::mutex> guard(lock_);
+    path_ = path;
+    failure_.clear();
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) failure_ = ErrorText("cannot create", path, errno);
+}
+
+void ReportSpool::Append(const char* line) {
+    std::size_t length = std::strlen(line);
+    const bool crlf = length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n';
+    if (crlf) length -= 2;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (file_ == nullptr) return;
+    const std::size_t end = crlf ? sizeof kLineEnd - 1 : 0;
+    if (std::fwrite(line, 1, length, file_) != length ||
+        std::fwrite(kLineEnd, 1, end, file_) != end) {
+        failure_ = ErrorText("cannot write", path_, errno);
+        std::fclose(file_);  // every later line would be missing too
+        file_ = nullptr;
+    }
+}
+
+void ReportSpool::Flush() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (file_ != nullptr && std::fflush(file_) != 0) {
+        failure_ = ErrorText("cannot write", path_, errno);
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+void ReportSpool::Discard() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!path_.empty()) std::remove(path_.c_str());
+    path_.clear();
+    failure_.clear();
+}
+
+bool ReportSpool::HasRun() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return !path_.empty();
+}
+
+ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string* error) {
+    std::string path;
+    long size = 0;
+    {
+        // Only the lines complete at this moment are copied; the run may go on appending.
+        std::lock_guard<std::mutex> guard(lock_);
+        if (path_.empty()) {
+            *error = "no run to save";
+            return SaveResult::SpoolFailed;
+        }
+        if (file_ != nullptr && (std::fflush(file_) != 0 || (size = std::ftell(file_)) < 0)) {
+            failure_ = ErrorText("cannot write", path_, errno);
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        if (!failure_.empty()) {
+            *error = failure_;
+            return SaveResult::SpoolFailed;
+        }
+        path = path_;
+    }
+    return CopyBytes(path, static_cast<std::uint64_t>(size), destination, error)
+               ? SaveResult::Saved
+               : SaveResult::WriteFailed;
+}
+
+ReportSpool& reportSpool() {
+    static ReportSpool* const spool = new ReportSpool;  // never destroyed, see the header
+    return *spool;
+}
+
+void SpoolLine(const char* line, const LineFacts& /*facts*/) { reportSpool().Append(line); }
+
+void SuggestedReportName(std::int64_t calendarTime, char* out) {
+    const std::time_t when = static_cast<std::time_t>(calendarTime);
+    std::tm local{};
+    localtime_r(&when, &local);
+    std::strftime(out, 64, "qorin-report-%Y%m%d-%H%M%S.txt", &local);
+}
+
+}  // namespace dialog
