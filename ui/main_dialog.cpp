@@ -3,9 +3,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -17,6 +21,7 @@
 #include "app_icons.h"
 #include "control_lookup.h"
 #include "dialog_template.h"
+#include "offered_path.h"
 #include "report_spool.h"
 #include "settings_store.h"
 #include "verify_state.h"
@@ -96,6 +101,12 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildFromTemplate(this, kDialogWidth, kDialogHeight, kControls);
     m_progressTimer.setInterval(200);
+    // The path fields stay read-only for typing, but take a dropped or pasted path.
+    for (int number : {1001, 1003}) {
+        QWidget* field = ControlByNumber(this, number);
+        field->setAcceptDrops(true);
+        field->installEventFilter(this);
+    }
 
     // The message map.
     m_saveReportAction = new QAction(QString::fromUtf8(kSaveReportText), this);
@@ -176,6 +187,49 @@ std::string CMainDlg::ReportSpoolPath() {
 }
 
 void CMainDlg::ShowMessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    VerifyState& s = verifyState();
+    const bool base = watched == ControlByNumber(this, 1001);
+    char* target = base ? s.basePath : s.verifyPath;
+    const int fieldNumber = base ? 1001 : 1003;
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            // Offered only while a path may change; the cursor shows whether the field takes it.
+            if (ControlByNumber(this, 1000)->isEnabled() &&
+                !OfferedPath(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = OfferedPath(drop->mimeData());
+            if (path.isEmpty()) return true;
+            drop->acceptProposedAction();
+            OfferPath(target, fieldNumber, path);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) break;
+            if (!ControlByNumber(this, 1000)->isEnabled()) return true;
+            const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
+            if (path.isEmpty()) {
+                ShowMessage(QStringLiteral("The clipboard holds no path of a file or folder."));
+            } else {
+                OfferPath(target, fieldNumber, path);
+            }
+            return true;
+        }
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void CMainDlg::OnSaveReport() {
     dialog::ReportSpool& spool = dialog::reportSpool();

@@ -49,9 +49,13 @@ class CMainDlg : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Drops on the two path fields and Ctrl+V in them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void SelectPath(char* target, int fieldNumber);
+    // A path dropped on or pasted into the field of `target`, taken as a pick takes it.
+    void OfferPath(char* target, int fieldNumber, const QString& path);
     // The file this process keeps a run's report in: "qorin/report-<process id>.txt" in the
     // user's cache folder (XDG_CACHE_HOME), which is made when missing.
     static std::string ReportSpoolPath();

@@ -9,10 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "control_lookup.h"
 #include "file_system.h"
 #include "main_dialog.h"
+#include "path_rules.h"
 #include "run_control.h"
 #include "verify_state.h"
 
@@ -27,9 +30,13 @@ QString StartFolderOf(const QString& currentPath) {
     return QDir::homePath();
 }
 
-bool FitsPathField(const QString& path) { return QFile::encodeName(path).size() < kPathCapacity; }
-
 }  // namespace
+
+QString DescriptionOf(dialog::PathCheck check, const QByteArray& path) {
+    std::string message(static_cast<std::size_t>(path.size()) + 200, '\0');
+    dialog::DescribePathCheck(check, path.constData(), message.data(), message.size());
+    return QString::fromLocal8Bit(message.c_str());
+}
 
 PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
                                    const QString& currentPath)
@@ -103,12 +110,10 @@ void PathPickerDialog::accept() {
         return;
     }
     const QString picked = QDir::toNativeSeparators(chosen.isEmpty() ? folder : chosen);
-    if (!FitsPathField(picked)) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("This path is too long to verify: a path may have at most %1 "
-                                "bytes.\n\n%2")
-                                 .arg(kPathCapacity - 1)
-                                 .arg(picked));
+    const QByteArray bytes = QFile::encodeName(picked);
+    if (const dialog::PathCheck check = dialog::CheckPath(bytes.constData());
+        check != dialog::PathCheck::Fits) {
+        QMessageBox::warning(this, windowTitle(), DescriptionOf(check, bytes));
         return;
     }
     m_pickedPath = picked;
@@ -129,14 +134,24 @@ bool PickPath(char* target) {
     return true;
 }
 
-void TrimTrailingSeparator(char* path) {
-    const std::size_t length = std::strlen(path);
-    if (length > 1 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
-}
-
 void CMainDlg::SelectPath(char* target, int fieldNumber) {
     if (!PickPath(target)) return;
-    TrimTrailingSeparator(target);
+    dialog::TrimTrailingSeparator(target);
+    SetControlText(fieldNumber, target);
+}
+
+void CMainDlg::OfferPath(char* target, int fieldNumber, const QString& path) {
+    // The SELECT buttons are locked during a run, and so is every other way to a path.
+    if (!ControlByNumber(this, 1000)->isEnabled()) return;
+    ResetRunState();  // as on every press of SELECT, whether or not the path is then taken
+    const QByteArray bytes = QFile::encodeName(path);
+    if (const dialog::PathCheck check = dialog::CheckPath(bytes.constData());
+        check != dialog::PathCheck::Fits) {
+        ShowMessage(DescriptionOf(check, bytes));
+        return;
+    }
+    std::memcpy(target, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+    dialog::TrimTrailingSeparator(target);
     SetControlText(fieldNumber, target);
 }
 

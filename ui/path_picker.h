@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 
+#include "path_rules.h"
+
 class QFileSystemModel;
 class QLineEdit;
 
@@ -29,9 +31,9 @@ class PathPickerDialog : public QFileDialog {
     QString m_pickedPath;
 };
 
+// The message that tells the user why `path` was not taken.
+QString DescriptionOf(dialog::PathCheck check, const QByteArray& path);
+
 // Clears the last run's display, then lets the user pick a path for `target` (basePath or
 // verifyPath of the record). True when the target was changed.
 bool PickPath(char* target);
-
-// Removes one trailing separator, except from the root "/", which stays as it is.
-void TrimTrailingSeparator(char* path);

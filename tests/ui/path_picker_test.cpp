@@ -244,7 +244,7 @@ class PathPickerTest : public QObject {
         QFETCH(QByteArray, trimmed);
         char path[kPathCapacity];
         std::strcpy(path, picked.constData());
-        TrimTrailingSeparator(path);
+        dialog::TrimTrailingSeparator(path);
         QCOMPARE(QByteArray(path), trimmed);
     }
 
