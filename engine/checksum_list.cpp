@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::size_t kHexLength = 2 * Sha256Digest::kBytes;
+constexpr std::string_view kTag = "SHA256 (";  // the start of a line of sha256sum --tag
 
 bool NeedsEscape(std::string_view path) {
     return path.find_first_of("\\\n\r") != std::string_view::npos;
@@ -132,16 +133,33 @@ bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListPr
         if (escaped) line.remove_prefix(1);
         ChecksumEntry entry{};
         entry.line = lineNumber;
-        if (!ReadDigest(line, entry.digest)) {
-            return refuse(lineNumber,
-                          "not a SHA-256 checksum line: the checksum is not 64 hex digits");
+        if (line.starts_with(kTag)) {
+            // sha256sum --tag: the name runs to the last ") = ", as sha256sum -c reads it.
+            const std::size_t close = line.rfind(") = ");
+            if (close == std::string_view::npos || close < kTag.size()) {
+                return refuse(lineNumber,
+                              "not a SHA-256 checksum line: no \") = \" after the name");
+            }
+            const std::string_view digest = line.substr(close + 4);
+            if (digest.size() != kHexLength || !ReadDigest(digest, entry.digest)) {
+                return refuse(lineNumber,
+                              "not a SHA-256 checksum line: the checksum is not 64 hex digits");
+            }
+            line = line.substr(kTag.size(), close - kTag.size());
+        } else {
+            if (!ReadDigest(line, entry.digest)) {
+                return refuse(lineNumber,
+                              "not a SHA-256 checksum line: the checksum is not 64 hex digits");
+            }
+            line.remove_prefix(kHexLength);
+            if (line.empty() || line.front() != ' ') {
+                return refuse(lineNumber,
+                              "not a SHA-256 checksum line: no space after the checksum");
+            }
+            line.remove_prefix(1);
+            if (!line.empty() && (line.front() == ' ' || line.front() == '*'))
+                line.remove_prefix(1);
         }
-        line.remove_prefix(kHexLength);
-        if (line.empty() || line.front() != ' ') {
-            return refuse(lineNumber, "not a SHA-256 checksum line: no space after the checksum");
-        }
-        line.remove_prefix(1);
-        if (!line.empty() && (line.front() == ' ' || line.front() == '*')) line.remove_prefix(1);
 
         std::size_t pathAt = list.paths.size();
         if (!escaped) {

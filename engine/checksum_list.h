@@ -38,7 +38,8 @@ struct ChecksumListProblem {
 };
 
 // Parses the text of a list. Blank lines and lines starting with "#" are skipped, a line may
-// end in "\r\n", and hex digits may be upper case, as sha256sum -c allows. A path that is
+// end in "\r\n", hex digits may be upper case, and a line may have the form sha256sum --tag
+// writes, "SHA256 (NAME) = DIGEST", as sha256sum -c allows. A path that is
 // absolute, names "." or ".." or has an empty name, a path listed twice and a list without
 // any checksum line are refused, since they cannot name a file of one tree once. False, with
 // `problem` set and `list` left partial, at the first fault.

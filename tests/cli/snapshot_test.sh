@@ -37,11 +37,13 @@ grep -q 'base files 6, files recorded 6, unreadable files 0' err || fail "summar
 cmp -s ours.sha256 stdout.sha256 || fail "the list on stdout differs from the list in a file"
 grep -q '^VERIFICATION COMPLETE - ' err || fail "snapshot to stdout: no closing line on stderr"
 
-# Lists written by sha256sum itself, with and without the binary marker, with find's "./".
+# Lists written by sha256sum itself, with and without the binary marker, in its --tag form,
+# with find's "./".
 (cd tree && find . -type f -exec sha256sum {} +) > theirs.sha256
 (cd tree && find . -type f -exec sha256sum -b {} +) > binary.sha256
+(cd tree && find . -type f -exec sha256sum --tag {} +) > tagged.sha256
 grep -q '^\\' theirs.sha256 || fail "sha256sum escaped no name: the fixture lost its odd names"
-for list in ours.sha256 theirs.sha256 binary.sha256; do
+for list in ours.sha256 theirs.sha256 binary.sha256 tagged.sha256; do
     "$tool" --against $list tree > out 2> err
     status=$?
     [ $status -eq 0 ] || fail "--against $list: exit $status: $(cat out err)"

@@ -80,16 +80,19 @@ std::string Upper(std::string text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, AcceptedListTest,
-    ::testing::Values(AcceptedCase{"BinaryMarker", kHex + " *a b\n", "a b"},
-                      AcceptedCase{"UpperCaseHex", Upper(kHex) + "  a\n", "a"},
-                      AcceptedCase{"CarriageReturnLineEnd", kHex + "  a\r\n", "a"},
-                      AcceptedCase{"NoLastLineEnd", kHex + "  a", "a"},
-                      AcceptedCase{"OneSpace", kHex + " a\n", "a"},
-                      AcceptedCase{"FindsDotSlash", kHex + "  ./d/a\n", "d/a"},
-                      AcceptedCase{"BlankLinesAndComments",
-                                   "\n# made by hand\n  \n" + kHex + "  a\n\n", "a"},
-                      AcceptedCase{"LeadingBlanks", " \t" + kHex + "  a\n", "a"},
-                      AcceptedCase{"EscapedWithMarker", "\\" + kHex + " *x\\\\y\n", "x\\y"}),
+    ::testing::Values(
+        AcceptedCase{"BinaryMarker", kHex + " *a b\n", "a b"},
+        AcceptedCase{"UpperCaseHex", Upper(kHex) + "  a\n", "a"},
+        AcceptedCase{"CarriageReturnLineEnd", kHex + "  a\r\n", "a"},
+        AcceptedCase{"NoLastLineEnd", kHex + "  a", "a"},
+        AcceptedCase{"OneSpace", kHex + " a\n", "a"},
+        AcceptedCase{"FindsDotSlash", kHex + "  ./d/a\n", "d/a"},
+        AcceptedCase{"BlankLinesAndComments", "\n# made by hand\n  \n" + kHex + "  a\n\n", "a"},
+        AcceptedCase{"LeadingBlanks", " \t" + kHex + "  a\n", "a"},
+        AcceptedCase{"EscapedWithMarker", "\\" + kHex + " *x\\\\y\n", "x\\y"},
+        AcceptedCase{"Tagged", "SHA256 (d/a b) = " + kHex + "\n", "d/a b"},
+        AcceptedCase{"TaggedNameWithTheSeparator", "SHA256 (a) = b) = " + kHex + "\n", "a) = b"},
+        AcceptedCase{"TaggedEscaped", "\\SHA256 (x\\\\y) = " + kHex + "\n", "x\\y"}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) {
         return std::string(info.param.name);
     });
@@ -121,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"LongHash", kGood + kHex + "0  a\n", 2, "not 64 hex digits"},
         MalformedCase{"NotHex", "# x\n" + kHex.substr(0, 63) + "g  a\n", 2, "not 64 hex digits"},
         MalformedCase{"Md5Sum", "d41d8cd98f00b204e9800998ecf8427e  a\n", 1, "not 64 hex digits"},
+        MalformedCase{"TaggedMd5", "SHA256 (a) = d41d8cd98f00b204e9800998ecf8427e\n", 1,
+                      "not 64 hex digits"},
+        MalformedCase{"TaggedWithoutDigest", "SHA256 (a)\n", 1, "no \") = \""},
         MalformedCase{"MissingSeparator", kGood + kHex + "  b\n" + kHex + "_a\n", 3,
                       "no space after"},
         MalformedCase{"NoName", kHex + "  \n", 1, "no file name"},
