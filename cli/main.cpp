@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "arguments.h"
+#include "canonical_path.h"
 #include "checksum_list.h"
 #include "file_hash.h"
 #include "file_system.h"
@@ -162,6 +163,26 @@ void PrintSnapshotSummary() {
                  s.filesVerified.load() - unreadableFiles, unreadableFiles);
 }
 
+// Notes in the record the list's own entry in `tree` when the list lies inside it, so that the
+// run leaves it out; a list on stdin or stdout, or outside the tree, leaves listEntry empty.
+void NoteListEntry(const char* list, const char* tree) {
+    char* entry = verifyState().listEntry;
+    entry[0] = '\0';
+    char listPath[4096];
+    char treePath[4096];
+    if (std::strcmp(list, "-") == 0 || !CanonicalPath(list, listPath, sizeof listPath) ||
+        !CanonicalPath(tree, treePath, sizeof treePath)) {
+        return;
+    }
+    std::size_t length = std::strlen(treePath);
+    if (length == 1) length = 0;  // the root "/", below which every path lies
+    if (std::strncmp(listPath, treePath, length) != 0 || listPath[length] != kPathSeparator) return;
+    const char* inside = listPath + length + 1;
+    if (std::strlen(inside) < static_cast<std::size_t>(kEntryCapacity)) {
+        std::memcpy(entry, inside, std::strlen(inside) + 1);
+    }
+}
+
 int Snapshot(const CommandLine& line) {
     if (!IsFolderOrUnreachable("--snapshot", line.base)) return kTrouble;
     const bool toStdout = std::strcmp(line.list, "-") == 0;
@@ -172,6 +193,7 @@ int Snapshot(const CommandLine& line) {
         return kTrouble;
     }
     if (toStdout) SendReportToStderr();
+    NoteListEntry(line.list, line.base);
     VerifyState& s = verifyState();
     std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
     s.verifyPath[0] = '\0';
@@ -231,6 +253,7 @@ int Against(const CommandLine& line) {
         return kTrouble;
     }
     text = std::string();  // the parsed list holds what the run needs
+    NoteListEntry(line.list, line.verify);
     VerifyState& s = verifyState();
     s.basePath[0] = '\0';
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);

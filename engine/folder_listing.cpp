@@ -77,6 +77,8 @@ void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
         files.problem = kListTooLong;
         return;
     }
+    const char* listEntry = verifyState().listEntry;
+    if (listEntry[0] != '\0' && std::strcmp(files.entry[files.collected], listEntry) == 0) return;
     ++files.collected;
     ++files.slotFiles[slot];
 }

@@ -16,7 +16,8 @@ inline constexpr int kListTooLong = -3;  // an entry over 255 characters
 // With `files`, the folder's files are appended to files->entry in the same pass and their
 // number and work bytes noted under `slot` (0 for the root, i + 1 for folder i). A problem
 // with the files does not end this listing: it is noted in `files`, and no later folder's
-// files are collected, so that the run can report it where the files are taken over.
+// files are collected, so that the run can report it where the files are taken over. The
+// record's listEntry, when set, is left out of the files.
 int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFiles* files,
                int slot);
 

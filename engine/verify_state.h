@@ -141,6 +141,10 @@ struct VerifyState {
     char verifyPath[kPathCapacity] = {};
     std::atomic<RunMode> mode{RunMode::Compare};
     const ChecksumList* checksumList = nullptr;  // Against: the list, parsed before the run
+    // Snapshot and Against: the checksum list's own entry in the tree when it lies inside it,
+    // otherwise empty. The listing leaves it out, so that a list kept at the root of its tree
+    // is neither recorded (half written) nor extra.
+    char listEntry[kEntryCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of

@@ -51,6 +51,16 @@ for list in ours.sha256 theirs.sha256 binary.sha256 tagged.sha256; do
 done
 "$tool" --against - tree < theirs.sha256 > out 2> err || fail "--against from stdin: $(cat out err)"
 
+# A list kept inside its tree, at the root or alone in a folder, is left out of it both ways.
+for at in SHA256SUMS meta/SHA256SUMS; do
+    rm -rf kept && cp -R tree kept && mkdir -p kept/meta
+    "$tool" --snapshot "kept/$at" kept > out 2> err || fail "snapshot into kept/$at: $(cat err)"
+    [ "$(wc -l < "kept/$at")" -eq 6 ] || fail "kept/$at lists itself: $(cat "kept/$at")"
+    (cd kept && sha256sum --strict -c "$at") > checked 2>&1 || fail "sha256sum -c kept/$at: $(cat checked)"
+    "$tool" --against "kept/$at" kept > out 2> err || fail "--against kept/$at: $(cat out err)"
+    "$tool" --against "kept/$at" kept/ > out 2> err || fail "--against kept/$at kept/: $(cat out err)"
+done
+
 # A copy with one of each problem, against our list: the lines of a tree run.
 cp -R tree copy
 printf 'X' > 'copy/sp ace'
