@@ -3,7 +3,7 @@
 // Usage: read_floor [--threads N] [--first BYTES] BASE [VERIFY]
 //
 // BASE and VERIFY are two files or two folders; BASE alone is the floor of a run that reads one
-// tree, such as a snapshot. Folders are walked and every regular file below
+// tree, such as a snapshot. Folders are walked, links followed, and every regular file below
 // them is read; nothing is compared. With --threads the walk and the reads are spread over N
 // threads through one queue of tasks, a large file in 8 MiB pieces; --first reads only the first
 // BYTES of each file, the floor of a quick check. Exit status 0, or 2 when something cannot be
@@ -100,7 +100,8 @@ void ListFolder(const std::string& dir) {
         std::string path = dir + "/" + e->d_name;
         unsigned char type = e->d_type;
         struct stat st;
-        if (type == DT_UNKNOWN && stat(path.c_str(), &st) == 0) {
+        // A link is read as what it names, as a run reads it.
+        if ((type == DT_UNKNOWN || type == DT_LNK) && stat(path.c_str(), &st) == 0) {
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR) queue.Push({Task::kFolder, std::move(path)});
