@@ -4,10 +4,31 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialog_host.h"
+#include "dialog_run.h"
 #include "file_system.h"
 #include "verify_state.h"
 
 namespace dialog {
+
+char* TargetBuffer(PathTarget target) {
+    VerifyState& s = verifyState();
+    return target == PathTarget::Base ? s.basePath : s.verifyPath;
+}
+
+int TargetField(PathTarget target) {
+    return target == PathTarget::Base ? kBasePathField : kVerifyPathField;
+}
+
+const char* PickerTitle(PathTarget target) {
+    return target == PathTarget::Base ? "Select Base Path" : "Select Verify Path";
+}
+
+Confirmation ConfirmationOf(bool folderHasPath, bool fileChosen, bool chosenIsFolder) {
+    if (!folderHasPath) return Confirmation::Nothing;
+    if (!fileChosen) return Confirmation::PickFolder;
+    return chosenIsFolder ? Confirmation::EnterFolder : Confirmation::PickFile;
+}
 
 PathCheck CheckPath(const char* path) {
     const std::size_t length = std::strlen(path);
@@ -36,12 +57,35 @@ void DescribePathCheck(PathCheck check, const char* path, char* out, std::size_t
                           "This path names no file, folder or disk that can be opened.\n\n%s",
                           path);
             return;
+        case PathCheck::Locked:
+            std::snprintf(out, capacity, "A path cannot change while a run is in progress.");
+            return;
     }
 }
 
 void TrimTrailingSeparator(char* path) {
     const std::size_t length = std::strlen(path);
     if (length > 1 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
+}
+
+bool BeginPathChoice(DialogHost& host) {
+    if (!InputsEnabled()) return false;
+    ResetRunState(host);
+    return true;
+}
+
+void TakePath(DialogHost& host, PathTarget target, const char* path) {
+    char* buffer = TargetBuffer(target);
+    std::snprintf(buffer, kPathCapacity, "%s", path);
+    TrimTrailingSeparator(buffer);
+    host.SetControlText(TargetField(target), buffer);
+}
+
+PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path) {
+    if (!BeginPathChoice(host)) return PathCheck::Locked;
+    const PathCheck check = CheckPath(path);
+    if (check == PathCheck::Fits) TakePath(host, target, path);
+    return check;
 }
 
 }  // namespace dialog

@@ -1,18 +1,38 @@
-// The rules every way of naming the Base Path or the Verify Path follows (the picker, a drop on
-// a path field, a paste into one), so that each takes a path the same way.
+// Setting the Base Path or the Verify Path: the rules every way of naming a path follows (the
+// picker, a drop on a path field, a paste into one), so that each takes a path the same way.
 #pragma once
 
 #include <cstddef>
 
 namespace dialog {
 
+class DialogHost;
+
+enum class PathTarget { Base, Verify };
+
+// The record's buffer of the target (basePath or verifyPath), and the field that shows it.
+char* TargetBuffer(PathTarget target);
+int TargetField(PathTarget target);
+// The picker's title: "Select Base Path" or "Select Verify Path".
+const char* PickerTitle(PathTarget target);
+
+// What a confirmation in the picker does, from what is chosen in its list.
+enum class Confirmation {
+    PickFolder,   // nothing chosen: the open folder itself
+    PickFile,     // a file chosen (or double-clicked)
+    EnterFolder,  // a folder chosen: Open goes into it, as in any file dialog
+    Nothing,      // the open place has no file-system path (a list of drives)
+};
+Confirmation ConfirmationOf(bool folderHasPath, bool fileChosen, bool chosenIsFolder);
+
 enum class PathCheck {
     Fits,
     Empty,
     TooLong,      // more bytes than a path field holds
     Unreachable,  // names nothing whose status can be read
+    Locked,       // a run is in progress: no path may change
 };
-// Checks a path offered for the Base Path or the Verify Path, before it is taken.
+// Checks a path offered for a target, before it is taken (never Locked).
 PathCheck CheckPath(const char* path);
 // The message that tells the user why `path` was not taken, into `out` (`capacity` bytes).
 void DescribePathCheck(PathCheck check, const char* path, char* out, std::size_t capacity);
@@ -20,5 +40,15 @@ void DescribePathCheck(PathCheck check, const char* path, char* out, std::size_t
 // Removes one trailing separator, except from the root, which stays as it is: a disk's root
 // comes from the picker with its separator, and the program names a disk without one.
 void TrimTrailingSeparator(char* path);
+
+// The first step of every way of naming a path, whether or not a path is then taken: the last
+// run's display is cleared. False, with nothing cleared, while a run is in progress (the
+// inputs are locked): then no path may change.
+bool BeginPathChoice(DialogHost& host);
+// Takes a path that passed CheckPath: copies it into the target, trims it and shows it.
+void TakePath(DialogHost& host, PathTarget target, const char* path);
+// A drop or a paste: BeginPathChoice, CheckPath and TakePath in one. Fits when the path was
+// taken; otherwise the target and its field are unchanged.
+PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path);
 
 }  // namespace dialog

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "control_lookup.h"
+#include "dialog_host.h"
 #include "dialog_template.h"
 #include "main_dialog.h"
 
@@ -106,7 +107,7 @@ void CMainDlg::OnAboutButton() {
 
 void CMainDlg::OnSysCommand(unsigned commandId, long long /*parameter*/) {
     // Commands 16 to 31 are the About entry; the toolkit handles moving, sizing and closing.
-    if ((commandId & 0xFFF0) == kAboutCommand) {
+    if ((commandId & 0xFFF0) == dialog::kAboutCommand) {
         CMenuAboutDlg box(this);
         box.exec();
     }

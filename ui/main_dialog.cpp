@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,14 +21,13 @@
 
 #include "app_icons.h"
 #include "control_lookup.h"
+#include "dialog_run.h"
 #include "dialog_template.h"
 #include "offered_path.h"
+#include "path_picker.h"
 #include "report_spool.h"
 #include "settings_store.h"
 #include "verify_state.h"
-
-CMainDlg* mainDialog = nullptr;
-QProgressBar* progressBar = nullptr;
 
 namespace {
 
@@ -83,8 +83,8 @@ constexpr int kDialogHeight = 285;
 
 }  // namespace
 
-void SetControlText(int number, const char* text) {
-    QWidget* control = ControlByNumber(mainDialog, number);
+void CMainDlg::SetControlText(int number, const char* text) {
+    QWidget* control = ControlByNumber(this, number);
     const QString shown = QString::fromLocal8Bit(text);
     if (auto* field = qobject_cast<QLineEdit*>(control)) {
         field->setText(shown);
@@ -92,6 +92,39 @@ void SetControlText(int number, const char* text) {
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
         box->setPlainText(shown);  // shown from its beginning
     }
+}
+
+void CMainDlg::EnableControl(int number, bool enable) {
+    ControlByNumber(this, number)->setEnabled(enable);
+}
+
+void CMainDlg::SetProgressPosition(int position) { m_progressBar->setValue(position); }
+
+void CMainDlg::StartProgressTimer() { m_progressTimer.start(); }
+
+void CMainDlg::StopProgressTimer() { m_progressTimer.stop(); }
+
+void CMainDlg::ShowFieldColours() {
+    // The default is the window colour every read-only field starts with.
+    const QColor defaultColour = palette().color(QPalette::Window);
+    for (int number : dialog::kColouredFields) {
+        const dialog::FieldColour chosen = dialog::FieldColourOf(number);
+        const dialog::Rgb rgb = dialog::RgbOf(chosen);
+        QWidget* field = ControlByNumber(this, number);
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::Base, chosen == dialog::FieldColour::Default
+                                             ? defaultColour
+                                             : QColor(rgb.red, rgb.green, rgb.blue));
+        field->setPalette(colours);
+    }
+}
+
+bool CMainDlg::ReadSetting(const char* name, std::string* value) {
+    return ReadStoredSetting(name, value);
+}
+
+void CMainDlg::WriteSetting(const char* name, const char* value) {
+    WriteStoredSetting(name, value);
 }
 
 CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
@@ -102,7 +135,7 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     BuildFromTemplate(this, kDialogWidth, kDialogHeight, kControls);
     m_progressTimer.setInterval(200);
     // The path fields stay read-only for typing, but take a dropped or pasted path.
-    for (int number : {1001, 1003}) {
+    for (int number : {dialog::kBasePathField, dialog::kVerifyPathField}) {
         QWidget* field = ControlByNumber(this, number);
         field->setAcceptDrops(true);
         field->installEventFilter(this);
@@ -113,7 +146,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     m_saveReportAction->setShortcut(QKeySequence::Save);
     connect(m_saveReportAction, &QAction::triggered, this, &CMainDlg::OnSaveReport);
     m_aboutAction = new QAction(QString::fromUtf8(kAboutMenuText), this);
-    connect(m_aboutAction, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
+    connect(m_aboutAction, &QAction::triggered, this,
+            [this] { OnSysCommand(dialog::kAboutCommand, 0); });
     // Painting the icon of the minimised window, and the icon it is dragged by, are the
     // toolkit's, from the window icon.
     connect(ControlByNumber<QPushButton>(this, 1000), &QPushButton::clicked, this,
@@ -129,7 +163,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             &CMainDlg::OnQuickCheck);
     connect(ControlByNumber<QCheckBox>(this, 1021), &QCheckBox::clicked, this,
             &CMainDlg::OnReadFromDevice);
-    // OnCtlColor is applied by PaintFieldColours after every change of the display.
+    // The colours of the fields are applied by ShowFieldColours after every change of the
+    // display.
     connect(ControlByNumber<QPushButton>(this, 1025), &QPushButton::clicked, this,
             &CMainDlg::OnAboutButton);
     connect(ControlByNumber<QPushButton>(this, 1024), &QPushButton::clicked, this,
@@ -150,18 +185,13 @@ bool CMainDlg::OnInitDialog() {
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     setWindowIcon(m_appIcon);
-    mainDialog = this;
-    progressBar = ControlByNumber<QProgressBar>(this, 1022);
-    progressBar->setRange(0, 1000);
+    m_progressBar = ControlByNumber<QProgressBar>(this, 1022);
+    m_progressBar->setRange(0, 1000);
     auto* about = ControlByNumber<QPushButton>(this, 1025);
     about->setIcon(QuestionIcon());
     about->setIconSize(QSize(16, 16));
 
-    LoadPaths();
-    const VerifyState& s = verifyState();
-    SetControlText(1001, s.basePath);
-    SetControlText(1003, s.verifyPath);
-    PaintFieldColours();
+    dialog::InitDialog(*this);
 
     if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
     ControlByNumber(this, 1)->setFocus();
@@ -188,18 +218,50 @@ std::string CMainDlg::ReportSpoolPath() {
 
 void CMainDlg::ShowMessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
 
+void CMainDlg::StartVerification() { dialog::StartVerification(*this); }
+
+void CMainDlg::OnStop() { dialog::OnStop(); }
+
+void CMainDlg::OnProgressTimer() { dialog::OnProgressTimer(*this); }
+
+void CMainDlg::OnQuickCheck() {
+    m_quickCheckValue = ControlByNumber<QCheckBox>(this, 1020)->isChecked() ? 1 : 0;
+    dialog::OnQuickCheck(*this, m_quickCheckValue != 0);
+}
+
+void CMainDlg::OnReadFromDevice() {
+    dialog::OnReadFromDevice(*this, ControlByNumber<QCheckBox>(this, 1021)->isChecked());
+}
+
+void CMainDlg::SelectPath(dialog::PathTarget target) {
+    if (!dialog::BeginPathChoice(*this)) return;  // every SELECT press clears the display
+    const QString picked = PickPath(this, target);
+    if (picked.isEmpty()) return;
+    dialog::TakePath(*this, target, QFile::encodeName(picked).constData());
+}
+
+void CMainDlg::OnSelectBasePath() { SelectPath(dialog::PathTarget::Base); }
+
+void CMainDlg::OnSelectVerifyPath() { SelectPath(dialog::PathTarget::Verify); }
+
+void CMainDlg::OfferPath(dialog::PathTarget target, const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    const dialog::PathCheck check = dialog::OfferPath(*this, target, bytes.constData());
+    // Locked: a path is offered during a run, as a click on a disabled SELECT would be.
+    if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return;
+    ShowMessage(DescriptionOf(check, bytes));
+}
+
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
-    VerifyState& s = verifyState();
-    const bool base = watched == ControlByNumber(this, 1001);
-    char* target = base ? s.basePath : s.verifyPath;
-    const int fieldNumber = base ? 1001 : 1003;
+    const dialog::PathTarget target = watched == ControlByNumber(this, dialog::kBasePathField)
+                                          ? dialog::PathTarget::Base
+                                          : dialog::PathTarget::Verify;
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
             // Offered only while a path may change; the cursor shows whether the field takes it.
-            if (ControlByNumber(this, 1000)->isEnabled() &&
-                !OfferedPath(drag->mimeData()).isEmpty()) {
+            if (dialog::InputsEnabled() && !OfferedPath(drag->mimeData()).isEmpty()) {
                 drag->acceptProposedAction();
             } else {
                 drag->ignore();
@@ -211,17 +273,17 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
             const QString path = OfferedPath(drop->mimeData());
             if (path.isEmpty()) return true;
             drop->acceptProposedAction();
-            OfferPath(target, fieldNumber, path);
+            OfferPath(target, path);
             return true;
         }
         case QEvent::KeyPress: {
             if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) break;
-            if (!ControlByNumber(this, 1000)->isEnabled()) return true;
+            if (!dialog::InputsEnabled()) return true;
             const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
             if (path.isEmpty()) {
                 ShowMessage(QStringLiteral("The clipboard holds no path of a file or folder."));
             } else {
-                OfferPath(target, fieldNumber, path);
+                OfferPath(target, path);
             }
             return true;
         }
@@ -265,10 +327,7 @@ void CMainDlg::OnSaveReport() {
     }
 }
 
-void CMainDlg::OnClose() {
-    verifyState().stopRequested.store(1);
-    SavePaths();
-}
+void CMainDlg::OnClose() { dialog::OnClose(*this); }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
     OnClose();
@@ -282,7 +341,7 @@ void CMainDlg::OnOK() {
 }
 
 void CMainDlg::done(int result) {
-    dialog::reportSpool().Discard();
+    dialog::OnDialogEnd();
     QDialog::done(result);
 }
 

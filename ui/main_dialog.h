@@ -1,21 +1,22 @@
 // The application object and the main dialog: its controls, start-up, closing and the block of
-// connections that binds its controls to their handlers.
+// connections that binds its controls to their handlers. What the handlers do is the dialog's
+// toolkit-free logic (dialog_run.h, path_rules.h, report_spool.h); this class maps control
+// numbers to widgets and events to those calls.
 #pragma once
 
 #include <QApplication>
-#include <QColor>
 #include <QDialog>
 #include <QIcon>
 #include <QTimer>
 #include <string>
 
+#include "dialog_host.h"
+#include "path_rules.h"
+
 class QAction;
 class QProgressBar;
 
-// The command of the About entry of the dialog's menu.
-inline constexpr unsigned kAboutCommand = 0x0010;
-
-class CMainDlg : public QDialog {
+class CMainDlg : public QDialog, public dialog::DialogHost {
   public:
     CMainDlg();
 
@@ -30,7 +31,6 @@ class CMainDlg : public QDialog {
     void OnProgressTimer();
     void OnQuickCheck();
     void OnReadFromDevice();
-    QColor OnCtlColor(int controlNumber) const;  // invalid: the field's default colour
     void OnAboutButton();
     void OnHelpButton();
     void OnSaveReport();
@@ -40,8 +40,10 @@ class CMainDlg : public QDialog {
     // Start-up: runs once, just before the dialog is first shown.
     bool OnInitDialog();
 
-    // Gives every coloured field the background OnCtlColor chooses for it.
-    void PaintFieldColours();
+    // Sets the text of control `number` (a field or the report box) from the record's text.
+    void SetControlText(int number, const char* text) override;
+    // Gives every coloured field the background the run's state chooses for it.
+    void ShowFieldColours() override;
 
     // Ends the dialog, however it ends (EXIT, close box, Escape): the report spool goes too.
     void done(int result) override;
@@ -53,16 +55,24 @@ class CMainDlg : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void SelectPath(char* target, int fieldNumber);
+    void EnableControl(int number, bool enable) override;
+    void SetProgressPosition(int position) override;
+    void StartProgressTimer() override;
+    void StopProgressTimer() override;
+    bool ReadSetting(const char* name, std::string* value) override;
+    void WriteSetting(const char* name, const char* value) override;
+    // "qorin/report-<process id>.txt" in the user's cache folder (XDG_CACHE_HOME), which is
+    // made when missing: one spool for each process, so two open dialogs keep theirs apart.
+    std::string ReportSpoolPath() override;
+
+    void SelectPath(dialog::PathTarget target);
     // A path dropped on or pasted into the field of `target`, taken as a pick takes it.
-    void OfferPath(char* target, int fieldNumber, const QString& path);
-    // The file this process keeps a run's report in: "qorin/report-<process id>.txt" in the
-    // user's cache folder (XDG_CACHE_HOME), which is made when missing.
-    static std::string ReportSpoolPath();
+    void OfferPath(dialog::PathTarget target, const QString& path);
     void ShowMessage(const QString& text);
 
     QIcon m_appIcon;
     QTimer m_progressTimer;
+    QProgressBar* m_progressBar = nullptr;
     QAction* m_saveReportAction = nullptr;
     QAction* m_aboutAction = nullptr;
     bool m_initialised = false;
@@ -78,10 +88,3 @@ class CVerifyApp {
   private:
     QApplication m_application;
 };
-
-// Set by OnInitDialog; the run control reaches the dialog's controls through them.
-extern CMainDlg* mainDialog;
-extern QProgressBar* progressBar;
-
-// The text of control `number` of the main dialog.
-void SetControlText(int number, const char* text);

@@ -8,16 +8,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "control_lookup.h"
-#include "file_system.h"
-#include "main_dialog.h"
+#include "dialog_host.h"
 #include "path_rules.h"
-#include "run_control.h"
-#include "verify_state.h"
 
 namespace {
 
@@ -82,7 +77,7 @@ void PathPickerDialog::PutFolderFieldOnTop() {
         grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan);
 
     m_folderField = new QLineEdit(this);
-    m_folderField->setObjectName(QStringLiteral("1042"));
+    m_folderField->setObjectName(QString::number(dialog::kPickerFolderField));
     m_folderField->setReadOnly(true);
     m_folderField->setFocusPolicy(Qt::ClickFocus);
     grid->addWidget(m_folderField, 0, 0, 1, grid->columnCount());
@@ -102,12 +97,18 @@ void PathPickerDialog::ReplaceOpenButton() {
 
 void PathPickerDialog::accept() {
     const QString folder = m_model->rootPath();
-    if (folder.isEmpty()) return;  // a place with no file-system path: nothing to pick
     // The file chosen in the list (selected, or double-clicked); none picks the open folder.
     const QString chosen = selectedFiles().value(0);
-    if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) {  // Open on a folder enters it
-        setDirectory(chosen);
-        return;
+    switch (
+        dialog::ConfirmationOf(!folder.isEmpty(), !chosen.isEmpty(), QFileInfo(chosen).isDir())) {
+        case dialog::Confirmation::Nothing:  // a place with no file-system path
+            return;
+        case dialog::Confirmation::EnterFolder:
+            setDirectory(chosen);
+            return;
+        case dialog::Confirmation::PickFolder:
+        case dialog::Confirmation::PickFile:
+            break;
     }
     const QString picked = QDir::toNativeSeparators(chosen.isEmpty() ? folder : chosen);
     const QByteArray bytes = QFile::encodeName(picked);
@@ -120,41 +121,9 @@ void PathPickerDialog::accept() {
     QDialog::accept();  // the picked path is ours; the file dialog's own checks do not apply
 }
 
-bool PickPath(char* target) {
-    const bool base = target == verifyState().basePath;
-    ResetRunState();  // on every SELECT press, whether or not a path is then picked
-    PathPickerDialog picker(
-        mainDialog,
-        base ? QStringLiteral("Select Base Path") : QStringLiteral("Select Verify Path"),
-        QFile::decodeName(target));
+QString PickPath(QWidget* parent, dialog::PathTarget target) {
+    PathPickerDialog picker(parent, QString::fromUtf8(dialog::PickerTitle(target)),
+                            QFile::decodeName(dialog::TargetBuffer(target)));
     picker.exec();
-    if (picker.pickedPath().isEmpty()) return false;
-    const QByteArray bytes = QFile::encodeName(picker.pickedPath());
-    std::memcpy(target, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
-    return true;
+    return picker.pickedPath();
 }
-
-void CMainDlg::SelectPath(char* target, int fieldNumber) {
-    if (!PickPath(target)) return;
-    dialog::TrimTrailingSeparator(target);
-    SetControlText(fieldNumber, target);
-}
-
-void CMainDlg::OfferPath(char* target, int fieldNumber, const QString& path) {
-    // The SELECT buttons are locked during a run, and so is every other way to a path.
-    if (!ControlByNumber(this, 1000)->isEnabled()) return;
-    ResetRunState();  // as on every press of SELECT, whether or not the path is then taken
-    const QByteArray bytes = QFile::encodeName(path);
-    if (const dialog::PathCheck check = dialog::CheckPath(bytes.constData());
-        check != dialog::PathCheck::Fits) {
-        ShowMessage(DescriptionOf(check, bytes));
-        return;
-    }
-    std::memcpy(target, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
-    dialog::TrimTrailingSeparator(target);
-    SetControlText(fieldNumber, target);
-}
-
-void CMainDlg::OnSelectBasePath() { SelectPath(verifyState().basePath, 1001); }
-
-void CMainDlg::OnSelectVerifyPath() { SelectPath(verifyState().verifyPath, 1003); }

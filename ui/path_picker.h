@@ -34,6 +34,7 @@ class PathPickerDialog : public QFileDialog {
 // The message that tells the user why `path` was not taken.
 QString DescriptionOf(dialog::PathCheck check, const QByteArray& path);
 
-// Clears the last run's display, then lets the user pick a path for `target` (basePath or
-// verifyPath of the record). True when the target was changed.
-bool PickPath(char* target);
+// Lets the user pick a path for `target` in a picker over `parent`, starting from the target's
+// current path. The picked path, in native form and through the checks of every offered path;
+// empty when nothing was picked.
+QString PickPath(QWidget* parent, dialog::PathTarget target);

@@ -1,13 +1,14 @@
-// The two remembered paths: the Base Path ("F1") and the Verify Path ("F2") of the last close,
-// in the user's settings under "Halvik Software", the executable's name and group "Qorin".
+// The store of the dialog's settings: on Linux the file "Halvik Software/<name>.conf" in the
+// user's configuration folder, on Windows the registry key of the same names; <name> is the
+// executable's base name. Values are kept in the group the dialog's logic names.
 #pragma once
+
+#include <string>
 
 // Names the organisation the settings are stored under, for the whole application.
 void BindSettingsStore();
 
-// Reads both paths into the record. A missing value reads as empty and is created empty; a
-// value that does not fit a path field is ignored (the path starts empty), never cut.
-void LoadPaths();
-
-// Writes both paths, empty ones included.
-void SavePaths();
+// Reads the value `name` of the dialog's group as bytes; false when it does not exist.
+bool ReadStoredSetting(const char* name, std::string* value);
+// Writes the value `name` of the dialog's group at once.
+void WriteStoredSetting(const char* name, const char* value);

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     QTimer poll;
     bool started = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (mainDialog == nullptr || !mainDialog->isVisible()) return;
+        CMainDlg* mainDialog = ShownMainDialog();
+        if (mainDialog == nullptr) return;
         if (!started) {
             started = true;
             SetPaths(base.constData(), verify.constData());

@@ -85,8 +85,8 @@ class PathOfferTest : public QObject {
 
     // The display of a finished run, which taking a path clears.
     void ShowALastRun() {
-        SetControlText(1019, "report of the last run\r\n");
-        SetControlText(1006, "5");
+        dialog_->SetControlText(1019, "report of the last run\r\n");
+        dialog_->SetControlText(1006, "5");
         verifyState().totalErrors.store(0);
     }
     bool LastRunCleared() const {

@@ -183,11 +183,11 @@ class PathPickerTest : public QObject {
     }
     void cancellingChangesNothingButClearsTheDisplay() {
         QFETCH(QString, how);
-        SetControlText(1019, "report of the last run\r\n");
-        SetControlText(1006, "5");
-        SetControlText(1029, "0:07");
+        dialog_->SetControlText(1019, "report of the last run\r\n");
+        dialog_->SetControlText(1006, "5");
+        dialog_->SetControlText(1029, "0:07");
         verifyState().totalErrors.store(0);
-        dialog_->PaintFieldColours();
+        dialog_->ShowFieldColours();
         QVERIFY(Pick(1000, [&](QFileDialog* picker) {
             picker->setDirectory(FixturePath("data"));
             picker->selectFile(QStringLiteral("a.bin"));

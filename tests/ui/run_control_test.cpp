@@ -1,13 +1,12 @@
 // Runs started, watched and stopped from the main dialog: the counters, colours, report box,
 // progress display and the locking of the inputs, on small fixture trees.
-#include "run_control.h"
-
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <ctime>
 
+#include "dialog_run.h"
 #include "progress_display.h"
 #include "temp_tree.h"
 #include "ui_test_support.h"
@@ -276,8 +275,8 @@ class RunControlTest : public QObject {
         std::time_t now = 0;
         do {  // one tick within one second of the clock, so that elapsed is exact
             now = std::time(nullptr);
-            ResetRunState();
-            SetControlText(1031, "");
+            dialog::ResetRunState(*dialog);
+            dialog->SetControlText(1031, "");
             s.etaShown.store(0);
             progress->setValue(77);
             s.running.store(1);
@@ -297,7 +296,7 @@ class RunControlTest : public QObject {
                  remaining.isEmpty() ? DefaultFieldColour(dialog.get()) : white);
 
         // The first tick that finds the run ended resets the bar and blanks the estimate.
-        EnableInputs(false);
+        dialog::EnableInputs(*dialog, false);
         s.running.store(0);
         dialog->OnProgressTimer();
         QCOMPARE(progress->value(), 0);

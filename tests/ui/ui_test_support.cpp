@@ -147,12 +147,21 @@ void VerifyCaptionsAreWhole(const QWidget* dialog) {
     }
 }
 
+CMainDlg* ShownMainDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = dynamic_cast<CMainDlg*>(window); main != nullptr && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
 void SetPaths(const char* base, const char* verify) {
     VerifyState& s = verifyState();
     std::strcpy(s.basePath, base);
     std::strcpy(s.verifyPath, verify);
-    SetControlText(1001, base);
-    SetControlText(1003, verify);
+    CMainDlg* main = ShownMainDialog();
+    main->SetControlText(1001, base);
+    main->SetControlText(1003, verify);
 }
 
 OnNextModal::OnNextModal(std::function<void(QWidget*)> action, QWidget* excluded) {

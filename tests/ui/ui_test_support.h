@@ -50,7 +50,10 @@ QColor DefaultFieldColour(const QWidget* dialog);
 // Checks that every control lies inside the dialog and that no caption is clipped.
 void VerifyCaptionsAreWhole(const QWidget* dialog);
 
-// Sets a path as a pick would: the record and its field.
+// The main dialog on the screen, or null.
+CMainDlg* ShownMainDialog();
+
+// Sets both paths as a pick would: the record and the fields of the main dialog on the screen.
 void SetPaths(const char* base, const char* verify);
 
 // While it exists, calls `action` once with the next modal window other than `excluded` as

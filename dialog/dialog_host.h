@@ -1,0 +1,79 @@
+// What the dialog's logic asks of the toolkit that shows the dialog, and the numbers by which
+// it names the controls. A front end implements DialogHost for its main dialog, maps control
+// numbers to its widgets, and forwards its events to these calls, all on its one UI thread:
+//
+//   dialog created, before it shows       InitDialog (dialog_run.h)
+//   VERIFY DATA 1004 / timer tick / STOP   StartVerification / OnProgressTimer / OnStop
+//   boxes 1020 and 1021 clicked            OnQuickCheck / OnReadFromDevice, with the new state
+//   painting a field                       FieldColourOf and RgbOf (Default: its own colour)
+//   SELECT 1000 or 1002                    BeginPathChoice; its own picker (PickerTitle,
+//                                          TargetBuffer, ConfirmationOf, CheckPath); TakePath
+//   a path dropped or pasted on 1001/1003  OfferPath, DescribePathCheck for a refusal
+//   Save Report                            reportSpool().HasRun, SuggestedReportName, SaveTo
+//                                          (report_spool.h)
+//   EXIT or the close box                  OnClose, then the dialog ends
+//   however the dialog ends (Escape too)   OnDialogEnd
+#pragma once
+
+#include <string>
+
+namespace dialog {
+
+// The controls of the main dialog.
+inline constexpr int kExitButton = 1;
+inline constexpr int kSelectBaseButton = 1000;
+inline constexpr int kBasePathField = 1001;
+inline constexpr int kSelectVerifyButton = 1002;
+inline constexpr int kVerifyPathField = 1003;
+inline constexpr int kVerifyButton = 1004;
+inline constexpr int kStopButton = 1005;
+inline constexpr int kFilesVerifiedField = 1006;
+inline constexpr int kMissingFilesField = 1007;
+inline constexpr int kExtraFilesField = 1008;
+inline constexpr int kFoldersVerifiedField = 1010;
+inline constexpr int kMissingFoldersField = 1011;
+inline constexpr int kExtraFoldersField = 1012;
+inline constexpr int kBadFilesField = 1015;
+inline constexpr int kBaseFilesField = 1017;
+inline constexpr int kBaseFoldersField = 1018;
+inline constexpr int kReportBox = 1019;
+inline constexpr int kQuickCheckBox = 1020;
+inline constexpr int kReadFromDeviceBox = 1021;
+inline constexpr int kProgressBar = 1022;
+inline constexpr int kHelpButton = 1024;
+inline constexpr int kAboutButton = 1025;
+inline constexpr int kElapsedTimeField = 1029;
+inline constexpr int kRemainingTimeField = 1031;
+// The picker's field that shows the open folder.
+inline constexpr int kPickerFolderField = 1042;
+// The command of the About entry of the dialog's window menu; commands 16 to 31 open it.
+inline constexpr unsigned kAboutCommand = 0x0010;
+
+class DialogHost {
+  public:
+    // Sets the text of a field or of the report box; `text` is the record's 8-bit text (a
+    // report box shows it from its beginning).
+    virtual void SetControlText(int number, const char* text) = 0;
+    virtual void EnableControl(int number, bool enable) = 0;
+    // 0 to 1000.
+    virtual void SetProgressPosition(int position) = 0;
+    // Starts or stops the 200 ms timer whose ticks call OnProgressTimer.
+    virtual void StartProgressTimer() = 0;
+    virtual void StopProgressTimer() = 0;
+    // Paints every coloured field with the colour FieldColourOf gives it now.
+    virtual void ShowFieldColours() = 0;
+
+    // The settings store of the dialog's two paths, in the group kSettingsGroup under
+    // kSettingsOrganisation. ReadSetting is false when the value does not exist.
+    virtual bool ReadSetting(const char* name, std::string* value) = 0;
+    virtual void WriteSetting(const char* name, const char* value) = 0;
+
+    // The file a run's report is kept in while the dialog is open, in the user's cache folder,
+    // one for each process; its folder exists.
+    virtual std::string ReportSpoolPath() = 0;
+
+  protected:
+    ~DialogHost() = default;
+};
+
+}  // namespace dialog

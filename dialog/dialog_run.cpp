@@ -1,0 +1,189 @@
+// The run control of the main dialog.
+#include "dialog_run.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "progress_display.h"
+#include "report_spool.h"
+#include "run_start.h"
+#include "settings_names.h"
+#include "verify_state.h"
+
+namespace dialog {
+
+namespace {
+
+// The inputs are locked from the start of a run to the first tick that finds it ended. Only
+// the dialog's thread reads and writes it.
+bool inputsEnabled = true;
+
+FieldColour ActiveWhen(int flag) { return flag == 1 ? FieldColour::Active : FieldColour::Default; }
+
+FieldColour OkOrError(int counter) {
+    if (counter == 0) return FieldColour::Ok;
+    return counter > 0 ? FieldColour::Error : FieldColour::Default;
+}
+
+void ShowCount(DialogHost& host, int number, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    host.SetControlText(number, text);
+}
+
+// A problem counter is shown only once its phase has begun (0 or more).
+void ShowCounter(DialogHost& host, int number, int value) {
+    if (value >= 0) ShowCount(host, number, value);
+}
+
+}  // namespace
+
+Rgb RgbOf(FieldColour colour) {
+    switch (colour) {
+        case FieldColour::Ok:
+            return kOkColour;
+        case FieldColour::Error:
+            return kErrorColour;
+        case FieldColour::Active:
+        case FieldColour::Default:
+            break;
+    }
+    return kActiveColour;
+}
+
+FieldColour FieldColourOf(int number) {
+    const VerifyState& s = verifyState();
+    switch (number) {
+        case kBaseFoldersField:
+            return ActiveWhen(s.scanningFolders.load());
+        case kFoldersVerifiedField:
+            return ActiveWhen(s.matchingFolders.load());
+        case kBaseFilesField:
+            return ActiveWhen(s.listingFiles.load());
+        case kFilesVerifiedField:
+            return ActiveWhen(s.comparingFiles.load());
+        case kElapsedTimeField:
+            return ActiveWhen(s.elapsedShown.load());
+        case kRemainingTimeField:
+            return ActiveWhen(s.etaShown.load());
+        case kMissingFoldersField:
+            return OkOrError(s.missingFolders.load());
+        case kExtraFoldersField:
+            return OkOrError(s.extraFolders.load());
+        case kMissingFilesField:
+            return OkOrError(s.missingFiles.load());
+        case kExtraFilesField:
+            return OkOrError(s.extraFiles.load());
+        case kBadFilesField:
+            return OkOrError(s.badFiles.load());
+        case kReportBox:
+            return OkOrError(s.totalErrors.load());
+        default:
+            return FieldColour::Default;
+    }
+}
+
+void InitDialog(DialogHost& host) {
+    inputsEnabled = true;
+    LoadPaths(host);
+    const VerifyState& s = verifyState();
+    host.SetControlText(kBasePathField, s.basePath);
+    host.SetControlText(kVerifyPathField, s.verifyPath);
+    host.ShowFieldColours();
+}
+
+void ResetRunState(DialogHost& host) {
+    ClearRunRecord();
+    for (int number : {kElapsedTimeField, kBaseFoldersField, kFoldersVerifiedField, kBaseFilesField,
+                       kFilesVerifiedField, kMissingFoldersField, kExtraFoldersField,
+                       kMissingFilesField, kExtraFilesField, kBadFilesField, kReportBox}) {
+        host.SetControlText(number, "");
+    }
+    host.ShowFieldColours();
+}
+
+void EnableInputs(DialogHost& host, bool enable) {
+    inputsEnabled = enable;
+    for (int number : {kSelectBaseButton, kSelectVerifyButton, kVerifyButton, kQuickCheckBox,
+                       kReadFromDeviceBox}) {
+        host.EnableControl(number, enable);
+    }
+}
+
+bool InputsEnabled() { return inputsEnabled; }
+
+void StartVerification(DialogHost& host) {
+    ResetRunState(host);
+    EnableInputs(host, false);
+    // The spool is in place before the begin line goes out; the last run's spool goes here.
+    reportSpool().Restart(host.ReportSpoolPath());
+    verifyState().lineObserver = SpoolLine;
+    // When the worker cannot be started the run is already closed with its own line; the
+    // first tick ends its display like that of any run.
+    StartRun();
+    host.StartProgressTimer();
+}
+
+void OnStop() { verifyState().stopRequested.store(1); }
+
+void OnQuickCheck(DialogHost& host, bool checked) {
+    verifyState().quickCheck.store(checked ? 1 : 0);
+    ResetRunState(host);
+}
+
+void OnReadFromDevice(DialogHost& host, bool checked) {
+    verifyState().readFromDevice.store(checked ? 1 : 0);
+    ResetRunState(host);
+}
+
+void OnProgressTimer(DialogHost& host) {
+    VerifyState& s = verifyState();
+    // Read first: once the worker has cleared `running` (its last act), the closing line and
+    // the final counters are in the record, so the refresh below shows them.
+    const bool runEnded = s.running.load(std::memory_order_acquire) == 0;
+
+    int elapsed = 0;
+    const ProgressStep step =
+        TakeProgressStep(static_cast<std::int64_t>(std::time(nullptr)), &elapsed);
+    char time[16];
+    FormatMinutesSeconds(elapsed, time);
+    s.elapsedShown.store(1);
+    host.SetControlText(kElapsedTimeField, time);
+    if (step.barChanged) host.SetProgressPosition(step.barPosition);
+    if (step.etaChanged) {
+        FormatMinutesSeconds(step.remainingSeconds, time);
+        host.SetControlText(kRemainingTimeField, time);
+    }
+
+    ShowCount(host, kBaseFoldersField, s.baseFolderCount.load());
+    ShowCount(host, kFoldersVerifiedField, s.foldersVerified.load());
+    ShowCounter(host, kMissingFoldersField, s.missingFolders.load());
+    ShowCounter(host, kExtraFoldersField, s.extraFolders.load());
+    ShowCount(host, kBaseFilesField, s.baseFileCount.load());
+    ShowCount(host, kFilesVerifiedField, s.filesVerified.load());
+    ShowCounter(host, kMissingFilesField, s.missingFiles.load());
+    ShowCounter(host, kExtraFilesField, s.extraFiles.load());
+    ShowCounter(host, kBadFilesField, s.badFiles.load());
+
+    static char report[kReportCapacity];  // the dialog thread's copy, too big for the stack
+    if (TakeChangedReport(report)) host.SetControlText(kReportBox, report);
+    reportSpool().Flush();
+
+    if (runEnded) {
+        host.StopProgressTimer();
+        host.SetProgressPosition(0);
+        s.etaShown.store(0);
+        host.SetControlText(kRemainingTimeField, "");
+        EnableInputs(host, true);
+    }
+    host.ShowFieldColours();
+}
+
+void OnClose(DialogHost& host) {
+    verifyState().stopRequested.store(1);
+    SavePaths(host);
+}
+
+void OnDialogEnd() { reportSpool().Discard(); }
+
+}  // namespace dialog

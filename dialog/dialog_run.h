@@ -1,0 +1,63 @@
+// Starting, watching and stopping a run from the main dialog, the colours of its fields, its
+// start-up and its close steps. A front end calls these from its events; they reach the
+// dialog's controls only through its DialogHost.
+#pragma once
+
+#include "dialog_host.h"
+
+namespace dialog {
+
+enum class FieldColour { Default, Active, Ok, Error };
+
+struct Rgb {
+    int red, green, blue;
+};
+inline constexpr Rgb kActiveColour{255, 255, 255};  // white: the phase or display is live
+inline constexpr Rgb kOkColour{100, 250, 100};      // green: a problem count of 0
+inline constexpr Rgb kErrorColour{250, 100, 100};   // red: a problem count above 0
+// The colour of Active, Ok or Error; a Default field keeps the toolkit's own colour.
+Rgb RgbOf(FieldColour colour);
+
+// The fields whose colour FieldColourOf decides.
+inline constexpr int kColouredFields[] = {
+    kBaseFoldersField,  kFoldersVerifiedField, kBaseFilesField,      kFilesVerifiedField,
+    kElapsedTimeField,  kRemainingTimeField,   kMissingFoldersField, kExtraFoldersField,
+    kMissingFilesField, kExtraFilesField,      kBadFilesField,       kReportBox,
+};
+// The colour of a field from the state of the run: white while its phase or display is live,
+// green or red for a problem count (and for the report box, the run's total) of 0 or above.
+FieldColour FieldColourOf(int number);
+
+// Start-up: both remembered paths into the record and their fields, default colours, inputs
+// enabled.
+void InitDialog(DialogHost& host);
+
+// Clears the record's counters and flags, then blanks the elapsed time, the counters and the
+// report box in that order, so that their repaint shows the default colours.
+void ResetRunState(DialogHost& host);
+// Enables or disables both SELECT buttons, VERIFY DATA and the two option boxes; a path cannot
+// be dropped or pasted while they are disabled.
+void EnableInputs(DialogHost& host, bool enable);
+bool InputsEnabled();
+
+// VERIFY DATA: clears the display, locks the inputs, starts a new report spool, the run and
+// the display timer.
+void StartVerification(DialogHost& host);
+// STOP: asks the run to stop, nothing else.
+void OnStop();
+// A click of either option box, with its new state: the option, then a reset.
+void OnQuickCheck(DialogHost& host, bool checked);
+void OnReadFromDevice(DialogHost& host, bool checked);
+
+// One tick of the display timer: elapsed time, progress bar and estimate, the nine counters, the
+// report when it changed. The first tick that finds the run ended stops the timer, empties the
+// bar and the estimate and unlocks the inputs, after showing the run's last lines and counters.
+void OnProgressTimer(DialogHost& host);
+
+// The close steps of EXIT and of closing the window: a run in progress is asked to stop (the
+// dialog does not wait for it) and both paths are saved.
+void OnClose(DialogHost& host);
+// However the dialog ends, Escape included: the report spool is removed.
+void OnDialogEnd();
+
+}  // namespace dialog
