@@ -1,10 +1,14 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
 // look at: the main dialog at start, during a run, after a clean run and after one with
-// problems, the help box, both About boxes, the picker, the context menu and the save dialog.
+// problems, the help box, both About boxes, the picker, the context menu, the save dialog and a
+// refused paste.
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "help_about.h"
@@ -136,6 +140,21 @@ class ScreenshotsTest : public QObject {
             },
             dialog.get());
         dialog->OnSaveReport();
+        QVERIFY(shoot.fired());
+    }
+
+    void pasteRefused() {
+        const auto dialog = OpenMainDialog();
+        auto* data = new QMimeData;
+        data->setText(QString::fromStdString(base_->Path("no such folder")));
+        QGuiApplication::clipboard()->setMimeData(data);
+        OnNextModal shoot([](QWidget* box) {
+            Save(box, "paste-refused");
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QWidget* field = ControlByNumber(dialog.get(), 1003);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         QVERIFY(shoot.fired());
     }
 
