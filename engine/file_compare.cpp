@@ -3,8 +3,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <thread>
 
 #include "file_system.h"
@@ -27,14 +25,11 @@ std::size_t AlignUp(std::size_t count) {
 
 // The work area of one comparison: a block of each file, aligned for reads from the device.
 // It lives on the comparing thread's stack, so a comparison from the cache allocates nothing.
-template <std::size_t Bytes>
-struct BlockPair {
-    static constexpr std::size_t kBytes = Bytes;
-    alignas(kDeviceAlignment) char base[Bytes];
-    alignas(kDeviceAlignment) char verify[Bytes];
+struct Blocks {
+    static constexpr std::size_t kBytes = kFullBlockBytes;
+    alignas(kDeviceAlignment) char base[kBytes];
+    alignas(kDeviceAlignment) char verify[kBytes];
 };
-using Blocks = BlockPair<kFullBlockBytes>;
-using DeviceBlocks = BlockPair<kDeviceBlockBytes>;  // too large for a stack: one per file
 
 constexpr CompareResult kEqual{Verdict::Equal, 0};
 constexpr CompareResult kDiffers{Verdict::Differs, 0};
@@ -91,16 +86,26 @@ CompareResult SequentialCompare(InputFile& base, InputFile& verify, Blocks& bloc
 
 // From the device, where the Verify file's reads wait for the medium and have no read-ahead:
 // the Base file's block is asked for first and read after the Verify one, so that the two
-// are read at the same time rather than one after the other.
-CompareResult DeviceSequentialCompare(InputFile& base, InputFile& verify, DeviceBlocks& blocks) {
+// are read at the same time rather than one after the other. `blocks` holds a block of each.
+CompareResult DeviceSequentialCompare(InputFile& base, InputFile& verify, char* blocks) {
+    char* baseBlock = blocks;
+    char* verifyBlock = blocks + kDeviceBlockBytes;
     std::uint64_t at = 0;
-    return ComparePasses(base, verify, blocks.base, blocks.verify,
+    return ComparePasses(base, verify, baseBlock, verifyBlock,
                          [&](std::size_t& baseCount, std::size_t& verifyCount) {
-                             base.ReadAhead(at, DeviceBlocks::kBytes);
-                             verifyCount = verify.Read(blocks.verify, DeviceBlocks::kBytes);
-                             baseCount = base.Read(blocks.base, DeviceBlocks::kBytes);
+                             base.ReadAhead(at, kDeviceBlockBytes);
+                             verifyCount = verify.Read(verifyBlock, kDeviceBlockBytes);
+                             baseCount = base.Read(baseBlock, kDeviceBlockBytes);
                              at += baseCount;
                          });
+}
+
+// The device blocks of the calling thread, kept from its first comparison from the device to
+// its end. Too large for a stack, and taken anew for every file they cost a mapping and its
+// unmapping each (glibc maps blocks this large), which stop every thread of the process.
+char* ThreadDeviceBlocks() {
+    thread_local const ReadBuffer blocks(2 * kDeviceBlockBytes);
+    return blocks.Data();
 }
 
 // The bytes [from, to) of two files of equal size, in blocks of `blockBytes`. Ends early when
@@ -239,8 +244,9 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
                             fromDevice);
     }
     if (fromDevice) {
-        std::unique_ptr<DeviceBlocks> blocks(new (std::nothrow) DeviceBlocks);
-        if (blocks != nullptr) return DeviceSequentialCompare(base, verify, *blocks);
+        if (char* blocks = ThreadDeviceBlocks(); blocks != nullptr) {
+            return DeviceSequentialCompare(base, verify, blocks);
+        }
     }
     Blocks blocks;
     return SequentialCompare(base, verify, blocks);
