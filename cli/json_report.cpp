@@ -134,7 +134,12 @@ void PrintJsonLine(const char* line, const LineFacts& facts) {
     switch (facts.kind) {
         case LineKind::Begin:
             object["text"] = LineText(line);
-            PutName(object, "base", s.basePath);
+            // Against a checksum list, the list plays the Base tree.
+            if (s.mode.load() == RunMode::Against && s.listName != nullptr) {
+                PutName(object, "list", s.listName);
+            } else {
+                PutName(object, "base", s.basePath);
+            }
             PutName(object, "verify", s.verifyPath);
             break;
         case LineKind::Note:

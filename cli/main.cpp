@@ -259,6 +259,7 @@ int Against(const CommandLine& line) {
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
     s.mode.store(RunMode::Against);
     s.checksumList = &list;
+    s.listName = line.list;
     PrintSummary(line, StartAndWatch(line));
     if (!ReportWritten()) return kTrouble;
     return ExitStatusFor(s);

@@ -141,6 +141,9 @@ struct VerifyState {
     char verifyPath[kPathCapacity] = {};
     std::atomic<RunMode> mode{RunMode::Compare};
     const ChecksumList* checksumList = nullptr;  // Against: the list, parsed before the run
+    // Snapshot and Against: the checksum list as the user named it ("-": stdout or stdin), for
+    // front ends that name it.
+    const char* listName = nullptr;
     // Snapshot and Against: the checksum list's own entry in the tree when it lies inside it,
     // otherwise empty. The listing leaves it out, so that a list kept at the root of its tree
     // is neither recorded (half written) nor extra.

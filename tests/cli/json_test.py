@@ -197,6 +197,8 @@ def main():
         bad = sorted(obj["relative"] for obj in objects if obj["type"] == "bad_file")
         check(bad == ["size", "unreadable"], f"against: bad files {bad}")
         check(objects[-2].get("outcome") == "completed", f"against: end {objects[-2:]}")
+        check((objects[0].get("list"), "base" in objects[0]) == ("bad.sha256", False),
+              f"against: begin {objects[0]}")
         status, out, err = run("--json", "--snapshot", "list.sha256", "bad")
         check(status == 2 and out == b"" and b"--json cannot be used with --snapshot" in err,
               f"--json --snapshot: exit status {status}, {out!r}, {err!r}")
