@@ -1,7 +1,11 @@
 // Writes the benchmark data set into one folder, the same bytes for the same scale every time.
 //
 // Usage: gen_data OUT_DIR SCALE      (gen_data --version prints the layout version)
+//        gen_data --many OUT_DIR FILES FOLDERS
 //
+// The second form writes one pair of trees of FILES small files a side in FOLDERS folders (0:
+// all in the root), with a thousandth of the files changed, missing or extra, for the cases of
+// many files: 99% of the files are under 600 bytes, the rest up to 64 KiB.
 // Every file's bytes come from a counter-based generator (SplitMix64 of seed + word index), so
 // any block of any file can be written on its own and the work runs on every core. OUT_DIR must
 // be empty or missing; the caller wipes it before a new generation.
@@ -180,6 +184,27 @@ std::vector<TreeFile> TreeFiles(const std::vector<std::string>& folders, std::ui
     return files;
 }
 
+// The files of one many-file tree: 99% of them 0 to 599 bytes, the others log-uniformly 600
+// bytes to 64 KiB, each in a folder drawn at random (the root included).
+std::vector<TreeFile> SmallFiles(const std::vector<std::string>& folders, std::uint64_t count,
+                                 std::uint64_t seed) {
+    Rng rng{seed};
+    std::vector<TreeFile> files;
+    files.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t slot = rng.Below(folders.size() + 1);
+        const std::string folder = slot == 0 ? "" : folders[slot - 1];
+        char name[32];
+        std::snprintf(name, sizeof name, "f%07llu", static_cast<unsigned long long>(i));
+        std::uint64_t bytes = rng.Below(600);
+        if (rng.Below(100) == 0) {
+            bytes = static_cast<std::uint64_t>(600.0 * std::pow(65536.0 / 600.0, rng.Unit()));
+        }
+        files.push_back({folder + name, bytes, Word(seed, 1000000 + i)});
+    }
+    return files;
+}
+
 enum class Kind { kSame, kChanged, kMissing, kExtra };
 
 void AddTree(std::vector<Job>& jobs, const std::string& dir,
@@ -199,6 +224,12 @@ void AddTree(std::vector<Job>& jobs, const std::string& dir,
                 jobs.push_back({base, verify, f.seed, 0, f.size, UINT64_MAX, true});
                 break;
             case Kind::kChanged:
+                // An empty file cannot differ in a byte: it differs by one byte more.
+                if (f.size == 0) {
+                    jobs.push_back({base, "", f.seed, 0, 0, UINT64_MAX, true});
+                    jobs.push_back({verify, "", f.seed, 0, 1, UINT64_MAX, true});
+                    break;
+                }
                 jobs.push_back({base, verify, f.seed, 0, f.size, f.seed % f.size, true});
                 break;
             case Kind::kMissing:
@@ -235,13 +266,32 @@ std::vector<Kind> PickDifferences(const std::vector<TreeFile>& files, std::uint6
 
 }  // namespace
 
+// The --many form: FILES files a side in FOLDERS folders of 20 x 20 x ... layout.
+int WriteManyFiles(const std::string& out, std::uint64_t count, std::uint64_t folderCount) {
+    const auto folders = FolderNames({20, 20, 50, 50}, folderCount);
+    const auto files = SmallFiles(folders, count, kSeed + 6);
+    MakeDir(out);
+    const auto kinds =
+        PickDifferences(files, std::max<std::uint64_t>(3, count / 1000), out + "/expected.txt");
+    std::vector<Job> jobs;
+    AddTree(jobs, out, folders, files, kinds);
+    RunAll(jobs);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%d\n", kVersion);
         return 0;
     }
+    if (argc == 5 && std::strcmp(argv[1], "--many") == 0) {
+        return WriteManyFiles(argv[2], std::strtoull(argv[3], nullptr, 10),
+                              std::strtoull(argv[4], nullptr, 10));
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: gen_data OUT_DIR SCALE | gen_data --version\n");
+        std::fprintf(stderr,
+                     "usage: gen_data OUT_DIR SCALE | gen_data --many OUT_DIR FILES FOLDERS | "
+                     "gen_data --version\n");
         return 2;
     }
     const std::string out = argv[1];

@@ -20,7 +20,7 @@ struct CommandLine {
 // Options may come before, between or after the paths; "--" ends them, so a path that starts
 // with '-' is taken after it. --help and --version win over everything that follows them.
 // --snapshot LIST and --against LIST take one path, the tree, instead of two.
-// Paths are taken as given; one longer than the record holds (259 characters) is refused.
+// Paths are taken as given; one longer than the system can name (4,095 bytes) is refused.
 CommandLine ParseArguments(int argc, char** argv);
 
 // The usage text of --help: the synopsis, the options and the exit statuses.

@@ -56,6 +56,8 @@ const char* OutcomeName(RunOutcome outcome) {
             return "verify_unreadable";
         case RunOutcome::KindMismatch:
             return "file_against_folder";
+        case RunOutcome::OutOfMemory:
+            return "not_enough_memory";
         case RunOutcome::BaseTooManyFolders:
             return "base_too_many_folders";
         case RunOutcome::VerifyTooManyFolders:

@@ -5,6 +5,7 @@
 // printed on a cleared status line, which is then drawn again under it.
 #pragma once
 
+#include "path_text.h"
 #include "verify_state.h"
 
 // The engine's line observer: prints one report line on stdout with "\n" in place of its
@@ -21,7 +22,7 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 
 // The diagnostic for a line's facts, "qorin-verify: PATH: REASON\n" into `out`, or false when
 // the line names nothing that failed. `out` holds kDiagnosticCapacity bytes.
-inline constexpr std::size_t kDiagnosticCapacity = 4 * 1024 + 256;
+inline constexpr std::size_t kDiagnosticCapacity = kLineCapacity + 256;
 bool FormatDiagnostic(const LineFacts& facts, char* out);
 // The reason of a diagnostic: the system's text for facts.error, or what a refused path is.
 void FormatReason(const LineFacts& facts, char* out, std::size_t capacity);

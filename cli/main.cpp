@@ -168,8 +168,8 @@ void PrintSnapshotSummary() {
 void NoteListEntry(const char* list, const char* tree) {
     char* entry = verifyState().listEntry;
     entry[0] = '\0';
-    char listPath[4096];
-    char treePath[4096];
+    char listPath[kPathCapacity];
+    char treePath[kPathCapacity];
     if (std::strcmp(list, "-") == 0 || !CanonicalPath(list, listPath, sizeof listPath) ||
         !CanonicalPath(tree, treePath, sizeof treePath)) {
         return;
@@ -178,7 +178,7 @@ void NoteListEntry(const char* list, const char* tree) {
     if (length == 1) length = 0;  // the root "/", below which every path lies
     if (std::strncmp(listPath, treePath, length) != 0 || listPath[length] != kPathSeparator) return;
     const char* inside = listPath + length + 1;
-    if (std::strlen(inside) < static_cast<std::size_t>(kEntryCapacity)) {
+    if (std::strlen(inside) < static_cast<std::size_t>(kPathCapacity)) {
         std::memcpy(entry, inside, std::strlen(inside) + 1);
     }
 }

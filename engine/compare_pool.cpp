@@ -1,6 +1,8 @@
 // The pool of comparing threads.
 #include "compare_pool.h"
 
+#include <atomic>
+
 #include "file_compare.h"
 #include "path_text.h"
 #include "verify_state.h"
@@ -19,16 +21,19 @@ CompareResult Unpacked(int value) {
     return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 8};
 }
 
+std::atomic_ref<int> VerdictOf(int k) {
+    return std::atomic_ref<int>(verifyState().plan.verdict[static_cast<std::size_t>(k)]);
+}
+
 }  // namespace
 
 void PairPaths(int k, char* baseFile, char* verifyFile) {
-    static_assert(kPairPathCapacity == kPathCapacity + kEntryCapacity + 2);
     VerifyState& s = verifyState();
     // Each side's own entry names its file: on a case-sensitive file system a correctly
     // copied DOCS/a.txt must be found as DOCS/a.txt, not as the Base spelling Docs/a.txt.
-    JoinPath(baseFile, kPairPathCapacity, s.basePath, s.baseFiles.entry[s.plan.baseEntry[k]]);
-    JoinPath(verifyFile, kPairPathCapacity, s.verifyPath,
-             s.verifyFiles.entry[s.plan.verifyEntry[k]]);
+    const std::size_t pair = static_cast<std::size_t>(k);
+    JoinPath(baseFile, kPairPathCapacity, s.basePath, s.baseFiles[s.plan.baseEntry[pair]]);
+    JoinPath(verifyFile, kPairPathCapacity, s.verifyPath, s.verifyFiles[s.plan.verifyEntry[pair]]);
 }
 
 CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
@@ -40,8 +45,7 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
 
 ComparePool::ComparePool(int threads, int pairCount, PairWork work)
     : pairCount_(pairCount), work_(work) {
-    ComparePlan& plan = verifyState().plan;
-    for (int k = 0; k < pairCount; ++k) plan.verdict[k].store(kPending);
+    for (int k = 0; k < pairCount; ++k) VerdictOf(k).store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
         started_.fetch_add(1);
     }
@@ -63,13 +67,14 @@ void ComparePool::Work() {
             result = work_(k, lastPairs ? idle : 0);
             busy_.fetch_sub(1);
         }
-        s.plan.verdict[k].store(Packed(result));
-        s.plan.verdict[k].notify_all();
+        const std::atomic_ref<int> verdict = VerdictOf(k);
+        verdict.store(Packed(result));
+        verdict.notify_all();
     }
 }
 
 CompareResult ComparePool::Result(int k) {
-    std::atomic<int>& verdict = verifyState().plan.verdict[k];
+    const std::atomic_ref<int> verdict = VerdictOf(k);
     for (int v = verdict.load();; v = verdict.load()) {
         if (v != kPending) return Unpacked(v);
         verdict.wait(kPending);

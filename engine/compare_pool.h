@@ -7,6 +7,7 @@
 
 #include "file_compare.h"
 #include "run_threads.h"
+#include "verify_state.h"
 
 class SpinningReader;
 
@@ -48,5 +49,5 @@ class ComparePool {
 
 // The full paths of pair k of verifyState().plan: its Base file and the Verify entry it
 // consumed, each under its own root. Each holds kPairPathCapacity bytes.
-inline constexpr int kPairPathCapacity = 260 + 256 + 2;
+inline constexpr int kPairPathCapacity = kPathCapacity;
 void PairPaths(int k, char* baseFile, char* verifyFile);

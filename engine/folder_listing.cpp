@@ -14,9 +14,9 @@
 
 namespace {
 
-// The search pattern root/*, or root/rel/*. A root and an entry always fit the buffer.
+// The search pattern root/*, or root/rel/*. A folder path the platform can name fits.
 void BuildPattern(char* pattern, std::size_t capacity, const char* root, const char* rel) {
-    char folder[kPathCapacity + kEntryCapacity + 2];
+    char folder[kPathCapacity];
     if (rel == nullptr) {
         std::snprintf(folder, sizeof folder, "%s", root);
     } else {
@@ -29,117 +29,142 @@ bool IsDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// Writes the entry text for `name` into `entry`: the name, or rel/name. When it would not fit,
-// the full path that could not be stored goes into longPath and false is returned.
-bool StoreEntry(char* entry, const char* root, const char* rel, const char* name, char* longPath) {
-    int length = rel == nullptr
-                     ? std::snprintf(entry, kEntryCapacity, "%s", name)
-                     : std::snprintf(entry, kEntryCapacity, "%s%c%s", rel, kPathSeparator, name);
-    if (length < kEntryCapacity) return true;
-    char relative[2 * kEntryCapacity + 2];
-    if (rel == nullptr) {
-        std::snprintf(relative, sizeof relative, "%s", name);
-    } else {
-        std::snprintf(relative, sizeof relative, "%s%c%s", rel, kPathSeparator, name);
+// Appends the entry text for `name` to `list`: the name, or rel/name. An entry whose full
+// path the platform cannot name is not stored: that path goes into longPath.
+int StoreEntry(PathList& list, const char* root, const char* rel, const char* name,
+               char* longPath) {
+    const std::size_t relLength = rel != nullptr ? std::strlen(rel) : 0;
+    const std::size_t nameLength = std::strlen(name);
+    const std::size_t entryLength = rel != nullptr ? relLength + 1 + nameLength : nameLength;
+    if (JoinedLength(root, entryLength) > static_cast<std::size_t>(kMaxPathBytes)) {
+        char relative[kLongPathCapacity];
+        if (rel == nullptr) {
+            std::snprintf(relative, sizeof relative, "%s", name);
+        } else {
+            std::snprintf(relative, sizeof relative, "%s%c%s", rel, kPathSeparator, name);
+        }
+        JoinPath(longPath, kLongPathCapacity, root, relative);
+        return kListTooLong;
     }
-    JoinPath(longPath, kLongPathCapacity, root, relative);
-    return false;
+    if (list.Count() == kMaxListEntries) return kListTooMany;
+    return list.Append(rel, relLength, kPathSeparator, name, nameLength) ? 0 : kListNoMemory;
 }
 
-// Walks one folder and calls take(data) for every entry other than "." and "..". take
-// returns 0 to go on, or a result that ends the walk. -1 when the search cannot be started or
-// the folder cannot be read to its end (LastFileError() then says why).
-template <typename Take>
-int WalkFolder(const char* root, const char* rel, FindDetail detail, Take take) {
-    char pattern[kPathCapacity + kEntryCapacity + 4];
-    BuildPattern(pattern, sizeof pattern, root, rel);
-    WIN32_FIND_DATAA data;
-    FindSearch search(pattern, &data, detail);
-    if (!search.IsOpen()) return -1;
-    do {
-        if (IsDotEntry(data.cFileName)) continue;
-        if (const int result = take(data); result != 0) return result;
-    } while (search.Next(&data));
-    return search.Error() == 0 ? 0 : -1;
+// An identity the system could not tell is all zero and matches no other.
+bool SameFolder(const FolderId& a, const FolderId& b) { return a == b && !(a == FolderId{0, 0}); }
+
+// Notes the identity of folder `walk` of `tree` and tells whether one of its ancestors, up to
+// the root, has the same. False (nothing noted) when memory ran out.
+bool NoteIdentity(TreeFolders& tree, int walk, const FindSearch& search, bool* loop) {
+    FolderId id{0, 0};
+    if (!search.FolderIdentity(&id)) id = FolderId{0, 0};
+    const std::size_t slot = static_cast<std::size_t>(walk + 1);
+    if (tree.id.size() <= slot && !tree.id.Resize(slot + 1)) return false;
+    tree.id[slot] = id;
+    *loop = false;
+    for (int p = walk; p >= 0 && !*loop;) {
+        p = tree.parent[static_cast<std::size_t>(p)];
+        *loop = SameFolder(id, tree.id[static_cast<std::size_t>(p + 1)]);
+    }
+    return true;
 }
 
 // Takes one file of the folder listed under `slot` into the tree's file list.
 void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
                  const WIN32_FIND_DATAA& data) {
     if (files.problemSlot >= 0) return;
-    if (files.collected == kFileListCapacity) {
+    if (const int stored = StoreEntry(*files.list, root, rel, data.cFileName, files.longPath);
+        stored != 0) {
         files.problemSlot = slot;
-        files.problem = kListTooMany;
+        files.problem = stored;
         return;
     }
-    if (!StoreEntry(files.entry[files.collected], root, rel, data.cFileName, files.longPath)) {
-        files.problemSlot = slot;
-        files.problem = kListTooLong;
-        return;
-    }
+    // The checksum list kept inside the tree is not one of its files.
     const char* listEntry = verifyState().listEntry;
-    if (listEntry[0] != '\0' && std::strcmp(files.entry[files.collected], listEntry) == 0) return;
-    ++files.collected;
-    ++files.slotFiles[slot];
+    const PathList& list = *files.list;
+    if (listEntry[0] != '\0' && std::strcmp(list[list.Count() - 1], listEntry) == 0) {
+        files.list->Truncate(list.Count() - 1);
+        return;
+    }
+    ++files.slotFiles[static_cast<std::size_t>(slot)];
 }
 
 // Sums the work bytes of the files of the slots taken from `next`, one slot at a time;
 // first[slot] is the slot's first file.
-void SumSlots(const char* root, TreeFiles& files, const int* first, int slotCount,
+void SumSlots(const char* root, TreeFiles& files, const GrowingArray<int>& first, int slotCount,
               std::atomic<int>& next) {
+    const PathList& list = *files.list;
     for (int slot = next.fetch_add(1); slot < slotCount; slot = next.fetch_add(1)) {
+        const std::size_t at = static_cast<std::size_t>(slot);
         double work = 0.0;
-        for (int i = first[slot]; i < first[slot] + files.slotFiles[slot]; ++i) {
-            char path[kPathCapacity + kEntryCapacity + 2];
-            JoinPath(path, sizeof path, root, files.entry[i]);
+        for (int i = first[at]; i < first[at] + files.slotFiles[at]; ++i) {
+            char path[kPathCapacity];
+            JoinPath(path, sizeof path, root, list[i]);
             work += WorkBytesOf(FileSizeAt(path));
         }
-        files.slotWork[slot] = work;
+        files.slotWork[at] = work;
     }
 }
 
 }  // namespace
 
-int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFiles* files,
-               int slot) {
-    scratch.count = 0;
+int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFolders* tree,
+               int walk, TreeFiles* files) {
+    scratch.folders.Clear();
     if (root[0] == '\0') return -1;
+    const int slot = walk + 1;
     if (files != nullptr) {
-        files->slotFiles[slot] = 0;
-        files->slotWork[slot] = 0.0;
-    }
-    int count = 0;
-    const int listed =
-        WalkFolder(root, rel, FindDetail::DirectoryBitOnly, [&](const WIN32_FIND_DATAA& data) {
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                if (files != nullptr) CollectFile(*files, slot, root, rel, data);
-                return 0;
-            }
-            if (count == kFolderListCapacity) return kListTooMany;
-            if (!StoreEntry(scratch.folders.entry[count], root, rel, data.cFileName,
-                            scratch.tooLongPath)) {
-                return kListTooLong;
-            }
-            scratch.count = ++count;
-            return 0;
-        });
-    if (listed == -1) {
-        // A folder that failed part-way lists nothing at all: what was read of it is not
-        // all it holds.
-        scratch.count = 0;
-        if (files != nullptr) {
-            files->collected -= files->slotFiles[slot];
-            files->slotFiles[slot] = 0;
-            if (files->problemSlot == slot) files->problemSlot = -1;
+        const std::size_t need = static_cast<std::size_t>(slot) + 1;
+        if (files->slotFiles.size() < need &&
+            (!files->slotFiles.Resize(need) || !files->slotWork.Resize(need))) {
+            return kListNoMemory;
         }
+        files->slotFiles[static_cast<std::size_t>(slot)] = 0;
+        files->slotWork[static_cast<std::size_t>(slot)] = 0.0;
     }
-    return listed;
+    char pattern[kPathCapacity + 2];
+    BuildPattern(pattern, sizeof pattern, root, rel);
+    WIN32_FIND_DATAA data;
+    FindSearch search(pattern, &data, FindDetail::DirectoryBitOnly);
+    if (!search.IsOpen()) return -1;
+    if (tree != nullptr) {
+        bool loop = false;
+        if (!NoteIdentity(*tree, walk, search, &loop)) return kListNoMemory;
+        if (loop) return kListLoop;
+    }
+    do {
+        if (IsDotEntry(data.cFileName)) continue;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            if (files != nullptr) CollectFile(*files, slot, root, rel, data);
+            continue;
+        }
+        if (const int stored =
+                StoreEntry(scratch.folders, root, rel, data.cFileName, scratch.tooLongPath);
+            stored != 0) {
+            return stored;
+        }
+    } while (search.Next(&data));
+    if (search.Error() == 0) return 0;
+    // A folder that failed part-way lists nothing at all: what was read of it is not all it
+    // holds.
+    scratch.folders.Clear();
+    if (files != nullptr) {
+        const std::size_t at = static_cast<std::size_t>(slot);
+        files->list->Truncate(files->list->Count() - files->slotFiles[at]);
+        files->slotFiles[at] = 0;
+        if (files->problemSlot == slot) files->problemSlot = -1;
+    }
+    return -1;
 }
 
-void SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads) {
+bool SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads) {
     static_assert(kMaxRunThreads >= 1);
-    int first[kFolderListCapacity + 1];
-    for (int slot = 0, at = 0; slot < slotCount; at += files.slotFiles[slot++]) first[slot] = at;
+    GrowingArray<int> first;
+    if (!first.Resize(static_cast<std::size_t>(slotCount))) return false;
+    for (int slot = 0, at = 0; slot < slotCount; ++slot) {
+        first[static_cast<std::size_t>(slot)] = at;
+        at += files.slotFiles[static_cast<std::size_t>(slot)];
+    }
     std::atomic<int> next{0};
     std::thread helpers[kMaxRunThreads];
     const int wanted = threads - 1 < kMaxRunThreads ? threads - 1 : kMaxRunThreads;
@@ -150,4 +175,5 @@ void SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads)
     }
     SumSlots(root, files, first, slotCount, next);
     for (int t = 0; t < started; ++t) helpers[t].join();
+    return true;
 }

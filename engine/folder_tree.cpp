@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string_view>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
 #include "compare_pool.h"
 #include "file_system.h"
@@ -64,22 +61,26 @@ RunOutcome ReportTooLong(const Side& side, const char* path) {
     return side.tooLong;
 }
 
-// Notes a folder of one tree (rel null: its root) that could not be listed.
-void NoteUnlisted(const Side& side, const char* rel, int error) {
+// Notes a folder of one tree (rel null: its root) that could not be listed. False when memory
+// ran out.
+bool NoteUnlisted(const Side& side, const char* rel, int error) {
     UnlistedFolders& unlisted = *side.unlisted;
-    if (unlisted.count == kFolderListCapacity + 1) return;  // more than the tree can hold
-    std::memcpy(unlisted.entry[unlisted.count], rel != nullptr ? rel : "",
-                rel != nullptr ? std::strlen(rel) + 1 : 1);
-    unlisted.error[unlisted.count++] = error;
+    if (!unlisted.error.Reserve(unlisted.error.size() + 1) ||
+        !unlisted.entries.Append(rel != nullptr ? rel : "",
+                                 rel != nullptr ? std::strlen(rel) : 0)) {
+        return false;
+    }
+    unlisted.error.Append(error);  // cannot fail: reserved above
+    return true;
 }
 
 // The CANNOT LIST FOLDER lines of one tree, each with its full path and reason.
 void ReportUnlisted(const Side& side) {
     VerifyState& s = verifyState();
     const UnlistedFolders& unlisted = *side.unlisted;
-    for (int i = 0; i < unlisted.count; ++i) {
-        const char* rel = unlisted.entry[i][0] != '\0' ? unlisted.entry[i] : nullptr;
-        char full[kPathCapacity + kEntryCapacity + 2];
+    for (int i = 0; i < unlisted.entries.Count(); ++i) {
+        const char* rel = unlisted.entries[i][0] != '\0' ? unlisted.entries[i] : nullptr;
+        char full[kPathCapacity];
         if (rel == nullptr || !JoinPath(full, sizeof full, side.root, rel)) {
             std::snprintf(full, sizeof full, "%s", side.root);
         }
@@ -88,7 +89,7 @@ void ReportUnlisted(const Side& side) {
         AppendReport(line, {.kind = LineKind::CannotListFolder,
                             .root = side.root,
                             .relative = rel,
-                            .error = unlisted.error[i],
+                            .error = unlisted.error[static_cast<std::size_t>(i)],
                             .failedPath = full});
         s.reportChanged.store(1);
         s.unreadableFolders.fetch_add(1);
@@ -100,13 +101,13 @@ void ReportUnlisted(const Side& side) {
 bool BelowUnlisted(const char* entry) {
     const VerifyState& s = verifyState();
     for (const UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
-        for (int i = 0; i < unlisted->count; ++i) {
-            const char* folder = unlisted->entry[i];
+        for (int i = 0; i < unlisted->entries.Count(); ++i) {
+            const char* folder = unlisted->entries[i];
             const std::size_t length = std::strlen(folder);
             if (length == 0 || std::strlen(entry) <= length || entry[length] != kPathSeparator) {
                 continue;
             }
-            char head[kEntryCapacity];
+            char head[kPathCapacity];  // a relative entry is shorter than its full path
             std::memcpy(head, entry, length);
             head[length] = '\0';
             if (NamesMatch(head, folder)) return true;
@@ -117,7 +118,7 @@ bool BelowUnlisted(const char* entry) {
 
 bool AnyUnlisted() {
     const VerifyState& s = verifyState();
-    return s.baseUnlisted.count > 0 || s.verifyUnlisted.count > 0;
+    return s.baseUnlisted.entries.Count() > 0 || s.verifyUnlisted.entries.Count() > 0;
 }
 
 // The outcome of collecting one tree, with the line naming a path that did not fit. It is
@@ -128,30 +129,59 @@ RunOutcome Reported(RunOutcome outcome, const Side& side, const FolderScratch& s
 
 constexpr RunOutcome kContinue = RunOutcome::Completed;
 
+// The outcome of a listing that did not list its folder's subfolders, other than one that
+// could not be read.
+RunOutcome ListingOutcome(int listed, const Side& side) {
+    switch (listed) {
+        case kListTooMany:
+            return side.tooManyFolders;
+        case kListTooLong:
+            return side.tooLong;
+        default:
+            return RunOutcome::OutOfMemory;
+    }
+}
+
 // Phases 1 and 2: the folders of one tree, breadth-first, into `folders`. Each folder is
 // read once: its files are collected into `files` in the same pass, in the order the file
-// listing takes them over (the root's, then folder by folder). `quit` ends the collection
-// early, as a stop does, when the other tree's collection has already ended the run.
-RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
-                       std::atomic<int>& count, FolderScratch& scratch, TreeFiles& files,
-                       const std::atomic<bool>* quit) {
-    files.collected = 0;
+// listing takes them over (the root's, then folder by folder). A folder that is one of its own
+// ancestors (a link back up the tree) is kept in the list but not read. `quit` ends the
+// collection early, as a stop does, when the other tree's collection has already ended the run.
+RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>& count,
+                       FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit) {
+    folders.entries.Clear();
+    folders.parent.Clear();
+    folders.id.Clear();
+    folders.loops.Clear();
+    files.list->Clear();
+    files.slotFiles.Clear();
+    files.slotWork.Clear();
     files.problemSlot = -1;
     for (int walk = -1; walk < count.load(); ++walk) {
-        const char* rel = walk < 0 ? nullptr : folders.entry[walk];
-        const int listed = ListFolder(side.root, rel, scratch, &files, walk + 1);
+        const char* rel = walk < 0 ? nullptr : folders.entries[walk];
+        const int listed = ListFolder(side.root, rel, scratch, &folders, walk, &files);
+        if (listed == kListLoop) {
+            if (!folders.loops.Append(walk)) return RunOutcome::OutOfMemory;
+            continue;
+        }
         if (listed == -1) {
-            NoteUnlisted(side, rel, LastFileError());
+            if (!NoteUnlisted(side, rel, LastFileError())) return RunOutcome::OutOfMemory;
             // A root that cannot be listed leaves nothing to verify.
             if (rel == nullptr || verifyState().keepGoing.load() == 0) return side.unreadable;
             continue;
         }
-        if (listed == kListTooMany) return side.tooManyFolders;
-        if (listed == kListTooLong) return side.tooLong;
-        for (int i = 0; i < scratch.count; ++i) {
+        if (listed != 0) return ListingOutcome(listed, side);
+        if (files.problemSlot >= 0 && files.problem == kListNoMemory) {
+            return RunOutcome::OutOfMemory;
+        }
+        const PathList& found = scratch.folders;
+        for (int i = 0; i < found.Count(); ++i) {
             const int at = count.load();
-            if (at == kFolderListCapacity) return side.tooManyFolders;
-            std::memcpy(folders.entry[at], scratch.folders.entry[i], kEntryCapacity);
+            if (at == kMaxListEntries) return side.tooManyFolders;
+            if (!folders.entries.Append(found[i], found.Length(i)) ||
+                !folders.parent.Append(walk)) {
+                return RunOutcome::OutOfMemory;
+            }
             count.store(at + 1);
             if (StopRequested() || (quit != nullptr && quit->load())) {
                 return RunOutcome::StoppedByUser;
@@ -161,25 +191,37 @@ RunOutcome CollectTree(const Side& side, PathList<kFolderListCapacity>& folders,
     return kContinue;
 }
 
+// The notes on the loops of one tree, in the order they were found.
+void ReportLoops(const Side& side, const TreeFolders& folders) {
+    for (std::size_t i = 0; i < folders.loops.size(); ++i) {
+        ReportProblem(report::kLinkLoop, LineKind::Note, side.root,
+                      folders.entries[folders.loops[i]]);
+    }
+}
+
 // Phases 1 and 2. On several threads, or with the two trees on different spinning disks, the
 // Verify tree is collected beside the Base tree; the outcome is still decided in order, the
-// Base tree's first. A listed Base tree is there already.
+// Base tree's first, and the notes on loops come in that order too: the Base tree's, then
+// (unless the Base tree ended the run) the Verify tree's. A listed Base tree is there already.
 RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan,
                         bool baseListed) {
     VerifyState& s = verifyState();
     s.verifyFolderCount.store(0);
     if (baseListed) {
-        return Reported(CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                                    s.verifyTreeFiles, nullptr),
-                        verify, s.verifyScratch);
+        const RunOutcome v = CollectTree(verify, s.verifyFolders, s.verifyFolderCount,
+                                         s.verifyScratch, s.verifyTreeFiles, nullptr);
+        ReportLoops(verify, s.verifyFolders);
+        return Reported(v, verify, s.verifyScratch);
     }
     if (plan.threads <= 1 && !plan.sidesAtOnce) {
         const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
                                          s.baseTreeFiles, nullptr);
+        ReportLoops(base, s.baseFolders);
         if (r != kContinue) return Reported(r, base, s.baseScratch);
-        return Reported(CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                                    s.verifyTreeFiles, nullptr),
-                        verify, s.verifyScratch);
+        const RunOutcome v = CollectTree(verify, s.verifyFolders, s.verifyFolderCount,
+                                         s.verifyScratch, s.verifyTreeFiles, nullptr);
+        ReportLoops(verify, s.verifyFolders);
+        return Reported(v, verify, s.verifyScratch);
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
@@ -197,62 +239,66 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     } else if (baseOutcome == kContinue) {
         collectVerify();
     }
+    ReportLoops(base, s.baseFolders);
     if (baseOutcome != kContinue) return Reported(baseOutcome, base, s.baseScratch);
+    ReportLoops(verify, s.verifyFolders);
     return Reported(verifyOutcome, verify, s.verifyScratch);
 }
 
 // Against a checksum list, which has no place for folders without files, a Verify folder
 // without a file anywhere below it cannot be told from one that was there when the list was
 // made: it is never extra, so that a copy verifies against its own snapshot. Flags, per
-// Verify folder, those with a file below them.
-std::vector<unsigned char> FoldersHoldingFiles(int verifyCount) {
+// Verify folder, those with a file below them. False when memory ran out.
+bool FlagFoldersHoldingFiles(int verifyCount) {
     VerifyState& s = verifyState();
-    std::unordered_map<std::string_view, int> folderAt;
-    for (int v = 0; v < verifyCount; ++v) folderAt.emplace(s.verifyFolders.entry[v], v);
-    std::vector<unsigned char> holdsFiles(static_cast<std::size_t>(verifyCount), 0);
+    GrowingArray<unsigned char>& holdsFiles = s.folderHoldsFiles;
+    if (!holdsFiles.Fill(static_cast<std::size_t>(verifyCount), 0)) return false;
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.verifyTreeFiles.slotFiles[v + 1] == 0) continue;
+        if (s.verifyTreeFiles.slotFiles[static_cast<std::size_t>(v) + 1] == 0) continue;
         // The folder and each of its ancestors, up to one already marked.
-        for (std::string_view path = s.verifyFolders.entry[v];;) {
-            const auto found = folderAt.find(path);
-            if (found == folderAt.end() || holdsFiles[found->second] != 0) break;
-            holdsFiles[found->second] = 1;
-            const std::size_t cut = path.rfind(kPathSeparator);
-            if (cut == std::string_view::npos) break;
-            path = path.substr(0, cut);
+        for (int f = v; f >= 0 && holdsFiles[static_cast<std::size_t>(f)] == 0;
+             f = s.verifyFolders.parent[static_cast<std::size_t>(f)]) {
+            holdsFiles[static_cast<std::size_t>(f)] = 1;
         }
     }
-    return holdsFiles;
+    return true;
 }
 
 // Phase 3: every Base folder paired with at most one Verify folder.
-void MatchFolders(bool baseListed) {
+RunOutcome MatchFolders(bool baseListed) {
     VerifyState& s = verifyState();
     const int verifyCount = s.verifyFolderCount.load();
-    std::memset(s.folderMatched, 0, static_cast<std::size_t>(verifyCount));
-    s.matchIndex.Build(s.verifyFolders.entry[0], kEntryCapacity, verifyCount);
+    const PathList& baseFolders = s.baseFolders.entries;
+    const PathList& verifyFolders = s.verifyFolders.entries;
     const int baseCount = s.baseFolderCount.load();
-    int partner[kFolderListCapacity];
-    s.matchIndex.Pair(s.baseFolders.entry[0], kEntryCapacity, baseCount, partner, s.folderMatched);
+    if (!s.folderMatched.Fill(static_cast<std::size_t>(verifyCount), 0) ||
+        !s.folderPartner.Resize(static_cast<std::size_t>(baseCount)) ||
+        !s.matchIndex.Build(verifyFolders)) {
+        return RunOutcome::OutOfMemory;
+    }
+    s.matchIndex.Pair(baseFolders, s.folderPartner.data(), s.folderMatched.data());
     const bool anyUnlisted = AnyUnlisted();
     for (int b = 0; b < baseCount; ++b) {
-        if (partner[b] < 0 && !(anyUnlisted && BelowUnlisted(s.baseFolders.entry[b]))) {
+        if (s.folderPartner[static_cast<std::size_t>(b)] < 0 &&
+            !(anyUnlisted && BelowUnlisted(baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
             ReportProblem(report::kMissingFolder, LineKind::MissingFolder, s.verifyPath,
-                          s.baseFolders.entry[b]);
+                          baseFolders[b]);
         }
         s.foldersVerified.fetch_add(1);
     }
     s.extraFolders.store(0);
-    const std::vector<unsigned char> holdsFiles =
-        baseListed ? FoldersHoldingFiles(verifyCount) : std::vector<unsigned char>();
+    if (baseListed && !FlagFoldersHoldingFiles(verifyCount)) return RunOutcome::OutOfMemory;
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.folderMatched[v] != 0 || (baseListed && holdsFiles[v] == 0)) continue;
-        if (anyUnlisted && BelowUnlisted(s.verifyFolders.entry[v])) continue;
+        if (s.folderMatched[static_cast<std::size_t>(v)] != 0 ||
+            (baseListed && s.folderHoldsFiles[static_cast<std::size_t>(v)] == 0)) {
+            continue;
+        }
+        if (anyUnlisted && BelowUnlisted(verifyFolders[v])) continue;
         s.extraFolders.fetch_add(1);
-        ReportProblem(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath,
-                      s.verifyFolders.entry[v]);
+        ReportProblem(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath, verifyFolders[v]);
     }
+    return kContinue;
 }
 
 // The slots whose files phase 4 takes over: every folder's, or those before a problem.
@@ -268,40 +314,45 @@ RunOutcome TakeOverFiles(const Side& side, int folderCount, const TreeFiles& fil
     for (int slot = 0; slot <= folderCount; ++slot) {
         if (slot == files.problemSlot) {
             if (files.problem == kListTooMany) return side.tooManyFiles;
+            if (files.problem == kListNoMemory) return RunOutcome::OutOfMemory;
             return ReportTooLong(side, files.longPath);
         }
-        if (addsWork) s.totalBytes.store(s.totalBytes.load() + files.slotWork[slot]);
-        fileCount.store(fileCount.load() + files.slotFiles[slot]);
+        const std::size_t at = static_cast<std::size_t>(slot);
+        if (addsWork) s.totalBytes.store(s.totalBytes.load() + files.slotWork[at]);
+        fileCount.store(fileCount.load() + files.slotFiles[at]);
     }
     return kContinue;
 }
 
 // Phase 5, the plan: every Base file paired with at most one Verify file. Pairing depends on
 // names alone, so the pairs are known before any comparison, and the pool can read ahead while
-// the run takes the verdicts in order.
+// the run takes the verdicts in order. The number of pairs, or -1 when memory ran out.
 int PlanPairs() {
     VerifyState& s = verifyState();
     ComparePlan& plan = s.plan;
     const int baseCount = s.baseFileCount.load();
     const int verifyCount = s.verifyFileCount.load();
-    std::memset(plan.consumed, 0, static_cast<std::size_t>(verifyCount));
-    s.matchIndex.Build(s.verifyFiles.entry[0], kEntryCapacity, verifyCount);
+    const std::size_t bases = static_cast<std::size_t>(baseCount);
+    if (!plan.consumed.Fill(static_cast<std::size_t>(verifyCount), 0) ||
+        !plan.first.Resize(bases + 1) || !plan.baseEntry.Resize(bases) ||
+        !plan.verifyEntry.Resize(bases) || !s.matchIndex.Build(s.verifyFiles)) {
+        return -1;
+    }
     // The partner of Base file b lands in verifyEntry[b]; the pairs are then packed in Base
     // order in place, which never writes past the partner still to be read (pairs <= b).
-    s.matchIndex.Pair(s.baseFiles.entry[0], kEntryCapacity, baseCount, plan.verifyEntry,
-                      plan.consumed);
+    s.matchIndex.Pair(s.baseFiles, plan.verifyEntry.data(), plan.consumed.data());
     int pairs = 0;
     const bool anyUnlisted = AnyUnlisted();
-    for (int b = 0; b < baseCount; ++b) {
+    for (std::size_t b = 0; b < bases; ++b) {
         plan.first[b] = pairs;
         // What lies below a folder that could not be listed is not compared.
         if (const int v = plan.verifyEntry[b];
-            v >= 0 && !(anyUnlisted && BelowUnlisted(s.baseFiles.entry[b]))) {
-            plan.baseEntry[pairs] = b;
-            plan.verifyEntry[pairs++] = v;
+            v >= 0 && !(anyUnlisted && BelowUnlisted(s.baseFiles[static_cast<int>(b)]))) {
+            plan.baseEntry[static_cast<std::size_t>(pairs)] = static_cast<int>(b);
+            plan.verifyEntry[static_cast<std::size_t>(pairs++)] = v;
         }
     }
-    plan.first[baseCount] = pairs;
+    plan.first[bases] = pairs;
     return pairs;
 }
 
@@ -316,7 +367,8 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
     for (int b = 0; b < baseCount; ++b) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);  // the turn of this file has begun
-        for (int k = plan.first[b]; k < plan.first[b + 1]; ++k) {
+        const std::size_t at = static_cast<std::size_t>(b);
+        for (int k = plan.first[at]; k < plan.first[at + 1]; ++k) {
             const CompareResult result = pool != nullptr       ? pool->Result(k)
                                          : spinning != nullptr ? ComparePair(k, 0, spinning)
                                                                : work(k, 0);
@@ -325,17 +377,18 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];
                 PairPaths(k, baseFile, verifyFile);
-                ReportBadFile(result, s.verifyPath, s.verifyFiles.entry[plan.verifyEntry[k]],
+                ReportBadFile(result, s.verifyPath,
+                              s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]],
                               baseFile, verifyFile);
             }
             // A comparison that a stop request cut short never counts towards a completed run.
             if (StopRequested()) return false;
         }
-        if (plan.first[b] == plan.first[b + 1] &&
-            !(anyUnlisted && BelowUnlisted(s.baseFiles.entry[b]))) {
+        if (plan.first[at] == plan.first[at + 1] &&
+            !(anyUnlisted && BelowUnlisted(s.baseFiles[b]))) {
             s.missingFiles.fetch_add(1);
             ReportProblem(report::kMissingFile, LineKind::MissingFile, s.verifyPath,
-                          s.baseFiles.entry[b]);
+                          s.baseFiles[b]);
         }
     }
     return true;
@@ -343,22 +396,32 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
 
 // A spinning disk's pairs are compared through one reader; a listed Base tree has no Base
 // bytes to read, and its pairs go to `work` on the plan's threads like any other.
-bool CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
+RunOutcome CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
     const int pairs = PlanPairs();
+    if (pairs < 0) return RunOutcome::OutOfMemory;
+    bool completed;
     if (!baseListed && plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
         SpinningReader reader(plan.sidesAtOnce);
-        return TakeTurns(nullptr, &reader, work);
+        completed = TakeTurns(nullptr, &reader, work);
+    } else if (plan.threads <= 1 || pairs == 0) {
+        completed = TakeTurns(nullptr, nullptr, work);
+    } else {
+        if (!verifyState().plan.verdict.Resize(static_cast<std::size_t>(pairs))) {
+            return RunOutcome::OutOfMemory;
+        }
+        ComparePool pool(plan.threads, pairs, work);
+        completed = TakeTurns(pool.Started() > 0 ? &pool : nullptr, nullptr, work);
     }
-    if (plan.threads <= 1 || pairs == 0) return TakeTurns(nullptr, nullptr, work);
-    ComparePool pool(plan.threads, pairs, work);
-    return TakeTurns(pool.Started() > 0 ? &pool : nullptr, nullptr, work);
+    return completed ? kContinue : RunOutcome::StoppedByUser;
 }
 
 // Phase 4 of one side: the work bytes of its files (into totalBytes when `addsWork`, summed
 // on `threads`), then the files taken over.
 RunOutcome TakeSideFiles(const Side& side, int folderCount, TreeFiles& files,
                          std::atomic<int>& fileCount, bool addsWork, int threads) {
-    if (addsWork) SumFileWork(side.root, files, TakenSlots(folderCount, files), threads);
+    if (addsWork && !SumFileWork(side.root, files, TakenSlots(folderCount, files), threads)) {
+        return RunOutcome::OutOfMemory;
+    }
     return TakeOverFiles(side, folderCount, files, fileCount, addsWork);
 }
 
@@ -372,8 +435,10 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    s.baseUnlisted.count = 0;
-    s.verifyUnlisted.count = 0;
+    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
+        unlisted->entries.Clear();
+        unlisted->error.Clear();
+    }
     const RunOutcome collected = CollectTrees(base, verify, plan, baseListed);
     // The folders that could not be listed are named before the run goes on or ends; those of
     // the Verify tree only when its collection was not cut short by the Base tree's end.
@@ -384,7 +449,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.matchingFolders.store(1);
     s.scanningFolders.store(0);
     s.missingFolders.store(0);
-    MatchFolders(baseListed);
+    if (RunOutcome r = MatchFolders(baseListed); r != kContinue) return r;
 
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
@@ -409,17 +474,16 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.missingFiles.store(0);
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
-    if (!CompareAllFiles(plan, work, baseListed)) return RunOutcome::StoppedByUser;
+    if (RunOutcome r = CompareAllFiles(plan, work, baseListed); r != kContinue) return r;
 
     s.extraFiles.store(0);
     const int verifyCount = s.verifyFileCount.load();
     const bool anyUnlisted = AnyUnlisted();
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.plan.consumed[v] != 0) continue;
-        if (anyUnlisted && BelowUnlisted(s.verifyFiles.entry[v])) continue;
+        if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
+        if (anyUnlisted && BelowUnlisted(s.verifyFiles[v])) continue;
         s.extraFiles.fetch_add(1);
-        ReportProblem(report::kExtraFile, LineKind::ExtraFile, s.verifyPath,
-                      s.verifyFiles.entry[v]);
+        ReportProblem(report::kExtraFile, LineKind::ExtraFile, s.verifyPath, s.verifyFiles[v]);
     }
 
     s.comparingFiles.store(0);
@@ -441,9 +505,11 @@ RunOutcome CollectBaseTree(int threads) {
     const Side base = BaseSide();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    s.baseUnlisted.count = 0;
+    s.baseUnlisted.entries.Clear();
+    s.baseUnlisted.error.Clear();
     const RunOutcome collected = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
                                              s.baseTreeFiles, nullptr);
+    ReportLoops(base, s.baseFolders);
     ReportUnlisted(base);
     if (collected != kContinue) return Reported(collected, base, s.baseScratch);
     s.scanningFolders.store(0);

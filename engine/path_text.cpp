@@ -22,6 +22,12 @@ bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel
     return true;
 }
 
+std::size_t JoinedLength(const char* root, std::size_t relLength) {
+    const std::size_t rootLength = std::strlen(root);
+    const bool rootHasSeparator = rootLength > 0 && root[rootLength - 1] == kPathSeparator;
+    return rootLength + (rootHasSeparator ? 0 : 1) + relLength;
+}
+
 namespace {
 
 // A backslash in a name is shown escaped, unless it is the separator: where it is, no name

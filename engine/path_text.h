@@ -3,12 +3,18 @@
 
 #include <cstddef>
 
-// Room for a report line: its prefix, a root and an entry with every byte shown as \xHH.
-inline constexpr std::size_t kLineCapacity = 4 * 1024 + 64;
+#include "file_system.h"
+
+// Room for a report line: its prefix and the longest path a line names (a path the platform
+// can name, a separator and one more name), with every byte shown as \xHH.
+inline constexpr std::size_t kLineCapacity = 4 * (kMaxPathBytes + 1 + kMaxNameBytes + 1) + 64;
 
 // Writes root, the separator and rel into out. A root that already ends in the separator
 // (the file-system root "/") gets no second one. False, with out empty, when it does not fit.
 bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel);
+
+// The length of root joined with a relative path of relLength bytes, as JoinPath makes it.
+std::size_t JoinedLength(const char* root, std::size_t relLength);
 
 // Formats a report line whose one %s is the path root (joined with rel when rel is not null).
 // Control bytes (0x00-0x1F, 0x7F) of the path are shown as \xHH, so a name holding a line feed

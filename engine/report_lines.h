@@ -14,6 +14,7 @@ inline constexpr char kExtraFile[] = "EXTRA FILE: %s\r\n";
 inline constexpr char kPathTooLong[] = "PATH TOO LONG: %s\r\n";
 inline constexpr char kCannotListFolder[] = "CANNOT LIST FOLDER: %s\r\n";
 inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....\r\n";
+inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s\r\n";
 inline constexpr char kCachedReads[] =
     "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....\r\n";
 
@@ -23,14 +24,16 @@ inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....\r\n";
 inline constexpr char kVerifyUnreadable[] = "UNABLE TO OPEN Verify Path .....\r\n";
 inline constexpr char kKindMismatch[] =
     "UNABLE TO VERIFY a File against a Disk or Folder .....\r\n";
+inline constexpr char kOutOfMemory[] = "UNABLE TO VERIFY - NOT ENOUGH MEMORY .....\r\n";
+// Formatted with the most entries a list can count.
 inline constexpr char kBaseTooManyFolders[] =
-    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 5000 FOLDERS .....\r\n";
+    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN %d FOLDERS .....\r\n";
 inline constexpr char kVerifyTooManyFolders[] =
-    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 5000 FOLDERS .....\r\n";
+    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN %d FOLDERS .....\r\n";
 inline constexpr char kBaseTooManyFiles[] =
-    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 50000 FILES .....\r\n";
+    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN %d FILES .....\r\n";
 inline constexpr char kVerifyTooManyFiles[] =
-    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 50000 FILES .....\r\n";
+    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN %d FILES .....\r\n";
 inline constexpr char kBasePathTooLong[] =
     "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....\r\n";
 inline constexpr char kVerifyPathTooLong[] =
@@ -38,10 +41,11 @@ inline constexpr char kVerifyPathTooLong[] =
 inline constexpr char kWorkerNotStarted[] = "UNABLE TO START THE VERIFICATION .....\r\n";
 
 // Room the reserve rule keeps free at the end of the report: the longest closing line
-// (the limit line of the Verify side, or the completion line with its 24-character time stamp)
-// and the note on cached reads with the largest count a run can reach (five digits).
-inline constexpr std::size_t kLongestClosingLine = sizeof kVerifyTooManyFiles - 1;
-inline constexpr std::size_t kLongestNoteLine = sizeof kCachedReads - 1 - 2 + 5;
+// (the folder limit line of the Verify side with its ten-digit count, or the completion line
+// with its 24-character time stamp) and the note on cached reads with the largest count a run
+// can reach (ten digits).
+inline constexpr std::size_t kLongestClosingLine = sizeof kVerifyTooManyFolders - 1 - 2 + 10;
+inline constexpr std::size_t kLongestNoteLine = sizeof kCachedReads - 1 - 2 + 10;
 static_assert(kLongestClosingLine >= sizeof kCompleted - 1 - 2 + 24);
 
 }  // namespace report

@@ -2,6 +2,7 @@
 #include "run_start.h"
 
 #include <ctime>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -40,15 +41,19 @@ bool StartRun() {
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
+    bool started = false;
     try {
         std::thread(RunVerification, nullptr).detach();
-        return true;
+        started = true;
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (!started) {
         AppendClosingLine(report::kWorkerNotStarted,
                           {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
         s.reportChanged.store(1);
         s.outcome.store(RunOutcome::WorkerNotStarted);
         s.running.store(0, std::memory_order_release);
-        return false;
     }
+    return started;
 }

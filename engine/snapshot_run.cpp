@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kFullPathCapacity = kPathCapacity + kEntryCapacity + 2;
-
 ReadSource RunReadSource() {
     return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
 }
@@ -29,8 +27,8 @@ ReadSource RunReadSource() {
 // reason kept in fileHashes[k].error, when it cannot be read.
 CompareResult HashBaseFile(int k, int /*helpers*/) {
     VerifyState& s = verifyState();
-    char path[kFullPathCapacity];
-    JoinPath(path, sizeof path, s.basePath, s.baseFiles.entry[k]);
+    char path[kPathCapacity];
+    JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
     FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
     if (HashFile(path, RunReadSource(), hash.digest, hash.error) == HashResult::Unreadable) {
         return {Verdict::BaseUnreadable, 0};
@@ -43,8 +41,9 @@ CompareResult HashBaseFile(int k, int /*helpers*/) {
 // that is not a regular file (a FIFO, a device) differs, as in a tree run.
 CompareResult CheckListedPair(int k, int /*helpers*/) {
     VerifyState& s = verifyState();
-    char path[kFullPathCapacity];
-    JoinPath(path, sizeof path, s.verifyPath, s.verifyFiles.entry[s.plan.verifyEntry[k]]);
+    char path[kPathCapacity];
+    JoinPath(path, sizeof path, s.verifyPath,
+             s.verifyFiles[s.plan.verifyEntry[static_cast<std::size_t>(k)]]);
     Sha256Digest digest;
     int error = 0;
     switch (HashFile(path, RunReadSource(), digest, error)) {
@@ -56,7 +55,10 @@ CompareResult CheckListedPair(int k, int /*helpers*/) {
         case HashResult::Hashed:
             break;
     }
-    const bool equal = digest == s.fileHashes[static_cast<std::size_t>(s.plan.baseEntry[k])].digest;
+    const bool equal =
+        digest ==
+        s.fileHashes[static_cast<std::size_t>(s.plan.baseEntry[static_cast<std::size_t>(k)])]
+            .digest;
     return {equal ? Verdict::Equal : Verdict::Differs, 0};
 }
 
@@ -83,14 +85,14 @@ bool TakeHashes(ComparePool* pool) {
         const FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
         if (read) {
             line.clear();
-            AppendChecksumLine(line, hash.digest, s.baseFiles.entry[k]);
+            AppendChecksumLine(line, hash.digest, s.baseFiles[k]);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
         } else {
             s.badFiles.fetch_add(1);
             s.unreadableFiles.fetch_add(1);
             if (s.unreadableObserver != nullptr) {
-                char path[kFullPathCapacity];
-                JoinPath(path, sizeof path, s.basePath, s.baseFiles.entry[k]);
+                char path[kPathCapacity];
+                JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
                 s.unreadableObserver(path, hash.error);
             }
         }
@@ -98,7 +100,7 @@ bool TakeHashes(ComparePool* pool) {
     return true;
 }
 
-// A listed path too long for the run's entries: named as it would be in the Verify tree.
+// A listed path that the platform cannot name in the Verify tree: named as it would be there.
 RunOutcome ListedTooLong(const char* path) {
     char line[kLineCapacity];
     FormatPathLine(line, report::kPathTooLong, verifyState().verifyPath, path);
@@ -119,19 +121,23 @@ struct ImpliedFolder {
 RunOutcome LoadListedBase() {
     VerifyState& s = verifyState();
     const ChecksumList& list = *s.checksumList;
-    if (list.entries.size() > static_cast<std::size_t>(kFileListCapacity)) {
+    if (list.entries.size() > static_cast<std::size_t>(kMaxListEntries)) {
         return RunOutcome::BaseTooManyFiles;
     }
+    s.baseFiles.Clear();
+    s.baseFolders.entries.Clear();
     std::unordered_set<std::string_view> seen;
     std::vector<ImpliedFolder> folders;
-    s.fileHashes.resize(list.entries.size());
+    if (!s.fileHashes.Resize(list.entries.size())) return RunOutcome::OutOfMemory;
     int files = 0;
     for (const ChecksumEntry& entry : list.entries) {
         const char* path = list.Path(entry);
-        if (entry.pathLength >= static_cast<std::size_t>(kEntryCapacity)) {
+        // The path must name a file in the Verify tree that the platform can name.
+        if (JoinedLength(s.verifyPath, entry.pathLength) >
+            static_cast<std::size_t>(kMaxPathBytes)) {
             return ListedTooLong(path);
         }
-        std::memcpy(s.baseFiles.entry[files], path, entry.pathLength + 1);
+        if (!s.baseFiles.Append(path, entry.pathLength)) return RunOutcome::OutOfMemory;
         s.fileHashes[static_cast<std::size_t>(files)] = FileHash{entry.digest, 0};
         ++files;
         int depth = 0;
@@ -142,7 +148,7 @@ RunOutcome LoadListedBase() {
             ++depth;
         }
     }
-    if (folders.size() > static_cast<std::size_t>(kFolderListCapacity)) {
+    if (folders.size() > static_cast<std::size_t>(kMaxListEntries)) {
         return RunOutcome::BaseTooManyFolders;
     }
     std::stable_sort(
@@ -150,8 +156,9 @@ RunOutcome LoadListedBase() {
         [](const ImpliedFolder& a, const ImpliedFolder& b) { return a.depth < b.depth; });
     int count = 0;
     for (const ImpliedFolder& folder : folders) {
-        std::memcpy(s.baseFolders.entry[count], folder.path.data(), folder.path.size());
-        s.baseFolders.entry[count][folder.path.size()] = '\0';
+        if (!s.baseFolders.entries.Append(folder.path.data(), folder.path.size())) {
+            return RunOutcome::OutOfMemory;
+        }
         s.baseFolderCount.store(++count);
     }
     s.baseFileCount.store(files);
@@ -169,11 +176,12 @@ RunOutcome TakeSnapshot() {
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
     const int count = s.baseFileCount.load();
-    s.fileHashes.resize(static_cast<std::size_t>(count));
+    if (!s.fileHashes.Resize(static_cast<std::size_t>(count))) return RunOutcome::OutOfMemory;
     bool completed;
     if (threads <= 1 || count == 0) {
         completed = TakeHashes(nullptr);
     } else {
+        if (!s.plan.verdict.Resize(static_cast<std::size_t>(count))) return RunOutcome::OutOfMemory;
         ComparePool pool(threads, count, HashBaseFile);
         completed = TakeHashes(pool.Started() > 0 ? &pool : nullptr);
     }

@@ -2,6 +2,7 @@
 #include "verification_run.h"
 
 #include <cstdio>
+#include <new>
 
 #include "file_compare.h"
 #include "file_system.h"
@@ -152,6 +153,8 @@ const char* FixedClosingLine(RunOutcome outcome) {
             return report::kVerifyUnreadable;
         case RunOutcome::KindMismatch:
             return report::kKindMismatch;
+        case RunOutcome::OutOfMemory:
+            return report::kOutOfMemory;
         case RunOutcome::BaseTooManyFolders:
             return report::kBaseTooManyFolders;
         case RunOutcome::VerifyTooManyFolders:
@@ -178,13 +181,22 @@ void FormatClosingLine(RunOutcome outcome, char* line, int capacity) {
         std::snprintf(line, static_cast<std::size_t>(capacity), report::kCompleted,
                       verifyState().timestampText);
     } else {
-        std::snprintf(line, static_cast<std::size_t>(capacity), "%s", FixedClosingLine(outcome));
+        // The limit lines name the most entries a list can count; the other lines have no %d.
+        std::snprintf(line, static_cast<std::size_t>(capacity), FixedClosingLine(outcome),
+                      kMaxListEntries);
     }
 }
 
 unsigned RunVerification(void* /*ignored*/) {
     VerifyState& s = verifyState();
-    const RunOutcome outcome = Classify();
+    RunOutcome outcome;
+    // The run's own lists report when they cannot grow; this catches what the standard
+    // containers of the checksum-list runs throw, so that no run ends the process.
+    try {
+        outcome = Classify();
+    } catch (const std::bad_alloc&) {
+        outcome = RunOutcome::OutOfMemory;
+    }
     char line[kLineCapacity];
     if (const int cached = s.cachedReads.load(); cached > 0) {
         std::snprintf(line, sizeof line, report::kCachedReads, cached);
@@ -204,6 +216,7 @@ unsigned RunVerification(void* /*ignored*/) {
         facts.failedPath = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
     }
     AppendClosingLine(line, facts);
+    ReleaseRunStorage();
     s.reportChanged.store(1);
     s.outcome.store(outcome);
     s.running.store(0, std::memory_order_release);  // nothing of the record is written after

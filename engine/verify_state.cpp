@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "memory.h"
 #include "report_lines.h"
 
 namespace {
 
 VerifyState* NewVerifyState() {
     VerifyState* state = new VerifyState;
-    state->baseTreeFiles.entry = state->baseFiles.entry;
-    state->verifyTreeFiles.entry = state->verifyFiles.entry;
+    state->baseTreeFiles.list = &state->baseFiles;
+    state->verifyTreeFiles.list = &state->verifyFiles;
     return state;
 }
 
@@ -114,6 +115,57 @@ void FormatTimestamp() {
     std::tm local{};
     localtime_r(&now, &local);
     FormatTimestampFor(local, verifyState().timestampText);
+}
+
+namespace {
+
+// What each array of a run's storage may keep between runs: enough for trees of some
+// thousands of files to run again without growing, small beside what a large run takes.
+constexpr std::size_t kKeptBytesPerArray = 256 * 1024;
+
+// Calls f with every growing array and list of the record's run storage.
+template <typename F>
+void ForEachStore(VerifyState& s, F f) {
+    for (TreeFolders* folders : {&s.baseFolders, &s.verifyFolders}) {
+        f(folders->entries);
+        f(folders->parent);
+        f(folders->id);
+        f(folders->loops);
+    }
+    for (TreeFiles* files : {&s.baseTreeFiles, &s.verifyTreeFiles}) {
+        f(files->slotFiles);
+        f(files->slotWork);
+    }
+    for (FolderScratch* scratch : {&s.baseScratch, &s.verifyScratch}) f(scratch->folders);
+    f(s.folderMatched);
+    f(s.folderPartner);
+    f(s.folderHoldsFiles);
+    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
+        f(unlisted->entries);
+        f(unlisted->error);
+    }
+    f(s.baseFiles);
+    f(s.verifyFiles);
+    f(s.matchIndex);
+    f(s.plan.first);
+    f(s.plan.baseEntry);
+    f(s.plan.verifyEntry);
+    f(s.plan.consumed);
+    f(s.plan.verdict);
+    f(s.fileHashes);
+}
+
+}  // namespace
+
+void ReleaseRunStorage() {
+    ForEachStore(verifyState(), [](auto& store) { store.Release(kKeptBytesPerArray); });
+    ReturnFreedMemory();
+}
+
+std::size_t RunStorageBytes() {
+    std::size_t bytes = 0;
+    ForEachStore(verifyState(), [&](const auto& store) { bytes += store.CapacityBytes(); });
+    return bytes;
 }
 
 bool StopRequested() {

@@ -11,58 +11,62 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
-#include <vector>
 
+#include "file_system.h"
+#include "growing_array.h"
 #include "name_index.h"
+#include "path_list.h"
 #include "sha256_digest.h"
 
 struct ChecksumList;
 
-inline constexpr int kPathCapacity = 260;   // a Base or Verify Path: 259 characters + NUL
-inline constexpr int kEntryCapacity = 256;  // a relative entry: 255 characters + NUL
-inline constexpr int kFolderListCapacity = 5000;
-inline constexpr int kFileListCapacity = 50000;
+// A Base or Verify Path: as long as the platform lets a path be, and the terminator.
+inline constexpr int kPathCapacity = kMaxPathBytes + 1;
+// The most entries a list can count: its count is a signed 32-bit counter.
+inline constexpr int kMaxListEntries = 0x7FFFFFFF;
 inline constexpr int kReportCapacity = 10000;  // 9,999 characters + NUL
 inline constexpr int kReportReserve = 200;     // problem lines stop at 9,800 characters
 inline constexpr int kTimestampCapacity = 100;
-// A root, a relative folder and a name, each at their longest, with separators: room for the
-// path named by a PATH TOO LONG line.
-inline constexpr int kLongPathCapacity = kPathCapacity + kEntryCapacity + kEntryCapacity + 8;
-
-// Entries relative to a root, appended in order, never sorted. The count lives in VerifyState.
-template <int Capacity>
-struct PathList {
-    char entry[Capacity][kEntryCapacity];
-};
+// Room for the path named by a PATH TOO LONG line: a folder path the platform can name, a
+// separator and one name.
+inline constexpr int kLongPathCapacity = kMaxPathBytes + 1 + kMaxNameBytes + 1;
 
 // The matched pairs of a run's file comparison, in the order the run takes them: the pairs of
 // Base file b are first[b] .. first[b+1]-1, each naming its Base file and the Verify entry it
 // consumed.
 struct ComparePlan {
-    int first[kFileListCapacity + 1];
-    int baseEntry[kFileListCapacity];
-    int verifyEntry[kFileListCapacity];
-    unsigned char consumed[kFileListCapacity];    // per Verify entry
-    std::atomic<int> verdict[kFileListCapacity];  // per pair, see compare_pool.h
+    GrowingArray<int> first;
+    GrowingArray<int> baseEntry;
+    GrowingArray<int> verifyEntry;
+    GrowingArray<unsigned char> consumed;  // per Verify entry
+    GrowingArray<int> verdict;             // per pair, used through std::atomic_ref
 };
 
 // The subfolders of the one folder of a tree listed last, and the full path of an entry that
-// did not fit.
+// the platform could not name.
 struct FolderScratch {
-    PathList<kFolderListCapacity> folders;
-    int count;
+    PathList folders;
     char tooLongPath[kLongPathCapacity];
+};
+
+// The folders of one tree in the order collected, with what the collection needs to know of
+// each: the folder it was listed in (-1 for the root's subfolders) and its identity, once it
+// has been listed, so that a folder that is one of its own ancestors is not descended into.
+struct TreeFolders {
+    PathList entries;
+    GrowingArray<int> parent;
+    GrowingArray<FolderId> id;  // id[i + 1] for folder i; id[0] for the root
+    GrowingArray<int> loops;    // the folders found to be loops, in the order found
 };
 
 // The files of one tree, collected folder by folder while its folders are listed: the files
 // of the root under slot 0 and those of folder i under slot i + 1, in the order collected.
 struct TreeFiles {
-    char (*entry)[kEntryCapacity];  // the tree's file list
-    int collected;                  // entries written so far
-    int slotFiles[kFolderListCapacity + 1];
-    double slotWork[kFolderListCapacity + 1];  // summed by SumFileWork, Base side only
-    int problemSlot;                           // the slot whose files did not fit, or -1
-    int problem;                               // kListTooMany or kListTooLong
+    PathList* list;  // the tree's file list
+    GrowingArray<int> slotFiles;
+    GrowingArray<double> slotWork;  // summed by SumFileWork, Base side only
+    int problemSlot;                // the slot whose files could not be taken, or -1
+    int problem;                    // kListTooMany, kListTooLong or kListNoMemory
     char longPath[kLongPathCapacity];
 };
 
@@ -70,9 +74,8 @@ struct TreeFiles {
 // root itself), each with the errno value that says why. Written by the thread that collects
 // the tree.
 struct UnlistedFolders {
-    char entry[kFolderListCapacity + 1][kEntryCapacity];
-    int error[kFolderListCapacity + 1];
-    int count;
+    PathList entries;
+    GrowingArray<int> error;
 };
 
 // How a run ended; it chooses the closing line.
@@ -82,6 +85,7 @@ enum class RunOutcome : int {
     BasePathUnreadable,
     VerifyPathUnreadable,
     KindMismatch,
+    OutOfMemory,
     BaseTooManyFolders,
     VerifyTooManyFolders,
     BaseTooManyFiles,
@@ -147,7 +151,7 @@ struct VerifyState {
     // Snapshot and Against: the checksum list's own entry in the tree when it lies inside it,
     // otherwise empty. The listing leaves it out, so that a list kept at the root of its tree
     // is neither recorded (half written) nor extra.
-    char listEntry[kEntryCapacity] = {};
+    char listEntry[kPathCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of
@@ -170,18 +174,21 @@ struct VerifyState {
     // Lists and working storage of a run, used by the run's own threads alone: the Verify tree
     // is collected beside the Base tree, and the comparing threads read the lists and write
     // the verdicts of the plan.
-    PathList<kFolderListCapacity> baseFolders;
-    PathList<kFolderListCapacity> verifyFolders;
-    unsigned char folderMatched[kFolderListCapacity];
-    PathList<kFileListCapacity> baseFiles;
-    PathList<kFileListCapacity> verifyFiles;
+    TreeFolders baseFolders;
+    TreeFolders verifyFolders;
+    GrowingArray<unsigned char> folderMatched;
+    GrowingArray<int> folderPartner;  // per Base folder: its Verify folder, or -1
+    // Against a checksum list: per Verify folder, whether a file lies below it.
+    GrowingArray<unsigned char> folderHoldsFiles;
+    PathList baseFiles;
+    PathList verifyFiles;
     FolderScratch baseScratch;  // the subfolders of the folder of each tree listed last
     FolderScratch verifyScratch;
     TreeFiles baseTreeFiles;
     TreeFiles verifyTreeFiles;
-    NameIndex matchIndex;              // case-folded index over the Verify list being matched
-    ComparePlan plan;                  // the matched pairs of the file comparison
-    std::vector<FileHash> fileHashes;  // per Base file, in snapshot and against runs
+    NameIndex matchIndex;               // case-folded index over the Verify list being matched
+    ComparePlan plan;                   // the matched pairs of the file comparison
+    GrowingArray<FileHash> fileHashes;  // per Base file, in snapshot and against runs
     UnlistedFolders baseUnlisted;
     UnlistedFolders verifyUnlisted;
     // Why the path that ended the run as unreadable could not be opened (errno), or 0.
@@ -267,6 +274,12 @@ void CopyReport(char* out);
 void FormatTimestamp();
 // The same for a given local time, into `out` (kTimestampCapacity bytes).
 void FormatTimestampFor(const std::tm& local, char* out);
+
+// Empties the lists and working storage of the last run and gives back to the system what a
+// large run took beyond a modest reserve. Called by a run's own thread as it ends.
+void ReleaseRunStorage();
+// The bytes the lists and working storage of a run hold at this moment.
+std::size_t RunStorageBytes();
 
 // Reads stopRequested afresh at one of the run's stop test points.
 bool StopRequested();

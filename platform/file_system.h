@@ -14,6 +14,10 @@ using HANDLE = void*;
 inline constexpr char kPathSeparator = '/';
 // The line end of the text files the program writes for the user (a saved report).
 inline constexpr char kLineEnd[] = "\n";
+// The longest path the platform can name, in bytes without the terminator (PATH_MAX - 1 on
+// Linux), and the longest name of one entry (NAME_MAX).
+inline constexpr int kMaxPathBytes = 4095;
+inline constexpr int kMaxNameBytes = 255;
 
 inline constexpr DWORD MAX_PATH = 260;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
@@ -58,6 +62,17 @@ int FindClose(HANDLE search);
 // GetLastError() gives it; kept apart from errno so that cleaning up cannot overwrite it.
 int LastFileError();
 
+// What tells one folder from every other while a run lasts: the device and the inode (file
+// index) of the folder a search lists, links followed.
+struct FolderId {
+    std::uint64_t device;
+    std::uint64_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+// The identity of the folder a folder search lists; false for a single-entry search or when
+// the system cannot tell it.
+bool FindFolderId(HANDLE search, FolderId* id);
+
 // Owns one search, so that every path out of the caller closes it.
 class FindSearch {
   public:
@@ -74,6 +89,7 @@ class FindSearch {
     bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_, data) != 0; }
     // After Next() returned false: the reason the folder could not be read to its end, or 0.
     int Error() const { return LastFileError(); }
+    bool FolderIdentity(FolderId* id) const { return FindFolderId(handle_, id); }
 
   private:
     HANDLE handle_;

@@ -108,15 +108,16 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail de
         return single != nullptr ? static_cast<HANDLE>(single) : INVALID_HANDLE_VALUE;
     }
 
-    // The folder is the pattern without its asterisk, keeping the separator so that "/*"
-    // opens the root.
-    char folderPath[4096];
-    if (length >= sizeof folderPath) {
+    // The folder is the pattern without its separator and asterisk, so that a folder path of
+    // the longest length the system takes is opened; "/*" keeps its separator: the root.
+    char folderPath[kMaxPathBytes + 1];
+    const std::size_t folderLength = length == 2 ? 1 : length - 2;
+    if (folderLength > static_cast<std::size_t>(kMaxPathBytes)) {
         lastError = ENAMETOOLONG;
         return INVALID_HANDLE_VALUE;
     }
-    std::memcpy(folderPath, pattern, length - 1);
-    folderPath[length - 1] = '\0';
+    std::memcpy(folderPath, pattern, folderLength);
+    folderPath[folderLength] = '\0';
     DIR* folder = InjectedFailure(FaultCall::List) ? nullptr : opendir(folderPath);
     if (folder == nullptr) return Failed(INVALID_HANDLE_VALUE);
     errno = 0;
@@ -148,6 +149,15 @@ int FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
 }
 
 int LastFileError() { return lastError; }
+
+bool FindFolderId(HANDLE handle, FolderId* id) {
+    const Search* search = static_cast<const Search*>(handle);
+    struct stat info;
+    if (search->folder == nullptr || fstat(dirfd(search->folder), &info) != 0) return false;
+    id->device = static_cast<std::uint64_t>(info.st_dev);
+    id->inode = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}
 
 int FindClose(HANDLE handle) {
     Search* search = static_cast<Search*>(handle);

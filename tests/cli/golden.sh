@@ -46,8 +46,8 @@ cp -R tree dangling && rm dangling/docs/b.txt && ln -s nowhere dangling/docs/b.t
 cp -R bad.file bad.dangling && rm bad.dangling/a.txt && ln -s nowhere bad.dangling/a.txt
 head -c 10000 late > late.short
 
-# Folders that cannot be listed: a link to its own folder on both sides leads, link after
-# link, to a path the system refuses to follow. Beside it, a file missing from the copy.
+# A link to its own folder on both sides: noted, never followed, with or without
+# --keep-going. Beside it, a file missing from the copy.
 mkdir -p looped/loop looped.copy/loop
 printf 'a\n' > looped/a.txt && printf 'b\n' > looped/b.txt && cp looped/a.txt looped.copy/
 ln -s . looped/loop/l && ln -s . looped.copy/loop/l
@@ -62,11 +62,13 @@ printf 'x\n' > 'slash/line\x0afeed'
 # A FIFO: like a character device, it has no fixed bytes and is refused, never read.
 mkfifo pipe
 
-# More folders than a run can hold.
-mkdir many && (cd many && seq 1 5001 | xargs mkdir)
+# A link back up the tree, on both sides: listed and noted, never followed.
+mkdir -p loop/x && printf 'l\n' > loop/x/l.txt && ln -s .. loop/x/up
+cp -R loop loop.copy
 
-path259=$(printf '%0259d' 0)
-path260=$(printf '%0260d' 0)
+# The longest path the platform can name, and one byte more.
+path4095=$(printf '%04095d' 0)
+path4096=$(printf '%04096d' 0)
 
 # Prints the case, then its stdout with time stamps masked, its stderr and its exit status.
 run() {
@@ -110,7 +112,7 @@ run() {
     run --keep-going looped looped.copy
     run odd empty
     run slash empty
-    run many empty
+    run loop loop.copy
     run --from-device nothing same
     run /dev/null /dev/zero
     run same pipe
@@ -122,9 +124,9 @@ run() {
     run -- -dash -dash.copy
     run -dash -dash.copy
     run -- --help same
-    run "$path259" same
-    run "$path260" same
-    run same "$path260"
+    run "$path4095" same
+    run "$path4096" same
+    run same "$path4096"
     run
     run same
     run same same.copy same

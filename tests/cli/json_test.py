@@ -156,20 +156,19 @@ def main():
             check("error" not in reasons.get("differs", {}), f"{name}: an error for differs")
             check(objects[-2].get("outcome") == "completed", f"{name}: end {objects[-2]}")
 
-        # A folder that cannot be listed: a link to its own folder on both sides leads, link
-        # after link, to a path the system refuses to follow.
+        # A link to its own folder on both sides: a note on each, never followed.
         for tree in ("looped", "looped.copy"):
             os.makedirs(f"{tree}/loop")
             os.symlink(".", f"{tree}/loop/l")
             write(f"{tree}/a.txt".encode(), b"a")
-        for options, outcome in (([], "base_unreadable"), (["--keep-going"], "completed")):
+        for options in ([], ["--keep-going"]):
             name = " ".join(["looped", *options])
             objects, status = compare_with_plain(name, [*options, "looped", "looped.copy"])
-            check(status == 2, f"{name}: exit status {status}")
-            unlisted = [obj for obj in objects if obj["type"] == "cannot_list_folder"]
-            check(unlisted and unlisted[0].get("error") == "Too many levels of symbolic links"
-                  and unlisted[0]["path"].startswith("looped/loop/l/l/"), f"{name}: {unlisted}")
-            check(objects[-2].get("outcome") == outcome, f"{name}: end {objects[-2]}")
+            check(status == 0, f"{name}: exit status {status}")
+            notes = [obj for obj in objects if obj["type"] == "note"]
+            check(notes == [{"type": "note", "text": f"NOTE: LINK LOOP NOT FOLLOWED: {tree}/loop/l"}
+                            for tree in ("looped", "looped.copy")], f"{name}: {notes}")
+            check(objects[-2].get("outcome") == "completed", f"{name}: end {objects[-2]}")
 
         # Runs that end before anything is compared.
         write(b"same", b"s")

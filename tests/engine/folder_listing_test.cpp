@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,19 +14,21 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The scratch entries, sorted: the listing keeps the order the OS delivers, which varies.
-Names Sorted(const char (*entries)[kEntryCapacity], int count) {
-    Names names(entries, entries + count);
+// The entries of a list, sorted: the listing keeps the order the OS delivers, which varies.
+Names Sorted(const PathList& list) {
+    Names names;
+    for (int i = 0; i < list.Count(); ++i) {
+        names.emplace_back(list[i]);
+        EXPECT_EQ(list.Length(i), names.back().size());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 // A listing of subfolders alone, into the Base side's scratch list.
 int ListSubfolders(const char* root, const char* rel) {
-    return ListFolder(root, rel, verifyState().baseScratch, nullptr, 0);
+    return ListFolder(root, rel, verifyState().baseScratch, nullptr, -1, nullptr);
 }
-Names ScratchFolders() {
-    return Sorted(verifyState().baseScratch.folders.entry, verifyState().baseScratch.count);
-}
+Names ScratchFolders() { return Sorted(verifyState().baseScratch.folders); }
 
 // Lists one folder with its files, as a tree's collection does, into the Base file list.
 struct Listed {
@@ -39,15 +40,15 @@ struct Listed {
 
 Listed ListWithFiles(const std::string& root, const char* rel) {
     TreeFiles& files = verifyState().baseTreeFiles;
-    files.collected = 0;
+    files.list->Clear();
     files.problemSlot = -1;
     Listed listed;
-    listed.result = ListFolder(root.c_str(), rel, verifyState().baseScratch, &files, 0);
-    listed.files = Sorted(files.entry, files.collected);
-    SumFileWork(root.c_str(), files, 1, 2);
+    listed.result = ListFolder(root.c_str(), rel, verifyState().baseScratch, nullptr, -1, &files);
+    listed.files = Sorted(*files.list);
+    EXPECT_TRUE(SumFileWork(root.c_str(), files, 1, 2));
     listed.work = files.slotWork[0];
     listed.problem = files.problemSlot == 0 ? files.problem : 0;
-    EXPECT_EQ(files.slotFiles[0], files.collected);
+    EXPECT_EQ(files.slotFiles[0], files.list->Count());
     return listed;
 }
 
@@ -89,7 +90,7 @@ TEST(FolderListing, SumsWorkBytesCappedInQuickMode) {
 TEST(FolderListing, AFolderOfOnlyDotEntriesListsNothing) {
     TempTree tree;
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), nullptr), 0);
-    EXPECT_EQ(verifyState().baseScratch.count, 0);
+    EXPECT_EQ(verifyState().baseScratch.folders.Count(), 0);
     const Listed listed = ListWithFiles(tree.root(), nullptr);
     EXPECT_EQ(listed.work, 0.0);
     EXPECT_TRUE(listed.files.empty());
@@ -101,7 +102,7 @@ TEST(FolderListing, AFolderThatCannotBeSearchedRestartsTheCount) {
     tree.File("f", "1");
     ListSubfolders(tree.root().c_str(), nullptr);
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), "missing"), -1);
-    EXPECT_EQ(verifyState().baseScratch.count, 0);
+    EXPECT_EQ(verifyState().baseScratch.folders.Count(), 0);
     const Listed listed = ListWithFiles(tree.root(), "missing");
     EXPECT_EQ(listed.result, -1);
     EXPECT_TRUE(listed.files.empty());
@@ -129,24 +130,48 @@ TEST(FolderListing, TheFileSystemRootGetsNoDoubledSeparator) {
     for (const std::string& f : folders) EXPECT_EQ(f.find('/'), std::string::npos) << f;
 }
 
-TEST(FolderListing, AnEntryOverItsWidthIsRefusedWithItsFullPath) {
+// A relative folder of `length` bytes or a little more: names of 200 bytes and a short last one.
+std::string LongRelative(std::size_t length) {
+    std::string rel;
+    while (rel.size() + 201 <= length) rel += (rel.empty() ? "" : "/") + std::string(200, 'r');
+    rel += (rel.empty() ? "" : "/") + std::string(length - rel.size() - (rel.empty() ? 0 : 1), 's');
+    return rel;
+}
+
+TEST(FolderListing, EntriesAsLongAsThePlatformNamesAreListedWhole) {
     TempTree tree;
-    const std::string rel(200, 'r');
-    const std::string name(100, 'n');
+    // Root and entry together at exactly the longest path the platform can name.
+    const std::size_t room = kMaxPathBytes - tree.root().size() - 1;
+    const std::string rel = LongRelative(room - 1 - 10);
+    const std::string file(10, 'f');
+    tree.File(rel + "/" + file, "x");
+    const Listed listed = ListWithFiles(tree.root(), rel.c_str());
+    EXPECT_EQ(listed.result, 0);
+    EXPECT_EQ(listed.problem, 0);
+    ASSERT_EQ(listed.files, (Names{rel + "/" + file}));
+    EXPECT_EQ(tree.root().size() + 1 + listed.files[0].size(), std::size_t{kMaxPathBytes});
+    EXPECT_EQ(listed.work, 1.0);
+}
+
+TEST(FolderListing, AnEntryBeyondThePlatformsPathLimitIsRefusedWithItsFullPath) {
+    TempTree tree;
+    const std::size_t room = kMaxPathBytes - tree.root().size() - 1;
+    const std::string rel = LongRelative(room - 1 - 10);
+    const std::string name(11, 'n');  // one byte over
     tree.Folder(rel + "/" + name);
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), rel.c_str()), kListTooLong);
     EXPECT_EQ(std::string(verifyState().baseScratch.tooLongPath),
               tree.root() + "/" + rel + "/" + name);
-    std::filesystem::remove(tree.Path(rel + "/" + name));
-    const std::string file(60, 'f');
-    tree.File(rel + "/" + file, "");
-    tree.File(rel + "/short", "");
-    // A file that does not fit is noted for the run; the folder itself is still listed.
-    const Listed listed = ListWithFiles(tree.root(), rel.c_str());
+    // A file that does not fit is noted for the run; its folder itself is still listed.
+    TempTree files;
+    const std::string file(11 + tree.root().size() - files.root().size(), 'f');
+    files.File(rel + "/" + file, "");
+    files.File(rel + "/short", "");
+    const Listed listed = ListWithFiles(files.root(), rel.c_str());
     EXPECT_EQ(listed.result, 0);
     EXPECT_EQ(listed.problem, kListTooLong);
     EXPECT_EQ(std::string(verifyState().baseTreeFiles.longPath),
-              tree.root() + "/" + rel + "/" + file);
+              files.root() + "/" + rel + "/" + file);
 }
 
 }  // namespace

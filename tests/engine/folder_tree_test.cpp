@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -410,145 +409,253 @@ TEST_F(FolderTreeRun, DanglingLinksAreEqualWhenTheirTargetTextIsTheSame) {
     EXPECT_EQ(r.filesVerified, 7);
 }
 
-TEST_F(FolderTreeRun, ALinkLoopEndsTheRunThroughThePathLengthLine) {
-    Write(tree, "base", {{"f", "1"}});
-    Write(tree, "verify", {{"f", "1"}});
-    const std::string link = "a-link-back-to-the-folder-it-is-in";
-    tree.Link("base/" + link, ".");
-    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-    EXPECT_EQ(r.outcome, RunOutcome::BasePathTooLong);
-    EXPECT_EQ(r.lines.back(), "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....");
-    const std::string& named = r.lines[r.lines.size() - 2];
-    EXPECT_EQ(named.rfind("PATH TOO LONG: " + tree.Path("base/" + link + "/" + link), 0), 0u)
-        << named;
-}
-
-TEST_F(FolderTreeRun, AShortLinkLoopEndsTheRunCleanly) {
-    // The kernel stops resolving a path after 40 links, before the entries grow too long: the
-    // folder at that depth cannot be listed.
-    Write(tree, "base", {{"f", "1"}});
-    Write(tree, "verify", {{"f", "1"}});
-    tree.Link("base/l", ".");
-    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-    EXPECT_EQ(r.outcome, RunOutcome::BasePathUnreadable);
-    EXPECT_EQ(r.totalErrors, -1);
+// A relative path of folders with names of up to 200 bytes, `length` bytes long in all.
+std::string LongFolders(std::size_t length) {
+    std::string rel;
+    while (rel.size() + 201 < length) {
+        if (!rel.empty()) rel += '/';
+        rel.append(200, 'p');
+    }
+    if (!rel.empty()) rel += '/';
+    rel.append(length - rel.size(), 'q');
+    return rel;
 }
 
 TEST_F(FolderTreeRun, TheBaseTreeDecidesFirstWhenBothTreesCannotBeListed) {
-    // Both trees hold a short link loop, which ends in a folder that cannot be listed; the
-    // trees may be collected side by side, but the outcome is decided in order.
-    Write(tree, "base", {{"f", "1"}});
-    Write(tree, "verify", {{"f", "1"}});
-    tree.Link("base/l", ".");
-    tree.Link("verify/l", ".");
+    // The folder B of each tree vanishes once that tree has listed it among its root's folders,
+    // before it is listed itself; the trees may be collected side by side, but the outcome is
+    // decided in order, and only the Base folder that could not be listed is named.
+    static std::string doomed[2];
+    doomed[0] = tree.Path("base/B");
+    doomed[1] = tree.Path("verify/B");
+    verifyState().beforeStopTest = [] {
+        if (verifyState().baseFolderCount.load() == 2) std::filesystem::remove(doomed[0]);
+        if (verifyState().verifyFolderCount.load() == 2) std::filesystem::remove(doomed[1]);
+    };
     for (const int threads : {0, 1}) {
         verifyState().runThreads.store(threads);
-        EXPECT_EQ(Verify(tree.Path("base"), tree.Path("verify")).outcome,
-                  RunOutcome::BasePathUnreadable);
-        EXPECT_EQ(Verify(tree.Path("verify"), tree.Path("verify/l/l")).outcome,
-                  RunOutcome::BasePathUnreadable);
-        EXPECT_EQ(Verify(tree.Path("base/l/l"), tree.Path("verify")).outcome,
-                  RunOutcome::BasePathUnreadable);
-    }
-    // A path too long in the Verify tree is not reported when the Base tree ends the run; the
-    // Base folder that could not be listed is.
-    tree.Folder("verify/" + std::string(200, 'd') + "/" + std::string(80, 'e'));
-    for (const int threads : {0, 1}) {
-        verifyState().runThreads.store(threads);
+        Write(tree, "base", {{"A/", ""}, {"B/", ""}});
+        Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-        ASSERT_EQ(r.lines.size(), 3u);
-        EXPECT_EQ(r.lines[1].rfind("CANNOT LIST FOLDER: " + tree.Path("base/l/l/l"), 0), 0u)
-            << r.lines[1];
-        EXPECT_EQ(r.lines[2], "UNABLE TO OPEN Base Path .....");
-    }
-    std::filesystem::remove_all(tree.Path("verify/" + std::string(200, 'd')));
-    std::filesystem::remove(tree.Path("base/l"));
-    for (const int threads : {0, 1}) {
-        verifyState().runThreads.store(threads);
-        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-        EXPECT_EQ(r.outcome, RunOutcome::VerifyPathUnreadable);
-        EXPECT_EQ(r.baseFolderCount, 0);
+        ASSERT_EQ(r.lines.size(), 3u) << threads;
+        EXPECT_EQ(r.lines[1], "CANNOT LIST FOLDER: " + tree.Path("base/B")) << threads;
+        EXPECT_EQ(r.lines[2], "UNABLE TO OPEN Base Path .....") << threads;
     }
 }
 
-struct LimitCase {
+TEST_F(FolderTreeRun, APathTooLongInTheVerifyTreeIsNotReportedWhenTheBaseTreeEndsTheRun) {
+    static std::string doomed;
+    doomed = tree.Path("base/B");
+    verifyState().beforeStopTest = [] {
+        if (verifyState().baseFolderCount.load() == 2) std::filesystem::remove(doomed);
+    };
+    Write(tree, "base", {{"A/", ""}, {"B/", ""}});
+    tree.Folder("verify/" + LongFolders(kMaxPathBytes - tree.Path("verify").size()));
+    for (const int threads : {0, 1}) {
+        verifyState().runThreads.store(threads);
+        tree.Folder("base/B");
+        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+        EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....",
+                                  "CANNOT LIST FOLDER: " + tree.Path("base/B"),
+                                  "UNABLE TO OPEN Base Path ....."}))
+            << threads;
+    }
+}
+
+// ---- Trees beyond any fixed capacity.
+
+TEST_F(FolderTreeRun, SixtyThousandFilesAgainstACopyWithOneMissing) {
+    for (const char* side : {"base", "verify"}) {
+        for (int folder = 0; folder < 30; ++folder) {
+            for (int file = 0; file < 2000; ++file) {
+                if (std::string(side) == "verify" && folder == 17 && file == 1234) continue;
+                tree.File(
+                    std::string(side) + "/" + std::to_string(folder) + "/" + std::to_string(file),
+                    "");
+            }
+        }
+    }
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"MISSING FILE: V/17/1234"}));
+    EXPECT_EQ(r.baseFileCount, 60000);
+    EXPECT_EQ(r.verifyFileCount, 59999);
+    EXPECT_EQ(r.filesVerified, 60000);
+    ExpectCounters(r, {0, 0, 1, 0, 0, 1});
+    // What the run took beyond the reserve is given back once it has ended.
+    EXPECT_LT(RunStorageBytes(), 8u << 20);
+}
+
+TEST_F(FolderTreeRun, SixThousandFoldersInOneFolderAgainstACopyWithOneExtra) {
+    for (int i = 0; i < 6000; ++i) {
+        tree.Folder("base/" + std::to_string(i));
+        tree.Folder("verify/" + std::to_string(i));
+    }
+    tree.Folder("verify/5999/new");
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"EXTRA FOLDER: V/5999/new"}));
+    EXPECT_EQ(r.baseFolderCount, 6000);
+    EXPECT_EQ(r.verifyFolderCount, 6001);
+    EXPECT_EQ(r.foldersVerified, 6000);
+    ExpectCounters(r, {0, 1, 0, 0, 0, 1});
+}
+
+TEST_F(FolderTreeRun, AnEntryOfFifteenHundredCharactersIsComparedAndReportedWhole) {
+    const std::string folders = LongFolders(1500 - 4);
+    const std::string same = folders + "/one", changed = folders + "/two";
+    ASSERT_EQ(same.size(), 1500u);
+    Write(tree, "base", {{same, "equal"}, {changed, "abc"}});
+    Write(tree, "verify", {{same, "equal"}, {changed, "abd"}});
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+    ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"BAD FILE: V/" + changed}));
+    EXPECT_EQ(r.filesVerified, 2);
+    EXPECT_EQ(r.bytesCompared, 8.0);
+}
+
+// ---- Folder loops: a link to one of its own ancestors is listed, matched and counted, but
+// not descended into.
+
+struct LoopCase {
+    const char* name;
+    TreeData base, verify;
+    std::vector<std::pair<std::string, std::string>> links;  // path, target
+    Lines problems;                                          // notes included
+    Counters counters;
+    int baseFolderCount;
+};
+
+class FolderLoopTest : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(FolderLoopTest, ListsTheLoopWithoutDescendingAndNotesIt) {
+    const LoopCase& c = GetParam();
+    TempTree tree;
+    Write(tree, "base", c.base);
+    Write(tree, "verify", c.verify);
+    for (const auto& [path, target] : c.links) tree.Link(path, target);
+    for (const int threads : {0, 1}) {
+        verifyState().runThreads.store(threads);
+        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+        ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+        Lines problems = Problems(r, tree.Path("verify"));
+        for (std::string& line : problems) {
+            const std::size_t at = line.find(tree.Path("base"));
+            if (at != std::string::npos) line.replace(at, tree.Path("base").size(), "B");
+        }
+        EXPECT_EQ(problems, c.problems);
+        ExpectCounters(r, c.counters);
+        EXPECT_EQ(r.baseFolderCount, c.baseFolderCount);
+        // The notes come first, the Base tree's before the Verify tree's.
+        const auto notes = std::count_if(r.lines.begin(), r.lines.end(), [](const auto& line) {
+            return line.rfind("NOTE: LINK LOOP NOT FOLLOWED: ", 0) == 0;
+        });
+        for (int i = 1; i <= notes; ++i) {
+            EXPECT_EQ(r.lines[static_cast<std::size_t>(i)].rfind("NOTE: ", 0), 0u) << r.report;
+        }
+    }
+    verifyState().runThreads.store(0);
+}
+
+const TreeData kLoopTree = {{"x/y/f", "1"}, {"top", "t"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, FolderLoopTest,
+    ::testing::Values(
+        LoopCase{
+            "TheSameLoopOnBothSides",
+            kLoopTree,
+            kLoopTree,
+            {{"base/x/y/up", "../.."}, {"verify/x/y/up", "../.."}},
+            {"NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up", "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/up"},
+            {0, 0, 0, 0, 0, 0},
+            3},
+        LoopCase{"ALinkToItsOwnFolder",
+                 kLoopTree,
+                 kLoopTree,
+                 {{"base/self", "."}, {"verify/self", "."}},
+                 {"NOTE: LINK LOOP NOT FOLLOWED: B/self", "NOTE: LINK LOOP NOT FOLLOWED: V/self"},
+                 {0, 0, 0, 0, 0, 0},
+                 3},
+        LoopCase{
+            "TwoLoopLinksInOneFolder",
+            kLoopTree,
+            kLoopTree,
+            {{"base/x/y/up", "../.."},
+             {"base/x/y/back", ".."},
+             {"verify/x/y/up", "../.."},
+             {"verify/x/y/back", ".."}},
+            {"NOTE: LINK LOOP NOT FOLLOWED: B/x/y/back", "NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up",
+             "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/back", "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/up"},
+            {0, 0, 0, 0, 0, 0},
+            4},
+        LoopCase{"ALoopAgainstARealFolder",
+                 kLoopTree,
+                 {{"x/y/f", "1"}, {"top", "t"}, {"x/y/up/g", "2"}, {"x/y/up/deeper/", ""}},
+                 {{"base/x/y/up", "../.."}},
+                 {"EXTRA FILE: V/x/y/up/g", "EXTRA FOLDER: V/x/y/up/deeper",
+                  "NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up"},
+                 {0, 1, 0, 1, 0, 2},
+                 3},
+        // Reached twice through links, without a loop: the same data under two names.
+        LoopCase{"AFolderReachedTwiceIsListedBothTimes",
+                 {{"x/y/f", "1"}, {"top", "t"}, {"alias/y/f", "1"}},
+                 kLoopTree,
+                 {{"verify/alias", "x"}},
+                 {},
+                 {0, 0, 0, 0, 0, 0},
+                 4}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+struct TooLongCase {
     const char* name;
     bool onVerifySide;
-    std::function<void(TempTree&, const std::string&)> grow;
+    bool aFolder;
     RunOutcome outcome;
     const char* closing;
 };
 
-class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+class PathTooLongTest : public ::testing::TestWithParam<TooLongCase> {};
 
-TEST_P(LimitTest, EndsTheRunWithItsOwnLine) {
-    const LimitCase& c = GetParam();
+TEST_P(PathTooLongTest, APathBeyondThePlatformsLimitEndsTheRunNamingIt) {
+    const TooLongCase& c = GetParam();
     TempTree tree;
+    const std::string side = c.onVerifySide ? "verify" : "base";
     tree.Folder("base");
     tree.Folder("verify");
-    c.grow(tree, c.onVerifySide ? "verify" : "base");
+    tree.File("base/f", "1");
+    tree.File("verify/f", "1");
+    // The root, a separator and the entry: one byte beyond the longest path the platform names.
+    const std::size_t rootLength = tree.Path(side).size();
+    const std::string entry = LongFolders(kMaxPathBytes - rootLength - 1 - 6) + "/" + "123456";
+    ASSERT_EQ(rootLength + 1 + entry.size(), std::size_t{kMaxPathBytes} + 1);
+    if (c.aFolder) {
+        tree.Folder(side + "/" + entry);
+    } else {
+        // Its folders on both sides, so that the run reaches the file listing without a line.
+        const std::string folders = entry.substr(0, entry.rfind('/'));
+        tree.Folder("base/" + folders);
+        tree.Folder("verify/" + folders);
+        tree.File(side + "/" + entry, "x");
+    }
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, c.outcome);
+    ASSERT_GE(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[r.lines.size() - 2], "PATH TOO LONG: " + tree.Path(side + "/" + entry));
     EXPECT_EQ(r.lines.back(), c.closing);
-    EXPECT_LE(r.baseFolderCount, kFolderListCapacity);
-    EXPECT_LE(r.baseFileCount, kFileListCapacity);
-    EXPECT_LE(r.verifyFileCount, kFileListCapacity);
     EXPECT_EQ(r.totalErrors, -1);
 }
 
-void ManyFolders(TempTree& tree, const std::string& side) {
-    // 5,001 folders spread over two levels, so that no single folder is over the limit.
-    for (int i = 0; i < 51; ++i) {
-        for (int j = 0; j < 98; ++j)
-            tree.Folder(side + "/" + std::to_string(i) + "/" + std::to_string(j));
-    }
-}
-void ManyFoldersInOne(TempTree& tree, const std::string& side) {
-    for (int i = 0; i <= kFolderListCapacity; ++i) tree.Folder(side + "/" + std::to_string(i));
-}
-void ManyFiles(TempTree& tree, const std::string& side) {
-    for (int i = 0; i < 26; ++i) {
-        const std::string folder = tree.Path(side + "/" + std::to_string(i));
-        std::filesystem::create_directories(folder);
-        for (int j = 0; j < 2000; ++j) {
-            std::FILE* f = std::fopen((folder + "/" + std::to_string(j)).c_str(), "w");
-            std::fclose(f);
-        }
-    }
-}
-void LongPath(TempTree& tree, const std::string& side) {
-    tree.File(side + "/" + std::string(200, 'd') + "/" + std::string(80, 'f'), "x");
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Limits, LimitTest,
-    ::testing::Values(
-        LimitCase{"BaseFolders", false, ManyFolders, RunOutcome::BaseTooManyFolders,
-                  "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 5000 FOLDERS ....."},
-        LimitCase{"VerifyFolders", true, ManyFolders, RunOutcome::VerifyTooManyFolders,
-                  "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 5000 FOLDERS ....."},
-        LimitCase{"BaseFoldersInOneFolder", false, ManyFoldersInOne, RunOutcome::BaseTooManyFolders,
-                  "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 5000 FOLDERS ....."},
-        LimitCase{"BaseFiles", false, ManyFiles, RunOutcome::BaseTooManyFiles,
-                  "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 50000 FILES ....."},
-        LimitCase{"VerifyFiles", true, ManyFiles, RunOutcome::VerifyTooManyFiles,
-                  "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 50000 FILES ....."},
-        LimitCase{"BasePathTooLong", false, LongPath, RunOutcome::BasePathTooLong,
-                  "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG ....."},
-        LimitCase{"VerifyPathTooLong", true, LongPath, RunOutcome::VerifyPathTooLong,
-                  "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG ....."}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
-
-TEST(FolderTreeLimits, APathTooLongLineNamesTheFullPath) {
-    TempTree tree;
-    tree.Folder("base");
-    tree.Folder("verify");
-    LongPath(tree, "verify");
-    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-    ASSERT_GE(r.lines.size(), 3u);
-    EXPECT_EQ(r.lines[r.lines.size() - 2],
-              "PATH TOO LONG: " +
-                  tree.Path("verify/" + std::string(200, 'd') + "/" + std::string(80, 'f')));
-}
+    Limits, PathTooLongTest,
+    ::testing::Values(TooLongCase{"BaseFile", false, false, RunOutcome::BasePathTooLong,
+                                  "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG ....."},
+                      TooLongCase{"BaseFolder", false, true, RunOutcome::BasePathTooLong,
+                                  "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG ....."},
+                      TooLongCase{"VerifyFile", true, false, RunOutcome::VerifyPathTooLong,
+                                  "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG ....."},
+                      TooLongCase{"VerifyFolder", true, true, RunOutcome::VerifyPathTooLong,
+                                  "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG ....."}),
+    [](const ::testing::TestParamInfo<TooLongCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "verify_state.h"
+#include "path_list.h"
 
 namespace {
 
@@ -40,22 +40,18 @@ std::string RandomName(std::mt19937& rng) {
 }
 
 TEST(NameIndex, VisitsExactlyWhatAScanOfTheWholeListVisits) {
-    static char entries[NameIndex::kMaxEntries][kEntryCapacity];
-    static NameIndex index;  // large: kept off the stack
     std::mt19937 rng(20261222);
     for (int round = 0; round < 20; ++round) {
-        const int count = static_cast<int>(rng() % 3000);
+        // Up to 3,000 entries; one round well past the smallest table of buckets.
+        const int count = round == 0 ? 60000 : static_cast<int>(rng() % 3000);
         std::vector<std::string> list;
+        PathList entries;
         for (int i = 0; i < count; ++i) {
             list.push_back(RandomName(rng));  // few letters: many case variants and duplicates
-            std::strcpy(entries[i], list.back().c_str());
+            ASSERT_TRUE(entries.Append(list.back().c_str(), list.back().size()));
         }
-        index.Build(entries[0], kEntryCapacity, count);
-        // Consume some entries after the index was built, as file matching does.
-        for (int i = 0; i < count; i += 1 + static_cast<int>(rng() % 7)) {
-            entries[i][0] = '\0';
-            list[static_cast<std::size_t>(i)].clear();
-        }
+        NameIndex index;
+        ASSERT_TRUE(index.Build(entries));
         for (int probe = 0; probe < 200; ++probe) {
             const std::string name = RandomName(rng);
             std::vector<int> visited;
@@ -69,24 +65,27 @@ TEST(NameIndex, VisitsExactlyWhatAScanOfTheWholeListVisits) {
 }
 
 TEST(NameIndex, AVisitThatReturnsFalseStopsTheWalk) {
-    static char entries[3][kEntryCapacity] = {"a", "A", "a"};
-    static NameIndex index;
-    index.Build(entries[0], kEntryCapacity, 3);
+    PathList entries;
+    for (const char* name : {"a", "A", "a"}) entries.Append(name, 1);
+    NameIndex index;
+    ASSERT_TRUE(index.Build(entries));
     int visits = 0;
     EXPECT_FALSE(index.ForEachMatch("a", [&](int) { return ++visits < 2; }));
     EXPECT_EQ(visits, 2);
 }
 
 TEST(NameIndex, PairsExactNamesFirstThenTheFirstCaseBlindMatchLeft) {
-    static char entries[4][kEntryCapacity] = {"AB", "ab", "x", "Ab"};
-    static NameIndex index;
-    index.Build(entries[0], kEntryCapacity, 4);
+    PathList entries;
+    for (const char* entry : {"AB", "ab", "x", "Ab"}) entries.Append(entry, std::strlen(entry));
+    NameIndex index;
+    ASSERT_TRUE(index.Build(entries));
     // "Ab" and "ab" find their exact twins although "AB" comes first; "aB" then takes the
     // first entry left, and "AB!" matches nothing.
-    static char names[4][kEntryCapacity] = {"aB", "Ab", "ab", "AB!"};
+    PathList names;
+    for (const char* name : {"aB", "Ab", "ab", "AB!"}) names.Append(name, std::strlen(name));
     int partner[4];
     unsigned char taken[4] = {};
-    index.Pair(names[0], kEntryCapacity, 4, partner, taken);
+    index.Pair(names, partner, taken);
     EXPECT_EQ(std::vector<int>(partner, partner + 4), (std::vector<int>{0, 3, 1, -1}));
     EXPECT_EQ(std::vector<int>(taken, taken + 4), (std::vector<int>{1, 1, 0, 1}));
 }

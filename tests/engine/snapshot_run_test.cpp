@@ -79,6 +79,23 @@ Lines ListedPaths(const std::string& text) {
     return paths;
 }
 
+// The files below `root` in the order a run collects them: the root's, then folder by folder,
+// breadth first, each folder's in the order the system lists them.
+Lines FilesInRunOrder(const std::string& root) {
+    Lines files;
+    Lines folders{""};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string folder = folders[i];
+        for (const auto& item : std::filesystem::directory_iterator(root + "/" + folder)) {
+            std::string rel = folder;
+            if (!rel.empty()) rel += '/';
+            rel += item.path().filename().string();
+            (item.is_directory() ? folders : files).push_back(rel);
+        }
+    }
+    return files;
+}
+
 // Problem lines with the root shown as V, in the order of the report.
 Lines Problems(const RunResult& r, const std::string& root) {
     Lines problems(r.lines.begin() + 1, r.lines.end() - 1);
@@ -112,9 +129,7 @@ TEST_F(SnapshotRun, RecordsEveryFileInTheRunsFileOrderButNoFolder) {
     EXPECT_EQ(r.badFiles, 0);
     EXPECT_EQ(r.bytesCompared, 6.0);
     // The run's file order: the root's files, then folder by folder, breadth first.
-    Lines expected;
-    const VerifyState& s = verifyState();
-    for (int i = 0; i < r.baseFileCount; ++i) expected.push_back(s.baseFiles.entry[i]);
+    const Lines expected = FilesInRunOrder(tree.Path("t"));
     EXPECT_EQ(ListedPaths(listText), expected);
     EXPECT_EQ(expected.front(), "top");
     EXPECT_EQ(expected.back(), "docs/2001/b");
@@ -283,12 +298,18 @@ TEST_F(AgainstRun, ListedFoldersComeShallowestFirst) {
     EXPECT_EQ(r.missingFolders, 4);
 }
 
-TEST_F(AgainstRun, APathLongerThanAnEntryEndsTheRun) {
-    const std::string list = std::string(64, '0') + "  " + std::string(300, 'n') + "\n";
+TEST_F(AgainstRun, APathThePlatformCannotNameInTheCopyEndsTheRun) {
+    // 21 names of 200 bytes: beyond the 4,095 bytes of a path under any root.
+    std::string path(200, 'n');
+    for (int i = 1; i < 21; ++i) path.append("/").append(200, 'n');
+    const std::string hex(64, '0');
+    const std::string list = hex + "  " + std::string(300, 'm') + "\n" + hex + "  " + path + "\n";
     Write(tree, "t", {});
     const RunResult r = Against(list, tree.Path("t"));
     EXPECT_EQ(r.outcome, RunOutcome::BasePathTooLong);
-    EXPECT_EQ(r.lines.back(), "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....");
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[1], "PATH TOO LONG: " + tree.Path("t") + "/" + path);
+    EXPECT_EQ(r.lines[2], "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....");
 }
 
 }  // namespace

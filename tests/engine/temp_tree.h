@@ -1,5 +1,6 @@
 // Test fixture trees: a unique temporary folder and helpers that write files, folders and
-// links into it from data. The folder and everything in it is removed at the end.
+// links into it from data, at any depth (paths beyond the platform's limit included). The
+// folder and everything in it is removed at the end.
 #pragma once
 
 #include <string>

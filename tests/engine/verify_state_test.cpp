@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "path_text.h"
 #include "report_lines.h"
 #include "run_start.h"
+#include "verification_run.h"
 
 namespace {
 
@@ -25,6 +27,35 @@ void FillReport(int length) {
     std::memset(s.reportText, 'x', static_cast<std::size_t>(length));
     s.reportText[length] = '\0';
     s.reportLength = length;
+}
+
+// The closing line of an outcome, as the run writes it.
+std::string ClosingLine(RunOutcome outcome) {
+    char line[kLineCapacity];
+    FormatClosingLine(outcome, line, sizeof line);
+    return line;
+}
+
+TEST(ClosingLines, TheLimitLinesNameTheLargestCountAndFitTheReserve) {
+    const struct {
+        RunOutcome outcome;
+        const char* line;
+    } cases[] = {
+        {RunOutcome::BaseTooManyFolders,
+         "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 2147483647 FOLDERS .....\r\n"},
+        {RunOutcome::VerifyTooManyFolders,
+         "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 2147483647 FOLDERS .....\r\n"},
+        {RunOutcome::BaseTooManyFiles,
+         "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 2147483647 FILES .....\r\n"},
+        {RunOutcome::VerifyTooManyFiles,
+         "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 2147483647 FILES .....\r\n"},
+        {RunOutcome::OutOfMemory, "UNABLE TO VERIFY - NOT ENOUGH MEMORY .....\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClosingLine(c.outcome), c.line);
+        EXPECT_LE(std::strlen(c.line), report::kLongestClosingLine);
+    }
+    EXPECT_EQ(ClosingLine(RunOutcome::VerifyTooManyFolders).size(), report::kLongestClosingLine);
 }
 
 constexpr char kLine[] = "MISSING FILE: /media/copy/Docs/2001/a.doc\r\n";
@@ -65,19 +96,20 @@ TEST(AppendReport, ALineThatWouldCrowdOutTheClosingLineIsTreatedAsOverflow) {
     AppendReport(longLine.c_str(), {});
     const std::string text = Report();
     EXPECT_EQ(text.substr(9700), report::kOverflow);
-    AppendClosingLine(report::kVerifyTooManyFiles, {});
-    EXPECT_EQ(Report().substr(9700 + kOverflowLength), report::kVerifyTooManyFiles);
+    const std::string closing = ClosingLine(RunOutcome::VerifyTooManyFolders);
+    AppendClosingLine(closing.c_str(), {});
+    EXPECT_EQ(Report().substr(9700 + kOverflowLength), closing);
 }
 
 TEST(AppendReport, TheReportNeverExceedsItsCapacityAndEndsWithTheClosingLine) {
     FillReport(0);
     const std::string line = "EXTRA FILE: " + std::string(700, 'e') + "\r\n";
     for (int i = 0; i < 40; ++i) AppendReport(line.c_str(), {});
-    AppendClosingLine(report::kVerifyTooManyFiles, {});
+    const std::string closing = ClosingLine(RunOutcome::VerifyTooManyFolders);
+    AppendClosingLine(closing.c_str(), {});
     const std::string text = Report();
     EXPECT_LE(text.size(), static_cast<std::size_t>(kReportCapacity - 1));
-    EXPECT_EQ(text.substr(text.size() - (sizeof report::kVerifyTooManyFiles - 1)),
-              report::kVerifyTooManyFiles);
+    EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
 }
 
 TEST(TakeChangedReport, CopiesOnlyWhenChangedAndClearsTheFlag) {

@@ -207,13 +207,17 @@ class PathPickerTest : public QObject {
     }
 
     void aPathThatDoesNotFitChangesNothing() {
+        // A folder the platform can name, holding a file whose path it cannot.
         std::string deep = "data";
-        while (tree_->Path(deep).size() < kPathCapacity) deep += "/" + std::string(60, 'd');
-        tree_->Folder(deep);
-        const QString tooLong = FixturePath(deep.c_str());
+        while (tree_->Path(deep).size() + 61 < kPathCapacity - 40)
+            deep += "/" + std::string(60, 'd');
+        deep += "/" + std::string(kPathCapacity - 40 - tree_->Path(deep).size() - 1, 'e');
+        const std::string name(60, 'f');
+        tree_->File(deep + "/" + name, "x");
         QString warning;
         QVERIFY(Pick(1002, [&](QFileDialog* picker) {
-            picker->setDirectory(tooLong);
+            picker->setDirectory(FixturePath(deep.c_str()));
+            picker->selectFile(QString::fromStdString(name));
             OnNextModal dismiss(
                 [&warning](QWidget* box) {
                     warning = qobject_cast<QMessageBox*>(box)->text();

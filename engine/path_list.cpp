@@ -1,0 +1,21 @@
+// The growing list of relative paths.
+#include "path_list.h"
+
+#include <cstring>
+
+bool PathList::Append(const char* prefix, std::size_t prefixLength, char separator,
+                      const char* text, std::size_t textLength) {
+    const std::size_t start = bytes_.size();
+    const std::size_t length = (prefix != nullptr ? prefixLength + 1 : 0) + textLength + 1;
+    if (!starts_.Reserve(starts_.size() + 1) || !bytes_.Resize(start + length)) return false;
+    char* at = bytes_.data() + start;
+    if (prefix != nullptr) {
+        std::memcpy(at, prefix, prefixLength);
+        at += prefixLength;
+        *at++ = separator;
+    }
+    std::memcpy(at, text, textLength);
+    at[textLength] = '\0';
+    starts_.Append(start);  // cannot fail: reserved above
+    return true;
+}
