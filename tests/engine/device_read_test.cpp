@@ -163,9 +163,12 @@ TEST(DeviceRead, FindsACorruptedMediumThatTheCacheHides) {
     ASSERT_TRUE(static_cast<bool>(image)) << "could not change the image";
     const RunResult cached = Verify(tree.Path("base.bin"), copy);
     const RunResult device = Verify(tree.Path("base.bin"), copy, {.fromDevice = true});
-    EXPECT_EQ(cached.badFiles, 0) << "the page cache no longer held the copy";
     EXPECT_EQ(device.badFiles, 1);
     EXPECT_EQ(device.lines.size(), 3u) << device.report;  // no NOTE: the medium was read
+    // The cached run shows what the cache hides only while the cache still holds the copied
+    // bytes; anything that drops the caches meanwhile (a cold benchmark) makes it read the
+    // medium too, which says nothing about the run.
+    if (cached.badFiles != 0) GTEST_SKIP() << "the page cache no longer held the copy";
 }
 
 // A device of 4,096-byte sectors refuses direct reads aligned to 512 bytes only: every
