@@ -84,6 +84,19 @@ CompareResult SequentialCompare(InputFile& base, InputFile& verify, Blocks& bloc
                          });
 }
 
+// A file not in the cache is read in the kernel's read-ahead windows, which start small and
+// grow: its first small blocks each wait for the medium, one file after the other. Asked for
+// at once, the first kColdStartBytes of both files are on their way together. A file already
+// in the cache is left alone: the request would cost a walk over its cached pages.
+void StartColdReads(InputFile& base, InputFile& verify) {
+    const std::uint64_t size = base.Size();
+    if (size == 0) return;
+    const std::size_t count =
+        size < kColdStartBytes ? static_cast<std::size_t>(size) : kColdStartBytes;
+    if (!base.CachedAt(0)) base.ReadAhead(0, count);
+    if (!verify.CachedAt(0)) verify.ReadAhead(0, count);
+}
+
 // From the device, where the Verify file's reads wait for the medium and have no read-ahead:
 // the Base file's block is asked for first and read after the Verify one, so that the two
 // are read at the same time rather than one after the other. `blocks` holds a block of each.
@@ -248,6 +261,7 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
             return DeviceSequentialCompare(base, verify, blocks);
         }
     }
+    StartColdReads(base, verify);
     Blocks blocks;
     return SequentialCompare(base, verify, blocks);
 }

@@ -15,6 +15,8 @@ inline constexpr std::size_t kDeviceBlockBytes = 1024 * 1024;
 // a range per thread the device has a request from each thread in its queue.
 inline constexpr std::size_t kDeviceRangeBlockBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kQuickCheckBytes = 10000;
+// A file read from a cold cache is asked for this much at once before its first block.
+inline constexpr std::size_t kColdStartBytes = 1024 * 1024;
 // Pairs at least this large may be compared in ranges by several threads at once.
 inline constexpr unsigned long long kSplitBytes = 32ull * 1024 * 1024;
 

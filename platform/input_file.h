@@ -79,6 +79,10 @@ class InputFile {
     // at once: a read of those bytes that follows waits less, or not at all. Nothing for a
     // file read from the device, whose reads never go through the cache.
     void ReadAhead(std::uint64_t offset, std::size_t count);
+    // True when the byte at `offset` is in the cache now, so that a read of it would not wait
+    // for the medium; false when it is not, when the system cannot tell, or the file ends
+    // before it. Costs one small read; moves nothing.
+    bool CachedAt(std::uint64_t offset);
 
     // From the device: true when the bytes could not be shown to come from the medium.
     bool ReadThroughCache() const { return throughCache_; }

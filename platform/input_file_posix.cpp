@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -200,6 +201,18 @@ void InputFile::ReadAhead(std::uint64_t offset, std::size_t count) {
         posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(count),
                       POSIX_FADV_WILLNEED);
     }
+}
+
+bool InputFile::CachedAt(std::uint64_t offset) {
+#ifdef RWF_NOWAIT
+    // A read with RWF_NOWAIT gives what the cache holds and fails with EAGAIN where it would
+    // wait (Linux 4.14 and later; older kernels refuse the flag, and the answer is false).
+    char byte;
+    iovec one{&byte, 1};
+    return !direct_ && preadv2(fd_, &one, 1, static_cast<off_t>(offset), RWF_NOWAIT) == 1;
+#else
+    return false;
+#endif
 }
 
 // A block device is the medium itself; the file system of its node (devtmpfs) says nothing.
