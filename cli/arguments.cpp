@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "file_system.h"
 #include "run_threads.h"
 #include "verify_state.h"
 
@@ -45,6 +46,16 @@ CommandLine Refused(const char* format, const char* argument, const char* synops
 }
 
 bool FitsRecord(const char* path) { return std::strlen(path) < kPathCapacity; }
+
+// Drops the trailing separators of a path in place, as the picker does: "big/copy///" names
+// the folder "big/copy", whose report lines must not read "big/copy///node". The root "/"
+// keeps its separator, and so does a drive's root ("C:\").
+void TrimTrailingSeparators(char* path) {
+    std::size_t length = std::strlen(path);
+    while (length > 1 && path[length - 1] == kPathSeparator && path[length - 2] != ':') {
+        path[--length] = '\0';
+    }
+}
 
 // A whole number from 1 to kMostThreads, digits only; 0 for anything else.
 int ThreadCountOf(const char* text) {
@@ -101,9 +112,10 @@ CommandLine ParseArguments(int argc, char** argv) {
     bool optionsEnded = false;
     const char* listOption = nullptr;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
+        char* arg = argv[i];
         const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
         if (!isOption) {
+            TrimTrailingSeparators(arg);
             if (pathCount == 2) {
                 return Refused("qorin-verify: one path too many: '%s' (usage: %s)", arg);
             }
@@ -144,6 +156,10 @@ CommandLine ParseArguments(int argc, char** argv) {
                               kMostThreads, shown);
                 return refused;
             }
+        } else if (std::strcmp(arg, "--progress") == 0) {
+            line.progress = ProgressChoice::Shown;
+        } else if (std::strcmp(arg, "--no-progress") == 0) {
+            line.progress = ProgressChoice::Hidden;
         } else if (std::strcmp(arg, "--json") == 0) {
             line.json = true;
         } else if (std::strcmp(arg, "--help") == 0) {
@@ -197,13 +213,15 @@ void PrintHelp(std::FILE* out) {
         "  --threads N      read and compare on N threads (1 to %d; 1: all on one thread);\n"
         "                   by default one per processor, and one reader per spinning disk\n"
         "  --json           write the report as JSON Lines: one object per line\n"
+        "  --progress       draw the status line on stderr wherever it goes\n"
+        "  --no-progress    never draw the status line\n"
         "  --               end of options: a path after it may start with '-'\n"
         "  --help           print this text\n"
         "  --version        print the version\n"
         "\n"
-        "The report goes to standard output; a status line (on a terminal) and a\n"
-        "summary of the counters go to standard error. Ctrl-C stops the run; a second\n"
-        "Ctrl-C exits at once.\n"
+        "The report goes to standard output; a status line (when stderr is a terminal\n"
+        "and stdout a terminal, a file or /dev/null) and a summary of the counters go\n"
+        "to standard error. Ctrl-C stops the run; a second Ctrl-C exits at once.\n"
         "\n"
         "Exit status: 0 the data is identical; 1 differences were found; 2 something\n"
         "could not be read or verified, or the arguments are wrong; 130 stopped.\n"

@@ -51,12 +51,6 @@ int ExitStatusFor(const VerifyState& s) {
     }
 }
 
-// A terminal that can move its cursor: a "dumb" one would print the escapes as they stand.
-bool StderrShowsStatus() {
-    const char* term = std::getenv("TERM");
-    return isatty(STDERR_FILENO) != 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
-}
-
 void WatchRun(bool showStatus) {
     VerifyState& s = verifyState();
     StatusDisplay display;
@@ -86,7 +80,7 @@ double StartAndWatch(const CommandLine& line) {
     // StartRun clears stopRequested after printing the begin line: a stop asked for by then
     // (a signal, or a begin line that could not be written) is asked for again.
     if (StopSignalReceived() || StdoutWriteError() != 0) s.stopRequested.store(1);
-    WatchRun(StderrShowsStatus());
+    WatchRun(StatusLineWanted(line.progress));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 

@@ -106,6 +106,8 @@ run() {
     run tree dangling
     run tree bad.dangling
     run nothing/ same
+    run tree/ bad.file///
+    run /// same
     run --quick late late.short
     run --quick late.short late
     run looped looped.copy
