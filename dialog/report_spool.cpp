@@ -131,6 +131,12 @@ ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string
         }
         path = path_;
     }
+    // Writing over the spool itself would truncate the lines it is about to copy.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(path, destination, ignored)) {
+        *error = "the dialog keeps the report in " + path + " while it is open";
+        return SaveResult::WriteFailed;
+    }
     return CopyBytes(path, static_cast<std::uint64_t>(size), destination, error)
                ? SaveResult::Saved
                : SaveResult::WriteFailed;

@@ -47,6 +47,8 @@ class SaveAnswers {
                 // Typed into the name box, as a user would: selectFile() leaves a focused
                 // name box as it is.
                 saver->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(destination_);
+                // An existing file is replaced as if the user confirmed it.
+                saver->setOption(QFileDialog::DontConfirmOverwrite);
                 static_cast<QDialog*>(saver)->accept();  // the file dialog's own accept
             }
         }
@@ -166,6 +168,14 @@ class SaveReportTest : public QObject {
             dialog->OnSaveReport();
             QVERIFY2(answers.message.contains(QStringLiteral("not saved")),
                      qPrintable(answers.message));
+        }
+        {  // nor over the file the lines are kept in
+            const QString spool = SpoolFolder() + QLatin1Char('/') + SpoolFiles().value(0);
+            SaveAnswers answers(spool);
+            dialog->OnSaveReport();
+            QVERIFY2(answers.message.contains(QStringLiteral("not saved")),
+                     qPrintable(answers.message));
+            QCOMPARE(LinesOf(spool).size(), 4);
         }
         SaveAnswers answers(saved_);
         dialog->OnSaveReport();
