@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 
+#include "run_start.h"
 #include "ui_test_support.h"
 #include "verify_state.h"
 
@@ -116,6 +118,17 @@ class MainDialogTest : public QObject {
     void captionsAreWhole() {
         const auto dialog = OpenMainDialog();
         VerifyCaptionsAreWhole(dialog.get());
+    }
+
+    void countersOfSevenDigitsFitTheirFields() {
+        const auto dialog = OpenMainDialog();
+        ShowEveryCounterAs(dialog.get(), 9999999);
+        for (const int number : {1018, 1010, 1011, 1012, 1017, 1006, 1007, 1008, 1015}) {
+            const auto* field = ControlByNumber<QLineEdit>(dialog.get(), number);
+            QCOMPARE(field->text(), QStringLiteral("9999999"));
+            QVERIFY2(FieldShowsItsWholeText(field), qPrintable(QString::number(number)));
+        }
+        ClearRunRecord();
     }
 
     void deviceBoxSitsUnderTheQuickCheckBox() {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "help_about.h"
+#include "run_start.h"
 #include "temp_tree.h"
 #include "ui_test_support.h"
 #include "verify_state.h"
@@ -87,6 +88,13 @@ class ScreenshotsTest : public QObject {
         ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
         QVERIFY(WaitForRunEnd(dialog.get()));
         Save(dialog.get(), QTest::currentDataTag());
+    }
+
+    void mainDialogWithSevenDigitCounters() {
+        const auto dialog = OpenMainDialog();
+        ShowEveryCounterAs(dialog.get(), 9999999);
+        Save(dialog.get(), "main-counters");
+        ClearRunRecord();
     }
 
     void boxes() {

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -153,6 +155,35 @@ CMainDlg* ShownMainDialog() {
             return main;
     }
     return nullptr;
+}
+
+void ShowEveryCounterAs(CMainDlg* dialog, int value) {
+    VerifyState& s = verifyState();
+    for (std::atomic<int>* counter :
+         {&s.baseFolderCount, &s.foldersVerified, &s.missingFolders, &s.extraFolders,
+          &s.baseFileCount, &s.filesVerified, &s.missingFiles, &s.extraFiles, &s.badFiles}) {
+        counter->store(value);
+    }
+    dialog->OnProgressTimer();
+}
+
+bool FieldShowsItsWholeText(const QLineEdit* field) {
+    // The room QLineEdit gives its text: the style's contents rectangle less the text margins
+    // and the two pixels it keeps on either side.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->contentsRect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    const int room = contents.width() - margins.left() - margins.right() - 2 * 2;
+    return QFontMetrics(field->font()).horizontalAdvance(field->text()) <= room;
 }
 
 void SetPaths(const char* base, const char* verify) {

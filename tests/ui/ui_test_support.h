@@ -13,6 +13,8 @@
 #include "control_lookup.h"
 #include "main_dialog.h"
 
+class QLineEdit;
+
 // Sets QT_QPA_PLATFORM to offscreen when it is unset, and points XDG_CONFIG_HOME,
 // XDG_CACHE_HOME and XDG_RUNTIME_DIR at fresh temporary folders. Call first in main(), before
 // the QApplication.
@@ -49,6 +51,12 @@ QColor DefaultFieldColour(const QWidget* dialog);
 
 // Checks that every control lies inside the dialog and that no caption is clipped.
 void VerifyCaptionsAreWhole(const QWidget* dialog);
+
+// Puts `value` in every counter of the record, with no run in progress, and lets the dialog
+// show them once, as a run's last tick does.
+void ShowEveryCounterAs(CMainDlg* dialog, int value);
+// True when the text of `field` is shown whole in it, not scrolled or clipped.
+bool FieldShowsItsWholeText(const QLineEdit* field);
 
 // The main dialog on the screen, or null.
 CMainDlg* ShownMainDialog();
