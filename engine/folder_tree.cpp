@@ -149,6 +149,7 @@ RunOutcome ListingOutcome(int listed, const Side& side) {
 // collection early, as a stop does, when the other tree's collection has already ended the run.
 RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>& count,
                        FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit) {
+    count.store(0);  // the count indexes the lists emptied here
     folders.entries.Clear();
     folders.parent.Clear();
     folders.id.Clear();

@@ -2,17 +2,18 @@
 // instead of throwing: a run that cannot grow its lists ends with a line of its own.
 #pragma once
 
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
+#include "list_memory.h"
+
 template <typename T>
 class GrowingArray {
-    static_assert(std::is_trivially_copyable_v<T>, "moved by realloc");
+    static_assert(std::is_trivially_copyable_v<T>, "moved as bytes");
 
   public:
     GrowingArray() = default;
-    ~GrowingArray() { std::free(data_); }
+    ~GrowingArray() { FreeBlock(data_, CapacityBytes()); }
     GrowingArray(const GrowingArray&) = delete;
     GrowingArray& operator=(const GrowingArray&) = delete;
 
@@ -33,7 +34,7 @@ class GrowingArray {
             if (count > kMaxCount) return false;
             grown = kMaxCount;
         }
-        void* moved = std::realloc(data_, grown * sizeof(T));
+        void* moved = GrowBlock(data_, CapacityBytes(), grown * sizeof(T));
         if (moved == nullptr) return false;
         data_ = static_cast<T*>(moved);
         capacity_ = grown;
@@ -67,7 +68,7 @@ class GrowingArray {
     void Release(std::size_t keepBytes) {
         size_ = 0;
         if (CapacityBytes() <= keepBytes) return;
-        std::free(data_);
+        FreeBlock(data_, CapacityBytes());
         data_ = nullptr;
         capacity_ = 0;
     }

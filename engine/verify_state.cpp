@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "memory.h"
+#include "list_memory.h"
 #include "report_lines.h"
 
 namespace {
