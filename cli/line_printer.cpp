@@ -1,7 +1,6 @@
 // Printing report lines and drawing the status line without mixing them up.
 #include "line_printer.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "console.h"
 #include "path_text.h"
 #include "verify_state.h"
 
@@ -28,14 +28,8 @@ std::atomic<int> stdoutError{0};
 std::FILE* reportStream = stdout;  // set before a run starts
 
 bool StdoutIsTerminal() {
-    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    static const bool terminal = StreamIsTerminal(stdout);
     return terminal;
-}
-
-int TerminalColumns() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-    return size.ws_col;
 }
 
 // Writes the status text, one column short of the width: a full last column would make some
@@ -89,12 +83,12 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
                          (diagnostic != nullptr || reportStream == stderr || StdoutIsTerminal());
     if (makeWay) EraseLocked();
     if (diagnostic != nullptr) {
-        std::fputs(diagnostic, stderr);
+        WriteText(stderr, diagnostic, std::strlen(diagnostic));
         std::fflush(stderr);
     }
     if (stdoutError.load() == 0) {
-        std::fwrite(out, 1, length, reportStream);
-        if (std::fflush(reportStream) != 0 || std::ferror(reportStream) != 0) {
+        const bool written = WriteText(reportStream, out, length);
+        if (!written || std::fflush(reportStream) != 0 || std::ferror(reportStream) != 0) {
             stdoutError.store(errno != 0 ? errno : EIO);
             verifyState().stopRequested.store(1);  // nobody can read the rest of the report
         }
@@ -121,7 +115,8 @@ void PrintDiagnostic(const char* text) {
     std::lock_guard<std::mutex> guard(outputLock);
     const bool makeWay = statusOnScreen.load() != 0;
     if (makeWay) EraseLocked();
-    std::fprintf(stderr, "%s\n", text);
+    WriteText(stderr, text, std::strlen(text));
+    WriteText(stderr, "\n", 1);
     std::fflush(stderr);
     if (makeWay) DrawLocked();
 }

@@ -15,11 +15,13 @@
 #include "arguments.h"
 #include "canonical_path.h"
 #include "checksum_list.h"
+#include "console.h"
 #include "file_hash.h"
 #include "file_system.h"
 #include "json_report.h"
 #include "line_printer.h"
 #include "path_text.h"
+#include "qorin_verify.h"
 #include "run_start.h"
 #include "status_line.h"
 #include "stop_signals.h"
@@ -261,7 +263,8 @@ int Against(const CommandLine& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int QorinVerifyMain(int argc, char** argv) {
+    PrepareStreams();
     const CommandLine line = ParseArguments(argc, argv);
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -271,7 +274,9 @@ int main(int argc, char** argv) {
             std::printf("qorin-verify %s\n", QORIN_VERSION);
             return kIdentical;
         case CommandLine::Action::Refuse:
-            std::fprintf(stderr, "%s\n", line.error);
+            // The message quotes an argument, which may hold any character.
+            WriteText(stderr, line.error, std::strlen(line.error));
+            WriteText(stderr, "\n", 1);
             return kTrouble;
         case CommandLine::Action::Snapshot:
             return Snapshot(line);

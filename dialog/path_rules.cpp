@@ -65,7 +65,13 @@ void DescribePathCheck(PathCheck check, const char* path, char* out, std::size_t
 
 void TrimTrailingSeparator(char* path) {
     const std::size_t length = std::strlen(path);
-    if (length > 1 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
+    // Windows takes '/' as a separator too, and a drive's root ("C:\\") is a root: without its
+    // separator it would name the current folder of the drive.
+    constexpr bool kWindows = kPathSeparator == '\\';
+    const char last = length > 0 ? path[length - 1] : '\0';
+    const bool separator = last == kPathSeparator || (kWindows && last == '/');
+    const bool root = length == 1 || (kWindows && length == 3 && path[1] == ':');
+    if (separator && !root) path[length - 1] = '\0';
 }
 
 bool BeginPathChoice(DialogHost& host) {

@@ -11,8 +11,13 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::size_t kHexLength = 2 * Sha256Digest::kBytes;
 constexpr std::string_view kTag = "SHA256 (";  // the start of a line of sha256sum --tag
 
+// A line feed, a carriage return or a backslash in a name needs the escaped form; where the
+// backslash is the separator it is written as '/' and needs none.
 bool NeedsEscape(std::string_view path) {
-    return path.find_first_of("\\\n\r") != std::string_view::npos;
+    for (const char c : path) {
+        if (c == '\n' || c == '\r' || (c == '\\' && kPathSeparator != '\\')) return true;
+    }
+    return false;
 }
 
 int HexValue(char c) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "atomic_wait.h"
 #include "file_compare.h"
 #include "path_text.h"
 #include "verify_state.h"
@@ -21,9 +22,9 @@ CompareResult Unpacked(int value) {
     return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 8};
 }
 
-std::atomic_ref<int> VerdictOf(int k) {
-    return std::atomic_ref<int>(verifyState().plan.verdict[static_cast<std::size_t>(k)]);
-}
+int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }
+
+std::atomic_ref<int> VerdictOf(int k) { return std::atomic_ref<int>(VerdictSlot(k)); }
 
 }  // namespace
 
@@ -69,7 +70,7 @@ void ComparePool::Work() {
         }
         const std::atomic_ref<int> verdict = VerdictOf(k);
         verdict.store(Packed(result));
-        verdict.notify_all();
+        WakeAllWaiters(VerdictSlot(k));
     }
 }
 
@@ -77,6 +78,6 @@ CompareResult ComparePool::Result(int k) {
     const std::atomic_ref<int> verdict = VerdictOf(k);
     for (int v = verdict.load();; v = verdict.load()) {
         if (v != kPending) return Unpacked(v);
-        verdict.wait(kPending);
+        WaitWhileEqual(VerdictSlot(k), kPending);
     }
 }

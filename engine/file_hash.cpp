@@ -1,8 +1,5 @@
-// SHA-256 of a file through libcrypto's EVP interface, which uses the processor's SHA
-// instructions where it has them.
+// SHA-256 of a file, through the system's library (sha256.h).
 #include "file_hash.h"
-
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,20 +7,10 @@
 #include <new>
 
 #include "file_compare.h"
+#include "sha256.h"
 #include "verify_state.h"
 
 namespace {
-
-// Fetched once: an implicit fetch on every EVP_DigestInit_ex takes a lock that the run's
-// threads would contend for, once per file.
-const EVP_MD* Sha256() {
-    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    return md;
-}
-
-struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
 
 template <std::size_t Bytes>
 struct alignas(kDeviceAlignment) Block {
@@ -32,7 +19,7 @@ struct alignas(kDeviceAlignment) Block {
 };
 
 template <typename Buffer>
-HashResult HashBlocks(InputFile& file, EVP_MD_CTX* context, Buffer& buffer, Sha256Digest& digest,
+HashResult HashBlocks(InputFile& file, Sha256& context, Buffer& buffer, Sha256Digest& digest,
                       int& error) {
     VerifyState& s = verifyState();
     for (;;) {
@@ -42,15 +29,15 @@ HashResult HashBlocks(InputFile& file, EVP_MD_CTX* context, Buffer& buffer, Sha2
             error = file.Error();
             return HashResult::Unreadable;
         }
-        if (count > 0 && EVP_DigestUpdate(context, buffer.bytes, count) != 1) {
+        if (count > 0 && !context.Update(buffer.bytes, count)) {
             error = ENOMEM;
             return HashResult::Unreadable;
         }
         if (file.AtEnd()) break;
         if (StopRequested()) return HashResult::Stopped;
     }
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest.bytes, &length) != 1 || length != Sha256Digest::kBytes) {
+    static_assert(Sha256Digest::kBytes == Sha256::kBytes);
+    if (!context.Finish(digest.bytes)) {
         error = ENOMEM;
         return HashResult::Unreadable;
     }
@@ -73,19 +60,18 @@ HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, i
         return HashResult::Unreadable;
     }
     if (file.ReadThroughCache()) verifyState().cachedReads.fetch_add(1);
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (context == nullptr || Sha256() == nullptr ||
-        EVP_DigestInit_ex(context.get(), Sha256(), nullptr) != 1) {
+    Sha256 context;
+    if (!context.Ready()) {
         error = ENOMEM;
         return HashResult::Unreadable;
     }
     if (source == ReadSource::Device) {
         std::unique_ptr<Block<kDeviceBlockBytes>> block(new (std::nothrow)
                                                             Block<kDeviceBlockBytes>);
-        if (block != nullptr) return HashBlocks(file, context.get(), *block, digest, error);
+        if (block != nullptr) return HashBlocks(file, context, *block, digest, error);
     }
     Block<kFullBlockBytes> block;
-    return HashBlocks(file, context.get(), block, digest, error);
+    return HashBlocks(file, context, block, digest, error);
 }
 
 const char* HashErrorText(int error) {

@@ -2,10 +2,8 @@
 #include "run_start.h"
 
 #include <ctime>
-#include <new>
-#include <system_error>
-#include <thread>
 
+#include "detached_thread.h"
 #include "report_lines.h"
 #include "verification_run.h"
 #include "verify_state.h"
@@ -41,19 +39,11 @@ bool StartRun() {
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
-    bool started = false;
-    try {
-        std::thread(RunVerification, nullptr).detach();
-        started = true;
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    if (!started) {
-        AppendClosingLine(report::kWorkerNotStarted,
-                          {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
-        s.reportChanged.store(1);
-        s.outcome.store(RunOutcome::WorkerNotStarted);
-        s.running.store(0, std::memory_order_release);
-    }
-    return started;
+    if (StartDetachedThread(RunVerification)) return true;
+    AppendClosingLine(report::kWorkerNotStarted,
+                      {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
+    s.reportChanged.store(1);
+    s.outcome.store(RunOutcome::WorkerNotStarted);
+    s.running.store(0, std::memory_order_release);
+    return false;
 }

@@ -1,6 +1,7 @@
 // One reader per spinning disk, the Verify side's on a thread of its own.
 #include "spinning_reader.h"
 
+#include "atomic_wait.h"
 #include "run_threads.h"
 
 SpinningReader::SpinningReader(bool sidesAtOnce) {
@@ -12,7 +13,7 @@ SpinningReader::SpinningReader(bool sidesAtOnce) {
 SpinningReader::~SpinningReader() {
     if (beside_) {
         state_.store(kQuit);
-        state_.notify_all();
+        WakeAllWaiters(state_);
         thread_.join();
     }
 }
@@ -21,13 +22,13 @@ void SpinningReader::ReadVerifySide() {
     for (;;) {
         int state = state_.load();
         while (state != kAsked && state != kQuit) {
-            state_.wait(state);
+            WaitWhileEqual(state_, state);
             state = state_.load();
         }
         if (state == kQuit) return;
         count_ = file_->Read(VerifyBlock(), kSpinningBlockBytes);
         state_.store(kDone);
-        state_.notify_all();
+        WakeAllWaiters(state_);
     }
 }
 
@@ -40,9 +41,10 @@ void SpinningReader::ReadPass(InputFile& base, InputFile& verify, std::size_t& b
     }
     file_ = &verify;
     state_.store(kAsked);
-    state_.notify_all();
+    WakeAllWaiters(state_);
     baseCount = base.Read(BaseBlock(), kSpinningBlockBytes);
-    for (int state = state_.load(); state != kDone; state = state_.load()) state_.wait(state);
+    for (int state = state_.load(); state != kDone; state = state_.load())
+        WaitWhileEqual(state_, state);
     verifyCount = count_;
     state_.store(kIdle);
 }

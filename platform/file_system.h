@@ -1,9 +1,10 @@
 // File-system services the engine lists folders and queries paths through.
 //
 // The declarations follow the Win32 file functions in their 8-bit forms, so that the engine is
-// written once for every platform; on POSIX they are implemented with opendir/readdir/fstatat.
-// Paths are 8-bit strings joined with kPathSeparator. A search pattern is a folder, the
-// separator and an asterisk ("/data/*"), or the path of one entry ("/data/a.bin").
+// written once for every platform; on POSIX they are implemented with opendir/readdir/fstatat,
+// on Windows with the W functions. Paths are 8-bit strings (UTF-8 on Windows, converted at the
+// edge) joined with kPathSeparator. A search pattern is a folder, the separator and an asterisk
+// ("/data/*"), or the path of one entry ("/data/a.bin").
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,33 @@
 using DWORD = std::uint32_t;
 using HANDLE = void*;
 
+// The separator, and the line end of the text files the program writes for the user (a saved
+// report).
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr char kLineEnd[] = "\r\n";
+#else
 inline constexpr char kPathSeparator = '/';
-// The line end of the text files the program writes for the user (a saved report).
 inline constexpr char kLineEnd[] = "\n";
-// The longest path the platform can name, in bytes without the terminator (PATH_MAX - 1 on
-// Linux), and the longest name of one entry (NAME_MAX).
+#endif
+// The longest path the engine takes, in bytes without the terminator (PATH_MAX - 1 on Linux;
+// on Windows as many UTF-8 bytes, far below the 32,767 units of the \\?\ form), and the
+// longest name of one entry (NAME_MAX; on Windows 255 UTF-16 units, up to three bytes each).
 inline constexpr int kMaxPathBytes = 4095;
+#ifdef _WIN32
+inline constexpr int kMaxNameBytes = 3 * 255;
+#else
 inline constexpr int kMaxNameBytes = 255;
+#endif
 
 inline constexpr DWORD MAX_PATH = 260;
+// Room for a name and its NUL. A Windows name of up to 259 UTF-16 units takes up to three
+// UTF-8 bytes for each.
+#ifdef _WIN32
+inline constexpr DWORD kFindNameCapacity = 3 * (MAX_PATH - 1) + 1;
+#else
+inline constexpr DWORD kFindNameCapacity = MAX_PATH;
+#endif
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10u;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
@@ -31,7 +50,7 @@ struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
     DWORD nFileSizeHigh;  // high and low halves of the 64-bit size
     DWORD nFileSizeLow;
-    char cFileName[MAX_PATH];  // the name without its folder
+    char cFileName[kFindNameCapacity];  // the name without its folder
 };
 
 // How much of each entry a search must fill in. DirectoryBitOnly lets the search take the

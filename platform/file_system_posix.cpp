@@ -44,8 +44,8 @@ void FillFromStatus(const struct stat& info, WIN32_FIND_DATAA* data) {
 // A name that does not fit cFileName cannot occur on POSIX (NAME_MAX is 255), but is cut
 // safely rather than written past the record.
 void CopyName(const char* name, WIN32_FIND_DATAA* data) {
-    std::strncpy(data->cFileName, name, MAX_PATH - 1);
-    data->cFileName[MAX_PATH - 1] = '\0';
+    std::strncpy(data->cFileName, name, kFindNameCapacity - 1);
+    data->cFileName[kFindNameCapacity - 1] = '\0';
 }
 
 void FillEntry(Search& search, const dirent* entry, WIN32_FIND_DATAA* data) {

@@ -50,9 +50,10 @@ class InputFile {
 
     // Opens a regular file or a block device; false (nothing open, Error() the reason) for
     // anything else or when it cannot be opened.
-    // From the device, reads bypass the cache (O_DIRECT) where the file system allows it;
-    // elsewhere the file's dirty pages are written back and its cached pages dropped first,
-    // and ReadThroughCache() tells when that could not be confirmed.
+    // From the device, reads bypass the cache (O_DIRECT; FILE_FLAG_NO_BUFFERING on Windows)
+    // where the file system allows it; elsewhere on Linux the file's dirty pages are written
+    // back and its cached pages dropped first, and ReadThroughCache() tells when that could
+    // not be confirmed (on Windows: whenever the cache could not be bypassed).
     bool Open(const char* path, ReadSource source = ReadSource::Cache);
 
     // The size when the file was opened.
@@ -86,16 +87,21 @@ class InputFile {
 
     // From the device: true when the bytes could not be shown to come from the medium.
     bool ReadThroughCache() const { return throughCache_; }
-    // The alignment direct reads of this file need (the device's), or 0 when its reads go
-    // through the cache.
+    // The alignment direct reads of this file need (the device's; on Windows the volume's
+    // sector size), or 0 when its reads go through the cache.
     std::size_t DirectAlignment() const { return direct_ ? alignment_ : 0; }
 
   private:
-    void FallBackToDroppedCache();
     void Fail(int error);
+#ifdef _WIN32
+    void* handle_ = reinterpret_cast<void*>(~std::uintptr_t{0});
+    std::uint64_t position_ = 0;  // where the next Read starts
+#else
+    void FallBackToDroppedCache();
     bool HasMediumBelowCache() const;
 
     int fd_ = -1;
+#endif
     std::uint64_t size_ = 0;
     bool blockDevice_ = false;
     bool direct_ = false;

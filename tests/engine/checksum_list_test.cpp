@@ -6,9 +6,17 @@
 
 #include <string>
 
+#include "file_system.h"
+
 namespace {
 
 const std::string kHex = "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb";
+
+// A path with '/' as a run's entry holds it: with the platform's separator.
+std::string Native(std::string path) {
+    for (char& c : path) c = c == '/' ? kPathSeparator : c;
+    return path;
+}
 
 Sha256Digest DigestOfA() {
     Sha256Digest digest;
@@ -28,16 +36,20 @@ class ChecksumLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ChecksumLineTest, IsWrittenAsSha256sumWritesItAndReadsBack) {
     const LineCase& c = GetParam();
+    if (kPathSeparator == '\\' && c.path.find('\\') != std::string::npos) {
+        GTEST_SKIP() << "where the backslash is the separator, no name holds one";
+    }
+    const std::string entry = Native(c.path);
     std::string out;
-    AppendChecksumLine(out, DigestOfA(), c.path);
+    AppendChecksumLine(out, DigestOfA(), entry);
     EXPECT_EQ(out, c.line);
 
     ChecksumList list;
     ChecksumListProblem problem;
     ASSERT_TRUE(ParseChecksumList(out, list, problem)) << problem.what;
     ASSERT_EQ(list.entries.size(), 1u);
-    EXPECT_EQ(list.Path(list.entries[0]), c.path);
-    EXPECT_EQ(list.entries[0].pathLength, c.path.size());
+    EXPECT_EQ(list.Path(list.entries[0]), entry);
+    EXPECT_EQ(list.entries[0].pathLength, entry.size());
     EXPECT_TRUE(list.entries[0].digest == DigestOfA());
     EXPECT_EQ(list.entries[0].line, 1);
 }
@@ -69,7 +81,7 @@ TEST_P(AcceptedListTest, TakesWhatSha256sumTakes) {
     ChecksumListProblem problem;
     ASSERT_TRUE(ParseChecksumList(c.text, list, problem)) << problem.line << ": " << problem.what;
     ASSERT_EQ(list.entries.size(), 1u);
-    EXPECT_EQ(list.Path(list.entries[0]), c.path);
+    EXPECT_EQ(list.Path(list.entries[0]), Native(c.path));
     EXPECT_TRUE(list.entries[0].digest == DigestOfA());
 }
 
@@ -152,7 +164,7 @@ TEST(ChecksumList, KeepsTheOrderAndLinesOfItsEntries) {
     ASSERT_TRUE(ParseChecksumList(text, list, problem));
     ASSERT_EQ(list.entries.size(), 3u);
     EXPECT_STREQ(list.Path(list.entries[0]), "b");
-    EXPECT_STREQ(list.Path(list.entries[1]), "a/c");
+    EXPECT_EQ(list.Path(list.entries[1]), Native("a/c"));
     EXPECT_STREQ(list.Path(list.entries[2]), "a");
     EXPECT_EQ(list.entries[0].line, 2);
     EXPECT_EQ(list.entries[1].line, 4);

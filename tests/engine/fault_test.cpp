@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fault_injection.h"
+#include "file_system.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 #include "verify_state.h"
@@ -81,8 +82,13 @@ TEST_F(TreeChanges, AFileThatVanishesBeforeItsComparisonIsBadWithItsReason) {
     EXPECT_EQ(seen[1].kind, LineKind::BadFile);
     EXPECT_EQ(seen[1].reason, BadReason::Unreadable);
     EXPECT_EQ(seen[1].error, ENOENT);
-    EXPECT_EQ(seen[1].failedPath, tree.Path("verify/d/e/small.txt"));
-    EXPECT_EQ(seen[1].relative, "d/e/small.txt");
+    // The paths as the engine joined them, with '/' for the separator.
+    auto slashed = [](std::string path) {
+        for (char& c : path) c = c == kPathSeparator ? '/' : c;
+        return path;
+    };
+    EXPECT_EQ(slashed(seen[1].failedPath), tree.Path("verify/d/e/small.txt"));
+    EXPECT_EQ(slashed(seen[1].relative), "d/e/small.txt");
     EXPECT_EQ(r.unreadableFiles, 1);
     EXPECT_EQ(Conclusion(r), 2);
 }

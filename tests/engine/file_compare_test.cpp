@@ -2,7 +2,6 @@
 #include "file_compare.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "run_start.h"
 #include "temp_tree.h"
@@ -99,7 +98,7 @@ TEST(CompareFiles, AStopDoesNotHideADifferenceInTheBlockRead) {
 TEST(CompareFiles, FilesThatCannotBeOpenedAreNotEqualAndCountNothing) {
     TempTree tree;
     tree.PatternFile("file", 1000);
-    tree.Link("dangling", "nowhere");
+    if (!tree.Link("dangling", "nowhere")) GTEST_SKIP() << "symbolic links cannot be made here";
     tree.Folder("folder");
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
@@ -122,8 +121,7 @@ TEST(CompareFiles, AFileEqualsItself) {
 TEST(CompareFiles, SpecialFilesAreNeverOpened) {
     // Opening a FIFO for reading would block until a writer comes; none ever does here.
     TempTree tree;
-    ASSERT_EQ(mkfifo(tree.Path("fifo1").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo(tree.Path("fifo2").c_str(), 0644), 0);
+    if (!tree.Fifo("fifo1") || !tree.Fifo("fifo2")) GTEST_SKIP() << "this platform has no FIFOs";
     tree.PatternFile("file", 10);
     EXPECT_TRUE(CompareFiles(tree.Path("fifo1").c_str(), tree.Path("fifo2").c_str()));
     EXPECT_FALSE(CompareFiles(tree.Path("fifo1").c_str(), tree.Path("file").c_str()));

@@ -1,9 +1,11 @@
 // Runs of one path against another: classification, the file-to-file mode, the closing lines.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include "file_compare.h"
 #include "run_helper.h"
@@ -24,15 +26,15 @@ struct PathCase {
 };
 
 // Fixture: same, same-copy (equal), late (differs at byte 15,001), other (differs at 1),
-// a folder and a dangling link.
-void MakeFixture(TempTree& tree) {
+// a folder and a dangling link; false when the link could not be made.
+bool MakeFixture(TempTree& tree) {
     tree.PatternFile("same", 70000);
     tree.PatternFile("same-copy", 70000);
     tree.PatternFile("late", 70000, 15000);
     tree.PatternFile("other", 70000, 0);
     tree.Folder("folder");
     tree.Folder("folder2");
-    tree.Link("dangling", "nowhere");
+    return tree.Link("dangling", "nowhere");
 }
 
 class FileRunTest : public ::testing::TestWithParam<PathCase> {};
@@ -40,7 +42,9 @@ class FileRunTest : public ::testing::TestWithParam<PathCase> {};
 TEST_P(FileRunTest, ReportsAndCountsAsAFrontEndSeesIt) {
     const PathCase& c = GetParam();
     TempTree tree;
-    MakeFixture(tree);
+    if (!MakeFixture(tree) && std::string(c.verify) == "dangling") {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
     auto path = [&](const char* rel) { return *rel == '\0' ? std::string() : tree.Path(rel); };
     // The report names the Verify Path as given.
     Lines expected{"Begin Verify - (TIME) ....."};
@@ -148,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 // A socket bound at `path`, left in place when the descriptor is closed.
 bool MakeSocket(const std::string& path) {
     sockaddr_un address{};
@@ -199,6 +204,7 @@ TEST(FileRun, CharacterDevicesFifosAndSocketsGivenAsPathsAreNeverIdentical) {
         EXPECT_EQ(r.bytesCompared, 0.0);
     }
 }
+#endif
 
 TEST(FileRun, TotalBytesIsTheBaseSizeCappedInQuickMode) {
     TempTree tree;

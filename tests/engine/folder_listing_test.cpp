@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "temp_tree.h"
 #include "verify_state.h"
 
@@ -14,12 +16,18 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// A path the engine formed, with '/' for the separator, as the expectations are written.
+std::string Slashed(std::string path) {
+    std::replace(path.begin(), path.end(), kPathSeparator, '/');
+    return path;
+}
+
 // The entries of a list, sorted: the listing keeps the order the OS delivers, which varies.
 Names Sorted(const PathList& list) {
     Names names;
     for (int i = 0; i < list.Count(); ++i) {
-        names.emplace_back(list[i]);
-        EXPECT_EQ(list.Length(i), names.back().size());
+        EXPECT_EQ(list.Length(i), std::string(list[i]).size());
+        names.push_back(Slashed(list[i]));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -113,7 +121,7 @@ TEST(FolderListing, LinksAreListedAsWhatTheyPointTo) {
     TempTree tree;
     tree.Folder("real");
     tree.PatternFile("data", 700);
-    tree.Link("to-folder", "real");
+    if (!tree.Link("to-folder", "real")) GTEST_SKIP() << "symbolic links cannot be made here";
     tree.Link("to-file", "data");
     tree.Link("dangling", "nowhere");
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), nullptr), 0);
@@ -124,10 +132,21 @@ TEST(FolderListing, LinksAreListedAsWhatTheyPointTo) {
 }
 
 TEST(FolderListing, TheFileSystemRootGetsNoDoubledSeparator) {
-    EXPECT_EQ(ListSubfolders("/", nullptr), 0);
-    const Names folders = ScratchFolders();
-    EXPECT_NE(std::find(folders.begin(), folders.end(), "tmp"), folders.end());
-    for (const std::string& f : folders) EXPECT_EQ(f.find('/'), std::string::npos) << f;
+#ifdef _WIN32
+    const char* root = "C:\\";
+    const std::string known = "windows";  // "Windows" on Windows itself
+#else
+    const char* root = "/";
+    const std::string known = "tmp";
+#endif
+    EXPECT_EQ(ListSubfolders(root, nullptr), 0);
+    bool found = false;
+    for (std::string f : ScratchFolders()) {
+        EXPECT_EQ(f.find(kPathSeparator), std::string::npos) << f;
+        for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        found = found || f == known;
+    }
+    EXPECT_TRUE(found) << known;
 }
 
 // A relative folder of `length` bytes or a little more: names of 200 bytes and a short last one.
@@ -160,8 +179,7 @@ TEST(FolderListing, AnEntryBeyondThePlatformsPathLimitIsRefusedWithItsFullPath) 
     const std::string name(11, 'n');  // one byte over
     tree.Folder(rel + "/" + name);
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), rel.c_str()), kListTooLong);
-    EXPECT_EQ(std::string(verifyState().baseScratch.tooLongPath),
-              tree.root() + "/" + rel + "/" + name);
+    EXPECT_EQ(Slashed(verifyState().baseScratch.tooLongPath), tree.root() + "/" + rel + "/" + name);
     // A file that does not fit is noted for the run; its folder itself is still listed.
     TempTree files;
     const std::string file(11 + tree.root().size() - files.root().size(), 'f');
@@ -170,8 +188,7 @@ TEST(FolderListing, AnEntryBeyondThePlatformsPathLimitIsRefusedWithItsFullPath) 
     const Listed listed = ListWithFiles(files.root(), rel.c_str());
     EXPECT_EQ(listed.result, 0);
     EXPECT_EQ(listed.problem, kListTooLong);
-    EXPECT_EQ(std::string(verifyState().baseTreeFiles.longPath),
-              files.root() + "/" + rel + "/" + file);
+    EXPECT_EQ(Slashed(verifyState().baseTreeFiles.longPath), files.root() + "/" + rel + "/" + file);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Folder tree runs: problem lines, counters, stops at their test points, limits and the
 // file-system cases of POSIX (case-sensitive names, links, special files, control bytes).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,27 @@ void Write(TempTree& tree, const std::string& side, const TreeData& items) {
             tree.File(side + "/" + path, contents);
         }
     }
+}
+
+// True when the file system can hold the side's names: each a name the platform allows, and,
+// where names that differ by case alone are one entry, no two such names ("a" and "A").
+bool SideFits(const TreeData& items, bool namesKeepCase) {
+    std::map<std::string, std::string> spellings;  // a folded path and its first spelling
+    for (const auto& [path, contents] : items) {
+        if (!TempTree::CanName(path)) return false;
+        if (namesKeepCase) continue;
+        std::string folded;
+        for (std::size_t i = 0; i <= path.size(); ++i) {
+            if (i == path.size() || path[i] == '/') {
+                const auto [at, added] = spellings.emplace(folded, path.substr(0, i));
+                if (!added && at->second != path.substr(0, i)) return false;
+            }
+            if (i < path.size()) {
+                folded += static_cast<char>(std::tolower(static_cast<unsigned char>(path[i])));
+            }
+        }
+    }
+    return true;
 }
 
 // The problem lines of a run (begin and closing lines removed), sorted, with the Verify root
@@ -71,6 +93,10 @@ class FolderTreeTest : public ::testing::TestWithParam<TreeCase> {};
 TEST_P(FolderTreeTest, ReportsEveryProblemOnceAndCountsIt) {
     const TreeCase& c = GetParam();
     TempTree tree;
+    const bool keepCase = tree.NamesKeepCase();
+    if (!SideFits(c.base, keepCase) || !SideFits(c.verify, keepCase)) {
+        GTEST_SKIP() << "this file system cannot hold the fixture's names";
+    }
     Write(tree, "base", c.base);
     Write(tree, "verify", c.verify);
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
@@ -361,9 +387,9 @@ TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {
 TEST_F(FolderTreeRun, SpecialFilesAreComparedByKindWithoutBeingRead) {
     Write(tree, "base", {{"plain", "x"}});
     Write(tree, "verify", {{"plain", "x"}});
-    ASSERT_EQ(mkfifo(tree.Path("base/pipe").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo(tree.Path("verify/pipe").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo(tree.Path("base/pipe-vs-file").c_str(), 0644), 0);
+    if (!tree.Fifo("base/pipe") || !tree.Fifo("verify/pipe") || !tree.Fifo("base/pipe-vs-file")) {
+        GTEST_SKIP() << "this platform has no FIFOs";
+    }
     tree.File("verify/pipe-vs-file", "data");
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"BAD FILE: V/pipe-vs-file"}));
@@ -372,7 +398,8 @@ TEST_F(FolderTreeRun, SpecialFilesAreComparedByKindWithoutBeingRead) {
 TEST_F(FolderTreeRun, LinksAreFollowedAndADanglingLinkIsABadFile) {
     Write(tree, "base", {{"real/f", "1"}, {"data", "d"}, {"dangling", "d"}});
     Write(tree, "verify", {{"elsewhere/f", "1"}, {"target", "d"}});
-    tree.Link("verify/real", "elsewhere");
+    if (!tree.Link("verify/real", "elsewhere"))
+        GTEST_SKIP() << "symbolic links cannot be made here";
     tree.Link("verify/data", "target");
     tree.Link("verify/dangling", "nowhere");
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
@@ -399,8 +426,11 @@ TEST_F(FolderTreeRun, DanglingLinksAreEqualWhenTheirTargetTextIsTheSame) {
         {"link-vs-file", "nowhere", nullptr},
     };
     for (const Pair& p : pairs) {
-        if (p.baseTarget != nullptr) tree.Link(std::string("base/") + p.name, p.baseTarget);
-        if (p.verifyTarget != nullptr) tree.Link(std::string("verify/") + p.name, p.verifyTarget);
+        const bool made =
+            (p.baseTarget == nullptr || tree.Link(std::string("base/") + p.name, p.baseTarget)) &&
+            (p.verifyTarget == nullptr ||
+             tree.Link(std::string("verify/") + p.name, p.verifyTarget));
+        if (!made) GTEST_SKIP() << "symbolic links cannot be made here";
     }
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(Problems(r, tree.Path("verify")),
@@ -533,7 +563,9 @@ TEST_P(FolderLoopTest, ListsTheLoopWithoutDescendingAndNotesIt) {
     TempTree tree;
     Write(tree, "base", c.base);
     Write(tree, "verify", c.verify);
-    for (const auto& [path, target] : c.links) tree.Link(path, target);
+    for (const auto& [path, target] : c.links) {
+        if (!tree.Link(path, target)) GTEST_SKIP() << "symbolic links cannot be made here";
+    }
     for (const int threads : {0, 1}) {
         verifyState().runThreads.store(threads);
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));

@@ -3,18 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "file_system.h"
 
 namespace {
 
+const std::string kSeparator(1, kPathSeparator);
+#ifdef _WIN32
+const std::string kFileSystemRoot = "C:\\";
+#else
+const std::string kFileSystemRoot = "/";
+#endif
+
 TEST(JoinPath, AddsOneSeparatorAndNoneAfterTheRoot) {
     char out[64];
-    ASSERT_TRUE(JoinPath(out, sizeof out, "/media/disc", "Docs/a"));
-    EXPECT_STREQ(out, "/media/disc/Docs/a");
-    ASSERT_TRUE(JoinPath(out, sizeof out, "/", "etc"));
-    EXPECT_STREQ(out, "/etc");
+    ASSERT_TRUE(JoinPath(out, sizeof out, "/media/disc", "Docs"));
+    EXPECT_EQ(out, "/media/disc" + kSeparator + "Docs");
+    ASSERT_TRUE(JoinPath(out, sizeof out, kFileSystemRoot.c_str(), "etc"));
+    EXPECT_EQ(out, kFileSystemRoot + "etc");
 }
 
 TEST(JoinPath, RefusesWhatDoesNotFitInsteadOfCuttingIt) {
@@ -39,8 +47,14 @@ TEST_P(ShownPathTest, ShowsEveryNameAsOneUnambiguousLine) {
         GTEST_SKIP() << "where the backslash is the separator, no name holds one";
     }
     char line[kLineCapacity];
+    std::string expected = std::string("MISSING FILE: ") + c.shown + "\r\n";
+#ifdef _WIN32
+    // Where '\\' is the separator it joins the name, and "/" is no root of its own.
+    if (std::string(c.root) == "/") GTEST_SKIP() << "\"/\" is no root here";
+    if (c.rel != nullptr) expected[std::strlen("MISSING FILE: ") + std::strlen(c.root)] = '\\';
+#endif
     FormatPathLine(line, "MISSING FILE: %s\r\n", c.root, c.rel);
-    EXPECT_EQ(std::string(line), std::string("MISSING FILE: ") + c.shown + "\r\n");
+    EXPECT_EQ(std::string(line), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

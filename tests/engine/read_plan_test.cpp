@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef __linux__
 #include <sys/sysmacros.h>
+#endif
 
 #include <cstring>
 #include <mutex>
@@ -212,6 +214,7 @@ TEST_F(Devices, TwoFilesOnASpinningDiskGetTheVerdictsOfOneThread) {
     }
 }
 
+#ifdef __linux__
 // A sysfs tree of a machine with a spinning SATA disk, an NVMe drive, a virtio disk, a USB
 // disk, a device-mapper volume and a disk whose queue says nothing, laid out as the kernel
 // lays out /sys: /sys/dev/block/MAJ:MIN is a link to the device's folder, a partition's
@@ -281,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SysCase{"NumberSysfsDoesNotShow", 9, 9, {0, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The real devices, as far as the machine shows them.
+// The real devices, as far as the machine shows them (Windows's: win32_file_system_test.cpp).
 TEST(StorageDevice, PathsOnNoBlockDeviceKeepThePool) {
     for (const char* path : {"/proc/self", "/no/such/path"}) {
         const StorageDevice device = StorageDeviceOf(path);
@@ -306,5 +309,7 @@ TEST(StorageDevice, APartitionIsTakenForItsDisk) {
     const bool partition = stat((sys + "/partition").c_str(), &entry) == 0;
     EXPECT_EQ(device.disk != info.st_dev, partition);
 }
+
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Running a verification from a test as a front end does.
 #include "run_helper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -44,6 +45,9 @@ std::vector<std::string> MaskedLines(const std::string& report) {
         for (std::size_t i = line.find('('); i != std::string::npos; i = line.find('(', i + 1)) {
             if (IsTimestampAt(line, i)) line.replace(i, 24, "(TIME)");
         }
+#ifdef _WIN32
+        std::replace(line.begin(), line.end(), '\\', '/');
+#endif
         lines.push_back(line);
         at = end + 2;
     }

@@ -40,5 +40,7 @@ struct SeenLine {
 RunResult Verify(const std::string& base, const std::string& verify, RunOptions options = {},
                  std::vector<SeenLine>* seen = nullptr);
 
-// The lines of a report with every 24-character time stamp replaced by (TIME).
+// The lines of a report with every 24-character time stamp replaced by (TIME). On Windows
+// every '\\' of a line is shown as '/', so that one expectation, written with the '/' of
+// TempTree's paths, holds on both platforms; the Windows tests check the separators themselves.
 std::vector<std::string> MaskedLines(const std::string& report);

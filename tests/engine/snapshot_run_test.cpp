@@ -3,7 +3,6 @@
 #include "snapshot_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "checksum_list.h"
+#include "file_system.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 
@@ -140,8 +140,9 @@ TEST_F(SnapshotRun, RecordsEveryFileInTheRunsFileOrderButNoFolder) {
 
 TEST_F(SnapshotRun, UnreadableFilesAreNamedAndTheOthersStillRecorded) {
     Write(tree, "t", {{"a", "1"}, {"z", "2"}});
-    tree.Link("t/dangling", "nowhere");
-    ASSERT_EQ(mkfifo(tree.Path("t/fifo").c_str(), 0600), 0);
+    if (!tree.Link("t/dangling", "nowhere") || !tree.Fifo("t/fifo")) {
+        GTEST_SKIP() << "links or FIFOs cannot be made here";
+    }
     const RunResult r = Snapshot(tree.Path("t"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed);
     EXPECT_EQ(r.badFiles, 2);
@@ -196,6 +197,9 @@ class AgainstRunTest : public ::testing::TestWithParam<AgainstCase> {
 TEST_P(AgainstRunTest, GivesTheLinesOfATreeRun) {
     const AgainstCase& c = GetParam();
     TempTree tree;
+    if (std::string(c.name) == "CaseTwinOnlyInTheCopy" && !tree.NamesKeepCase()) {
+        GTEST_SKIP() << "names that differ by case alone are one name here";
+    }
     Write(tree, "base", c.base);
     Write(tree, "copy", c.copy);
     ASSERT_EQ(Snapshot(tree.Path("base")).outcome, RunOutcome::Completed);
@@ -280,7 +284,7 @@ TEST_F(AgainstRun, AFileThatCannotBeReadIsBad) {
     Write(tree, "t", {{"a", "1"}});
     ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::Completed);
     std::filesystem::remove(tree.Path("t/a"));
-    tree.Link("t/a", "nowhere");
+    if (!tree.Link("t/a", "nowhere")) GTEST_SKIP() << "symbolic links cannot be made here";
     const RunResult r = Against(listText, tree.Path("t"));
     EXPECT_EQ(Problems(r, tree.Path("t")), (Lines{"BAD FILE: V/a"}));
 }

@@ -13,13 +13,24 @@ class TempTree {
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
+    // Paths in UTF-8 with '/' between names, on Windows too, where the file functions take
+    // '/' as well as '\\'.
     const std::string& root() const { return root_; }
     std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
 
     // Writes a file (making its folders), a folder, or a symbolic link below the root.
     void File(const std::string& relative, const std::string& contents);
     void Folder(const std::string& relative);
-    void Link(const std::string& relative, const std::string& target);
+    // A link on Windows is a symbolic link made with CreateSymbolicLinkW, which needs
+    // developer mode or the privilege. False where no link could be made (Wine reports
+    // success without making one).
+    bool Link(const std::string& relative, const std::string& target);
+    // True where names differ by case alone ("a" and "A" are two entries), as on Linux.
+    bool NamesKeepCase() const;
+    // True when the platform allows the name: Windows refuses control bytes and <>:"|?*.
+    static bool CanName(const std::string& relative);
+    // Makes a FIFO (a named pipe in the file system); false where the platform has none.
+    bool Fifo(const std::string& relative);
 
     // A file of `size` bytes of a fixed pseudo-random pattern; `flipAt` (when not negative)
     // is the zero-based offset of one byte changed from the pattern.

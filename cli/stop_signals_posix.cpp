@@ -1,6 +1,4 @@
 // Signal handlers that stop the run; everything they do is async-signal-safe.
-#include "stop_signals.h"
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <cstdlib>
 
 #include "line_printer.h"
+#include "stop_signals.h"
 #include "verify_state.h"
 
 namespace {

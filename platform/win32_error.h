@@ -1,0 +1,7 @@
+// The errno value that stands for a Win32 error code, so that the reason of a failed call reads
+// the same on every platform (strerror gives its text).
+#pragma once
+
+#include "win32_api.h"
+
+int ErrnoFromWin32(win32::Dword error);

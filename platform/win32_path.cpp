@@ -1,0 +1,34 @@
+// Win32 path forming: the text work of wide_path.h and GetFullPathNameW for relative paths.
+#include "win32_path.h"
+
+#include "win32_api.h"
+
+namespace {
+
+char16_t* Units(wchar_t* text) { return reinterpret_cast<char16_t*>(text); }
+
+}  // namespace
+
+bool ToWidePath(const char* path, WidePath* out) {
+    WidePath given;
+    if (!Utf8ToUtf16(path, Units(given.text), kWidePathCapacity, &given.length) ||
+        given.length == 0) {
+        return false;
+    }
+    const PathAnchor anchor = AnchorOf(Units(given.text));
+    const bool full = anchor == PathAnchor::Drive || anchor == PathAnchor::Unc;
+    if (anchor == PathAnchor::Verbatim || (full && given.length < kLongPathFrom)) {
+        *out = given;
+        return true;
+    }
+    // Relative or long: the full path decides the length, and the \\?\ form needs it anyway,
+    // since that form turns off the resolving of "." and ".." and of the current folder.
+    WidePath resolved;
+    const win32::Dword written =
+        win32::GetFullPathNameW(given.text, kWidePathCapacity, resolved.text, nullptr);
+    if (written == 0 || written >= kWidePathCapacity) return false;
+    if (!FormLongPath(Units(resolved.text), Units(out->text), kWidePathCapacity)) return false;
+    out->length = 0;
+    while (out->text[out->length] != L'\0') ++out->length;
+    return true;
+}

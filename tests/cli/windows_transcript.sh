@@ -1,0 +1,66 @@
+#!/bin/sh
+# qorin-verify.exe under Wine against qorin-verify on Linux: both run the same cases in one
+# fresh temporary folder, on a tree with names beyond ASCII and paths of more than 260
+# characters, and must give the same report (time stamps masked, '\' read as '/'), the same
+# summary on stderr and the same exit status.
+# Usage: windows_transcript.sh LINUX_QORIN_VERIFY WINDOWS_QORIN_VERIFY_EXE
+set -u
+linux=$(realpath "$1") || exit 2
+windows=$(realpath "$2") || exit 2
+tmp=$(mktemp -d) || exit 2
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 2
+
+u='Ünïcødé'
+k='漢字'
+f='файл'
+mkdir -p "base/$u/$k"
+printf 'one\n' > "base/$u/$f.txt"
+printf 'same\n' > "base/$u/$k/$f"
+printf 'kept\n' > "base/$k.txt"
+cp -R base copy
+printf 'two\n' > "copy/$u/$f.txt"
+rm "copy/$k.txt"
+mkdir "copy/$f"
+
+# Three folders of 75 characters: below the temporary folder the files lie more than 260
+# characters deep, while each argument and entry stays within its limit.
+deep=$(printf '%075d/%075d/%075d' 1 2 3)
+mkdir -p "long/$deep"
+printf 'deep\n' > "long/$deep/file.bin"
+printf 'deep\n' > "long/$deep/same.bin"
+cp -R long long.copy
+printf 'DEEP\n' > "long.copy/$deep/file.bin"
+
+run() {  # tool, arguments...
+    tool=$1
+    shift
+    printf '$ qorin-verify'
+    for arg in "$@"; do printf " '%s'" "$arg"; done
+    printf '\n'
+    if [ "$tool" = "$windows" ]; then wine "$tool" "$@" > out 2> err; else "$tool" "$@" > out 2> err; fi
+    status=$?
+    sed 's/([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [AP]M)/(TIME)/g' out | tr '\\' '/'
+    # Wine writes notes of its own ("wine: Read access denied for device ..."): not the tool's.
+    grep -v '^wine: ' err | sed 's/^/stderr: /'
+    printf '[exit %d]\n\n' $status
+}
+
+transcript() {  # tool
+    run "$1" base copy
+    run "$1" copy base
+    run "$1" --quick base copy
+    run "$1" "base/$u/$f.txt" "copy/$u/$f.txt"
+    run "$1" "base/$u/$k/$f" "copy/$u/$k/$f"
+    run "$1" long long.copy
+    run "$1" "long/$deep/same.bin" "long.copy/$deep/same.bin"
+    run "$1" "base/$u" nothing
+    run "$1" "base/$u" "copy/$u/$f.txt"
+}
+
+transcript "$linux" > linux.transcript
+transcript "$windows" > windows.transcript
+# The cases must have found what they were made for, or the two could agree on nothing.
+grep -q "^BAD FILE: long.copy/$deep/file.bin$" linux.transcript || { cat linux.transcript; exit 1; }
+grep -q "^BAD FILE: copy/$u/$f.txt$" linux.transcript || { cat linux.transcript; exit 1; }
+diff -u linux.transcript windows.transcript
