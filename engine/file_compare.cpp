@@ -116,10 +116,14 @@ CompareResult DeviceSequentialCompare(InputFile& base, InputFile& verify, char* 
 // The device blocks of the calling thread, kept from its first comparison from the device to
 // its end. Too large for a stack, and taken anew for every file they cost a mapping and its
 // unmapping each (glibc maps blocks this large), which stop every thread of the process.
+// (Not on Windows: mingw-w64 frees a thread's thread_local storage before it runs their
+// destructors, and the blocks' destructor would free what it reads from freed storage.)
+#ifndef _WIN32
 char* ThreadDeviceBlocks() {
     thread_local const ReadBuffer blocks(2 * kDeviceBlockBytes);
     return blocks.Data();
 }
+#endif
 
 // The bytes [from, to) of two files of equal size, in blocks of `blockBytes`. Ends early when
 // another range has found a difference or a stop is requested. From the device, requests are
@@ -257,9 +261,13 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
                             fromDevice);
     }
     if (fromDevice) {
-        if (char* blocks = ThreadDeviceBlocks(); blocks != nullptr) {
-            return DeviceSequentialCompare(base, verify, blocks);
-        }
+#ifdef _WIN32
+        const ReadBuffer own(2 * kDeviceBlockBytes);
+        char* blocks = own.Data();
+#else
+        char* blocks = ThreadDeviceBlocks();
+#endif
+        if (blocks != nullptr) return DeviceSequentialCompare(base, verify, blocks);
     }
     StartColdReads(base, verify);
     Blocks blocks;

@@ -37,6 +37,7 @@ struct Search {
     win32::Handle find = win32::kInvalidHandle;
     FindDetail detail = FindDetail::Everything;
     int dotsLeft = 0;
+    bool folderSearch = false;
     bool pendingFirst = false;  // `first` holds an entry not yet delivered
     win32::FindDataW first;
     WidePath folder;  // the folder with its separator, for following reparse points
@@ -213,6 +214,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail de
                               INVALID_HANDLE_VALUE);
         }
     }
+    search->folderSearch = true;
     search->pendingFirst = search->find != win32::kInvalidHandle;
     search->folder = wide;
     search->folder.text[--search->folder.length] = L'\0';  // keeps the separator
@@ -240,6 +242,17 @@ int FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
         FillEntry(search->first, &search->folder, nullptr, search->detail, data);
         return 1;
     }
+}
+
+bool FindFolderId(HANDLE handle, FolderId* id) {
+    const Search* search = static_cast<const Search*>(handle);
+    if (!search->folderSearch) return false;
+    // The volume's serial number and the folder's file index, as NTFS keeps them.
+    win32::HandleFileInformation info;
+    if (!TargetStatus(search->folder.text, &info)) return false;
+    id->device = info.volumeSerial;
+    id->inode = (std::uint64_t{info.indexHigh} << 32) | info.indexLow;
+    return true;
 }
 
 int FindClose(HANDLE handle) {

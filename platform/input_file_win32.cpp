@@ -130,6 +130,10 @@ void InputFile::Fail(int error) {
     failed_ = true;
 }
 
+bool InputFile::CachedAt(std::uint64_t) {
+    return false;  // Windows tells no one which pages its cache holds
+}
+
 void InputFile::ReadAhead(std::uint64_t, std::size_t) {
     // FILE_FLAG_SEQUENTIAL_SCAN already has the cache read ahead of a file read in order.
 }

@@ -6,9 +6,10 @@
 
 #include <cstddef>
 
-// Room for a path in UTF-16 units: the longest path the engine forms (a root and two entries)
-// in its long form, and the terminating NUL. A UTF-8 path never has more UTF-16 units than bytes.
-inline constexpr std::size_t kWidePathCapacity = 2048;
+// Room for a path in UTF-16 units: the longest path the engine forms (a root and an entry of
+// kMaxPathBytes, and a name) in its long form, and the terminating NUL. A UTF-8 path never has
+// more UTF-16 units than bytes.
+inline constexpr std::size_t kWidePathCapacity = 8192;
 
 // Paths of this many UTF-16 units or more exceed MAX_PATH (259 characters and a NUL) and need the
 // \\?\ form, which the W functions take up to 32,767 units.

@@ -11,10 +11,24 @@ namespace {
 
 constexpr unsigned kCrashStatus = 0xC5;
 
-long OnUnhandledException(void*) {
+// The first fields of EXCEPTION_RECORD, and the record's place in EXCEPTION_POINTERS.
+struct ExceptionRecord {
+    unsigned long code;
+    unsigned long flags;
+    ExceptionRecord* next;
+    void* address;
+};
+struct ExceptionPointers {
+    ExceptionRecord* record;
+    void* context;
+};
+
+long OnUnhandledException(void* pointers) {
+    const ExceptionRecord* record = static_cast<ExceptionPointers*>(pointers)->record;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::fprintf(stderr, "CRASH in %s.%s\n", test != nullptr ? test->test_suite_name() : "-",
-                 test != nullptr ? test->name() : "-");
+    std::fprintf(stderr, "CRASH in %s.%s: exception 0x%08lx at %p\n",
+                 test != nullptr ? test->test_suite_name() : "-",
+                 test != nullptr ? test->name() : "-", record->code, record->address);
     std::fflush(stderr);
     win32::TerminateProcess(win32::GetCurrentProcess(), kCrashStatus);
     return win32::kExceptionExecuteHandler;

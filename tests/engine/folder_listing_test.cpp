@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,20 @@ TEST(FolderListing, TheFileSystemRootGetsNoDoubledSeparator) {
 }
 
 // A relative folder of `length` bytes or a little more: names of 200 bytes and a short last one.
+// Makes a fixture at the platform's path limit; false where the file system below cannot hold
+// it: Wine keeps a Windows path within the host's PATH_MAX, its prefix included.
+template <typename Make>
+bool MadeDeep(Make make) {
+    try {
+        make();
+        return true;
+    } catch (const std::runtime_error&) {
+        if (kPathSeparator == '/') throw;
+        return false;
+    }
+}
+const char* const kTooDeep = "the file system below cannot hold a path this long";
+
 std::string LongRelative(std::size_t length) {
     std::string rel;
     while (rel.size() + 201 <= length) rel += (rel.empty() ? "" : "/") + std::string(200, 'r');
@@ -163,7 +178,7 @@ TEST(FolderListing, EntriesAsLongAsThePlatformNamesAreListedWhole) {
     const std::size_t room = kMaxPathBytes - tree.root().size() - 1;
     const std::string rel = LongRelative(room - 1 - 10);
     const std::string file(10, 'f');
-    tree.File(rel + "/" + file, "x");
+    if (!MadeDeep([&] { tree.File(rel + "/" + file, "x"); })) GTEST_SKIP() << kTooDeep;
     const Listed listed = ListWithFiles(tree.root(), rel.c_str());
     EXPECT_EQ(listed.result, 0);
     EXPECT_EQ(listed.problem, 0);
@@ -177,7 +192,7 @@ TEST(FolderListing, AnEntryBeyondThePlatformsPathLimitIsRefusedWithItsFullPath) 
     const std::size_t room = kMaxPathBytes - tree.root().size() - 1;
     const std::string rel = LongRelative(room - 1 - 10);
     const std::string name(11, 'n');  // one byte over
-    tree.Folder(rel + "/" + name);
+    if (!MadeDeep([&] { tree.Folder(rel + "/" + name); })) GTEST_SKIP() << kTooDeep;
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), rel.c_str()), kListTooLong);
     EXPECT_EQ(Slashed(verifyState().baseScratch.tooLongPath), tree.root() + "/" + rel + "/" + name);
     // A file that does not fit is noted for the run; its folder itself is still listed.

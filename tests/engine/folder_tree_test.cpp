@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -480,7 +481,13 @@ TEST_F(FolderTreeRun, APathTooLongInTheVerifyTreeIsNotReportedWhenTheBaseTreeEnd
         if (verifyState().baseFolderCount.load() == 2) std::filesystem::remove(doomed);
     };
     Write(tree, "base", {{"A/", ""}, {"B/", ""}});
-    tree.Folder("verify/" + LongFolders(kMaxPathBytes - tree.Path("verify").size()));
+    try {
+        tree.Folder("verify/" + LongFolders(kMaxPathBytes - tree.Path("verify").size()));
+    } catch (const std::runtime_error&) {
+        // Wine keeps a Windows path within the host's PATH_MAX, its prefix included.
+        if (kPathSeparator == '/') throw;
+        GTEST_SKIP() << "the file system below cannot hold a path this long";
+    }
     for (const int threads : {0, 1}) {
         verifyState().runThreads.store(threads);
         tree.Folder("base/B");

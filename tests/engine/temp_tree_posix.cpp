@@ -126,7 +126,9 @@ bool TempTree::Fifo(const std::string& relative) {
 }
 
 bool TempTree::NamesKeepCase() const {
-    File("case-probe", "x");
+    const int probe = open(Path("case-probe").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (probe < 0) Fail("case-probe");
+    close(probe);
     const bool kept = access(Path("CASE-PROBE").c_str(), F_OK) != 0;
     unlink(Path("case-probe").c_str());
     return kept;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "temp_tree.h"
+#include "wide_path.h"
 #include "win32_api.h"
 #include "win32_path.h"
 
@@ -15,10 +16,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The std::filesystem path of a UTF-8 path: on Windows a narrow path is read in the ANSI code
-// page, which would garble every name beyond ASCII.
+// The std::filesystem path of a UTF-8 path, in UTF-16 (a narrow path is read in the ANSI code
+// page, which would garble every name beyond ASCII) and, from MAX_PATH on, in the \\?\ form
+// with '\\' alone between names, so that trees beyond every path limit can be made.
 fs::path Native(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+    std::u16string wide(utf8.size() + 1, u'\0');
+    std::size_t length = 0;
+    if (!Utf8ToUtf16(utf8.c_str(), wide.data(), wide.size(), &length)) {
+        throw std::runtime_error("not UTF-8: " + utf8);
+    }
+    wide.resize(length);
+    if (length >= kLongPathFrom && AnchorOf(wide.c_str()) == PathAnchor::Drive) {
+        for (char16_t& c : wide) c = c == u'/' ? u'\\' : c;
+        wide.insert(0, u"\\\\?\\");
+    }
+    return fs::path(std::wstring(wide.begin(), wide.end()));
+}
+
+// Makes every folder of `path` (a UTF-8 path below an existing folder) that is not there yet,
+// one at a time: create_directories cannot take the \\?\ form of a long path.
+void MakeFolders(const std::string& path) {
+    for (std::size_t end = path.find('/', 3);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        std::error_code ignored;
+        fs::create_directory(Native(prefix), ignored);
+        if (end == std::string::npos) break;
+    }
+    if (!fs::is_directory(Native(path))) throw std::runtime_error("cannot make " + path);
 }
 
 constexpr fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -56,16 +80,14 @@ TempTree::~TempTree() {
 }
 
 void TempTree::File(const std::string& relative, const std::string& contents) {
-    const fs::path path = Native(Path(relative));
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
+    const std::string full = Path(relative);
+    MakeFolders(full.substr(0, full.rfind('/')));
+    std::ofstream out(Native(full), std::ios::binary);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     if (!out) throw std::runtime_error("cannot write " + Path(relative));
 }
 
-void TempTree::Folder(const std::string& relative) {
-    fs::create_directories(Native(Path(relative)));
-}
+void TempTree::Folder(const std::string& relative) { MakeFolders(Path(relative)); }
 
 bool TempTree::NamesKeepCase() const {
     const fs::path probe = Native(Path("case-probe"));
@@ -90,12 +112,11 @@ bool TempTree::Fifo(const std::string&) { return false; }
 bool TempTree::Link(const std::string& relative, const std::string& target) {
     const std::string path = Path(relative);
     const std::string folder = path.substr(0, path.find_last_of('/'));
-    fs::create_directories(fs::path(std::u8string(folder.begin(), folder.end())));
+    MakeFolders(folder);
     // A link to a folder must say so when it is made; a relative target is read from the
     // link's own folder.
     const std::string resolved = folder + "/" + target;
-    const bool toFolder =
-        fs::is_directory(fs::path(std::u8string(resolved.begin(), resolved.end())));
+    const bool toFolder = fs::is_directory(Native(resolved));
     std::string backslashed = target;
     for (char& c : backslashed) c = c == '/' ? '\\' : c;
     WidePath link, to;
