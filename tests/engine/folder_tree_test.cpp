@@ -668,14 +668,20 @@ TEST_P(PathTooLongTest, APathBeyondThePlatformsLimitEndsTheRunNamingIt) {
     const std::size_t rootLength = tree.Path(side).size();
     const std::string entry = LongFolders(kMaxPathBytes - rootLength - 1 - 6) + "/" + "123456";
     ASSERT_EQ(rootLength + 1 + entry.size(), std::size_t{kMaxPathBytes} + 1);
-    if (c.aFolder) {
-        tree.Folder(side + "/" + entry);
-    } else {
-        // Its folders on both sides, so that the run reaches the file listing without a line.
-        const std::string folders = entry.substr(0, entry.rfind('/'));
-        tree.Folder("base/" + folders);
-        tree.Folder("verify/" + folders);
-        tree.File(side + "/" + entry, "x");
+    try {
+        if (c.aFolder) {
+            tree.Folder(side + "/" + entry);
+        } else {
+            // Its folders on both sides, so that the run reaches the file listing without a line.
+            const std::string folders = entry.substr(0, entry.rfind('/'));
+            tree.Folder("base/" + folders);
+            tree.Folder("verify/" + folders);
+            tree.File(side + "/" + entry, "x");
+        }
+    } catch (const std::runtime_error&) {
+        // Wine keeps a Windows path within the host's PATH_MAX, its prefix included.
+        if (kPathSeparator == '/') throw;
+        GTEST_SKIP() << "the file system below cannot hold a path this long";
     }
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, c.outcome);
