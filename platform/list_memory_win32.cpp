@@ -8,8 +8,8 @@
 
 void* GrowBlock(void* block, std::size_t oldBytes, std::size_t newBytes) {
     if (newBytes < kMappedBlockBytes) return std::realloc(block, newBytes);
-    void* mapped = win32::VirtualAlloc(nullptr, newBytes, win32::kMemCommitReserve,
-                                       win32::kPageReadWrite);
+    void* mapped =
+        win32::VirtualAlloc(nullptr, newBytes, win32::kMemCommitReserve, win32::kPageReadWrite);
     if (mapped == nullptr) return nullptr;
     if (oldBytes > 0) std::memcpy(mapped, block, oldBytes);
     FreeBlock(block, oldBytes);

@@ -3,20 +3,26 @@
 #include "growing_array.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
 namespace {
 
-// The resident memory of the process, in bytes.
+// The resident memory of the process, in bytes; -1 where /proc does not tell it.
 long ResidentBytes() {
+#ifdef _WIN32
+    return -1;
+#else
     long pages = 0, resident = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr) return -1;
     const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
     std::fclose(statm);
     return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+#endif
 }
 
 TEST(GrowingArray, KeepsItsValuesAsItGrowsPastTheMappedSize) {
@@ -31,6 +37,7 @@ TEST(GrowingArray, ALargeArrayGivesItsMemoryBackOnceReleased) {
     // Below the size up to which the C library raises its own threshold for mapping a block,
     // and grown step by step as a list grows: freed, such a block would stay in its heap.
     constexpr std::size_t kBytes = 16u << 20;
+    if (ResidentBytes() < 0) GTEST_SKIP() << "the resident size cannot be read here";
     for (int round = 0; round < 3; ++round) {  // again and again, as a dialog runs
         GrowingArray<char> bytes;
         for (std::size_t size = 64; size < kBytes; size += size / 2)
