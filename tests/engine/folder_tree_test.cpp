@@ -21,20 +21,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A fixture tree as data: a path ending in "/" is a folder, anything else a file with contents.
-using TreeData = std::vector<std::pair<std::string, std::string>>;
-
-void Write(TempTree& tree, const std::string& side, const TreeData& items) {
-    tree.Folder(side);
-    for (const auto& [path, contents] : items) {
-        if (!path.empty() && path.back() == '/') {
-            tree.Folder(side + "/" + path);
-        } else {
-            tree.File(side + "/" + path, contents);
-        }
-    }
-}
-
 // True when the file system can hold the side's names: each a name the platform allows, and,
 // where names that differ by case alone are one entry, no two such names ("a" and "A").
 bool SideFits(const TreeData& items, bool namesKeepCase) {
@@ -98,8 +84,8 @@ TEST_P(FolderTreeTest, ReportsEveryProblemOnceAndCountsIt) {
     if (!SideFits(c.base, keepCase) || !SideFits(c.verify, keepCase)) {
         GTEST_SKIP() << "this file system cannot hold the fixture's names";
     }
-    Write(tree, "base", c.base);
-    Write(tree, "verify", c.verify);
+    WriteSide(tree, "base", c.base);
+    WriteSide(tree, "verify", c.verify);
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
     EXPECT_EQ(r.lines.front(), "Begin Verify - (TIME) .....");
@@ -217,8 +203,8 @@ class FolderTreeRun : public ::testing::Test {
 
 TEST_F(FolderTreeRun, ReportLinesFollowThePhaseOrder) {
     // One entry per folder, so the listing order of the OS cannot change the order of lines.
-    Write(tree, "base", {{"gone/", ""}, {"gone/f", "1"}, {"bad", "1"}});
-    Write(tree, "verify", {{"new/", ""}, {"new/g", "1"}, {"bad", "2"}});
+    WriteSide(tree, "base", {{"gone/", ""}, {"gone/f", "1"}, {"bad", "1"}});
+    WriteSide(tree, "verify", {{"new/", ""}, {"new/g", "1"}, {"bad", "2"}});
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     const std::string v = tree.Path("verify");
     EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", "MISSING FOLDER: " + v + "/gone",
@@ -228,7 +214,7 @@ TEST_F(FolderTreeRun, ReportLinesFollowThePhaseOrder) {
 }
 
 TEST_F(FolderTreeRun, TheSameFolderOnBothSidesIsEqual) {
-    Write(tree, "base", kDocs);
+    WriteSide(tree, "base", kDocs);
     const RunResult r = Verify(tree.Path("base"), tree.Path("base"));
     ExpectCounters(r, {0, 0, 0, 0, 0, 0});
     EXPECT_EQ(r.filesVerified, 3);
@@ -236,11 +222,11 @@ TEST_F(FolderTreeRun, TheSameFolderOnBothSidesIsEqual) {
 }
 
 TEST_F(FolderTreeRun, TotalBytesAndWorkEstimateCountTheBaseSideOnly) {
-    Write(tree, "base", {{"a", std::string(3000, 'a')}, {"d/b", std::string(25000, 'b')}});
-    Write(tree, "verify",
-          {{"a", std::string(3000, 'a')},
-           {"d/b", std::string(25000, 'b')},
-           {"extra", std::string(90000, 'x')}});
+    WriteSide(tree, "base", {{"a", std::string(3000, 'a')}, {"d/b", std::string(25000, 'b')}});
+    WriteSide(tree, "verify",
+              {{"a", std::string(3000, 'a')},
+               {"d/b", std::string(25000, 'b')},
+               {"extra", std::string(90000, 'x')}});
     RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.totalBytes, 28000.0);
     EXPECT_EQ(r.workEstimate, 2 * 200000.0 + 28000.0);
@@ -253,8 +239,8 @@ TEST_F(FolderTreeRun, ABaseFolderThatCannotBeListedEndsTheRun) {
     verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
     // The folder vanishes after it was collected and before it is listed: this works as root,
     // where permissions would not stop the listing.
-    Write(tree, "base", {{"A/", ""}, {"B/", ""}});
-    Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
+    WriteSide(tree, "base", {{"A/", ""}, {"B/", ""}});
+    WriteSide(tree, "verify", {{"A/", ""}, {"B/", ""}});
     static std::string doomed;
     doomed = tree.Path("base/B");
     verifyState().beforeStopTest = [] { std::filesystem::remove(doomed); };
@@ -267,8 +253,8 @@ TEST_F(FolderTreeRun, ABaseFolderThatCannotBeListedEndsTheRun) {
 
 TEST_F(FolderTreeRun, AVerifyFolderThatCannotBeListedEndsTheRun) {
     verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
-    Write(tree, "base", {{"A/", ""}});
-    Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
+    WriteSide(tree, "base", {{"A/", ""}});
+    WriteSide(tree, "verify", {{"A/", ""}, {"B/", ""}});
     static std::string doomed;
     doomed = tree.Path("verify/B");
     static int calls;
@@ -283,7 +269,7 @@ TEST_F(FolderTreeRun, AVerifyFolderThatCannotBeListedEndsTheRun) {
 }
 
 TEST_F(FolderTreeRun, AnEmptyVerifyRootIsNotUnreadable) {
-    Write(tree, "base", {{"f", "1"}});
+    WriteSide(tree, "base", {{"f", "1"}});
     tree.Folder("verify");
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::Completed);
@@ -300,8 +286,8 @@ void StopAtNthTest() {
 
 TEST_F(FolderTreeRun, AStopInPhaseOneLeavesThePartialFolderCount) {
     verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
-    Write(tree, "base", {{"A/", ""}, {"B/", ""}, {"C/", ""}, {"A/x/", ""}});
-    Write(tree, "verify", {{"A/", ""}});
+    WriteSide(tree, "base", {{"A/", ""}, {"B/", ""}, {"C/", ""}, {"A/x/", ""}});
+    WriteSide(tree, "verify", {{"A/", ""}});
     stopCalls = 0;
     stopAtCall = 2;
     verifyState().beforeStopTest = StopAtNthTest;
@@ -317,8 +303,8 @@ TEST_F(FolderTreeRun, AStopInPhaseOneLeavesThePartialFolderCount) {
 TEST_F(FolderTreeRun, AStopBeforeTheFirstFileLeavesNothingCompared) {
     verifyState().runThreads.store(1);  // every stop test on the run's own thread, in order
     // Phases 3 and 4 have no test point: a stop made there is seen before the first file.
-    Write(tree, "base", {{"a", "1"}, {"b", "2"}});
-    Write(tree, "verify", {{"extra/", ""}});
+    WriteSide(tree, "base", {{"a", "1"}, {"b", "2"}});
+    WriteSide(tree, "verify", {{"extra/", ""}});
     stopCalls = 0;
     stopAtCall = 2;  // the first call follows the Verify folder; the second is in phase 5
     verifyState().beforeStopTest = StopAtNthTest;
@@ -338,8 +324,8 @@ void StopOnceABlockIsCompared() {
 TEST_F(FolderTreeRun, AStopInsideTheLastComparisonWritesNoExtraLines) {
     // Compared on the run's own thread, so the stop lands at one exact test point.
     verifyState().runThreads.store(1);
-    Write(tree, "base", {{"big", PatternBytes(400000)}});
-    Write(tree, "verify", {{"big", PatternBytes(400000)}, {"extra", "x"}});
+    WriteSide(tree, "base", {{"big", PatternBytes(400000)}});
+    WriteSide(tree, "verify", {{"big", PatternBytes(400000)}, {"extra", "x"}});
     verifyState().beforeStopTest = StopOnceABlockIsCompared;
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
@@ -354,8 +340,8 @@ TEST_F(FolderTreeRun, AStopWhileThreadsCompareAheadEndsWithinABlockPerThread) {
     TreeData files;
     for (int i = 0; i < 40; ++i)
         files.emplace_back(std::string("f").append(std::to_string(i)), PatternBytes(600000));
-    Write(tree, "base", files);
-    Write(tree, "verify", files);
+    WriteSide(tree, "base", files);
+    WriteSide(tree, "verify", files);
     verifyState().beforeStopTest = StopOnceABlockIsCompared;
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
@@ -374,8 +360,8 @@ TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {
         std::snprintf(name, sizeof name, "a-file-with-a-long-name-%04d.dat", i);
         many.emplace_back(name, "x");
     }
-    Write(tree, "base", many);
-    Write(tree, "verify", {});
+    WriteSide(tree, "base", many);
+    WriteSide(tree, "verify", {});
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.missingFiles, 400);
     EXPECT_EQ(r.totalErrors, 400);
@@ -386,8 +372,8 @@ TEST_F(FolderTreeRun, AFullReportKeepsCountingAndEndsWithTheClosingLine) {
 }
 
 TEST_F(FolderTreeRun, SpecialFilesAreComparedByKindWithoutBeingRead) {
-    Write(tree, "base", {{"plain", "x"}});
-    Write(tree, "verify", {{"plain", "x"}});
+    WriteSide(tree, "base", {{"plain", "x"}});
+    WriteSide(tree, "verify", {{"plain", "x"}});
     if (!tree.Fifo("base/pipe") || !tree.Fifo("verify/pipe") || !tree.Fifo("base/pipe-vs-file")) {
         GTEST_SKIP() << "this platform has no FIFOs";
     }
@@ -397,8 +383,8 @@ TEST_F(FolderTreeRun, SpecialFilesAreComparedByKindWithoutBeingRead) {
 }
 
 TEST_F(FolderTreeRun, LinksAreFollowedAndADanglingLinkIsABadFile) {
-    Write(tree, "base", {{"real/f", "1"}, {"data", "d"}, {"dangling", "d"}});
-    Write(tree, "verify", {{"elsewhere/f", "1"}, {"target", "d"}});
+    WriteSide(tree, "base", {{"real/f", "1"}, {"data", "d"}, {"dangling", "d"}});
+    WriteSide(tree, "verify", {{"elsewhere/f", "1"}, {"target", "d"}});
     if (!tree.Link("verify/real", "elsewhere"))
         GTEST_SKIP() << "symbolic links cannot be made here";
     tree.Link("verify/data", "target");
@@ -410,8 +396,8 @@ TEST_F(FolderTreeRun, LinksAreFollowedAndADanglingLinkIsABadFile) {
 }
 
 TEST_F(FolderTreeRun, DanglingLinksAreEqualWhenTheirTargetTextIsTheSame) {
-    Write(tree, "base", {{"file-vs-link", "d"}});
-    Write(tree, "verify", {{"link-vs-file", "d"}});
+    WriteSide(tree, "base", {{"file-vs-link", "d"}});
+    WriteSide(tree, "verify", {{"link-vs-file", "d"}});
     struct Pair {
         const char* name;
         const char* baseTarget;  // null: the side holds the plain file written above
@@ -465,8 +451,8 @@ TEST_F(FolderTreeRun, TheBaseTreeDecidesFirstWhenBothTreesCannotBeListed) {
     };
     for (const int threads : {0, 1}) {
         verifyState().runThreads.store(threads);
-        Write(tree, "base", {{"A/", ""}, {"B/", ""}});
-        Write(tree, "verify", {{"A/", ""}, {"B/", ""}});
+        WriteSide(tree, "base", {{"A/", ""}, {"B/", ""}});
+        WriteSide(tree, "verify", {{"A/", ""}, {"B/", ""}});
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
         ASSERT_EQ(r.lines.size(), 3u) << threads;
         EXPECT_EQ(r.lines[1], "CANNOT LIST FOLDER: " + tree.Path("base/B")) << threads;
@@ -480,7 +466,7 @@ TEST_F(FolderTreeRun, APathTooLongInTheVerifyTreeIsNotReportedWhenTheBaseTreeEnd
     verifyState().beforeStopTest = [] {
         if (verifyState().baseFolderCount.load() == 2) std::filesystem::remove(doomed);
     };
-    Write(tree, "base", {{"A/", ""}, {"B/", ""}});
+    WriteSide(tree, "base", {{"A/", ""}, {"B/", ""}});
     try {
         tree.Folder("verify/" + LongFolders(kMaxPathBytes - tree.Path("verify").size()));
     } catch (const std::runtime_error&) {
@@ -542,8 +528,8 @@ TEST_F(FolderTreeRun, AnEntryOfFifteenHundredCharactersIsComparedAndReportedWhol
     const std::string folders = LongFolders(1500 - 4);
     const std::string same = folders + "/one", changed = folders + "/two";
     ASSERT_EQ(same.size(), 1500u);
-    Write(tree, "base", {{same, "equal"}, {changed, "abc"}});
-    Write(tree, "verify", {{same, "equal"}, {changed, "abd"}});
+    WriteSide(tree, "base", {{same, "equal"}, {changed, "abc"}});
+    WriteSide(tree, "verify", {{same, "equal"}, {changed, "abd"}});
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
     EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"BAD FILE: V/" + changed}));
@@ -568,8 +554,8 @@ class FolderLoopTest : public ::testing::TestWithParam<LoopCase> {};
 TEST_P(FolderLoopTest, ListsTheLoopWithoutDescendingAndNotesIt) {
     const LoopCase& c = GetParam();
     TempTree tree;
-    Write(tree, "base", c.base);
-    Write(tree, "verify", c.verify);
+    WriteSide(tree, "base", c.base);
+    WriteSide(tree, "verify", c.verify);
     for (const auto& [path, target] : c.links) {
         if (!tree.Link(path, target)) GTEST_SKIP() << "symbolic links cannot be made here";
     }

@@ -18,19 +18,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-using TreeData = std::vector<std::pair<std::string, std::string>>;
-
-void Write(TempTree& tree, const std::string& side, const TreeData& items) {
-    tree.Folder(side);
-    for (const auto& [path, contents] : items) {
-        if (!path.empty() && path.back() == '/') {
-            tree.Folder(side + "/" + path);
-        } else {
-            tree.File(side + "/" + path, contents);
-        }
-    }
-}
-
 // What a snapshot run handed out; the sinks are called on the run's thread.
 std::mutex sinkLock;
 std::string listText;
@@ -113,13 +100,13 @@ class SnapshotRun : public ::testing::Test {
 };
 
 TEST_F(SnapshotRun, RecordsEveryFileInTheRunsFileOrderButNoFolder) {
-    Write(tree, "t",
-          {{"top", "abc"},
-           {"docs/a", "1"},
-           {"docs/2001/b", "2"},
-           {"empty/", ""},
-           {"only/folders/", ""},
-           {"music/c", "3"}});
+    WriteSide(tree, "t",
+              {{"top", "abc"},
+               {"docs/a", "1"},
+               {"docs/2001/b", "2"},
+               {"empty/", ""},
+               {"only/folders/", ""},
+               {"music/c", "3"}});
     const RunResult r = Snapshot(tree.Path("t"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
     EXPECT_EQ(r.lines.size(), 2u);  // begin and closing line
@@ -139,7 +126,7 @@ TEST_F(SnapshotRun, RecordsEveryFileInTheRunsFileOrderButNoFolder) {
 }
 
 TEST_F(SnapshotRun, UnreadableFilesAreNamedAndTheOthersStillRecorded) {
-    Write(tree, "t", {{"a", "1"}, {"z", "2"}});
+    WriteSide(tree, "t", {{"a", "1"}, {"z", "2"}});
     if (!tree.Link("t/dangling", "nowhere") || !tree.Fifo("t/fifo")) {
         GTEST_SKIP() << "links or FIFOs cannot be made here";
     }
@@ -163,7 +150,7 @@ TEST_F(SnapshotRun, APathThatIsNotAFolderIsNotSnapshot) {
 
 TEST_F(SnapshotRun, AStopWritesNoLineForTheFileItCutShort) {
     verifyState().runThreads.store(1);
-    Write(tree, "t", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    WriteSide(tree, "t", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
     static int tests;
     tests = 0;
     // Stop tests of a snapshot of three small files: one per folder entry (none here), then
@@ -200,8 +187,8 @@ TEST_P(AgainstRunTest, GivesTheLinesOfATreeRun) {
     if (std::string(c.name) == "CaseTwinOnlyInTheCopy" && !tree.NamesKeepCase()) {
         GTEST_SKIP() << "names that differ by case alone are one name here";
     }
-    Write(tree, "base", c.base);
-    Write(tree, "copy", c.copy);
+    WriteSide(tree, "base", c.base);
+    WriteSide(tree, "copy", c.copy);
     ASSERT_EQ(Snapshot(tree.Path("base")).outcome, RunOutcome::Completed);
     const std::string list = listText;
     const RunResult treeRun = Verify(tree.Path("base"), tree.Path("copy"));
@@ -272,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 class AgainstRun : public SnapshotRun {};
 
 TEST_F(AgainstRun, FoldersWithoutFilesAreNeitherRecordedNorExtra) {
-    Write(tree, "t", {{"a", "1"}, {"empty/", ""}, {"deep/er/", ""}});
+    WriteSide(tree, "t", {{"a", "1"}, {"empty/", ""}, {"deep/er/", ""}});
     ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::Completed);
     const RunResult r = Against(listText, tree.Path("t"));
     EXPECT_EQ(r.lines.size(), 2u) << r.report;
@@ -281,7 +268,7 @@ TEST_F(AgainstRun, FoldersWithoutFilesAreNeitherRecordedNorExtra) {
 }
 
 TEST_F(AgainstRun, AFileThatCannotBeReadIsBad) {
-    Write(tree, "t", {{"a", "1"}});
+    WriteSide(tree, "t", {{"a", "1"}});
     ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::Completed);
     std::filesystem::remove(tree.Path("t/a"));
     if (!tree.Link("t/a", "nowhere")) GTEST_SKIP() << "symbolic links cannot be made here";
@@ -293,7 +280,7 @@ TEST_F(AgainstRun, ListedFoldersComeShallowestFirst) {
     // The list names a deep file first; its folders are still missing from the top down.
     const std::string hex(64, '0');
     const std::string list = hex + "  x/y/z/f\n" + hex + "  w/g\n";
-    Write(tree, "t", {});
+    WriteSide(tree, "t", {});
     const RunResult r = Against(list, tree.Path("t"));
     EXPECT_EQ(Problems(r, tree.Path("t")),
               (Lines{"MISSING FOLDER: V/x", "MISSING FOLDER: V/w", "MISSING FOLDER: V/x/y",
@@ -308,7 +295,7 @@ TEST_F(AgainstRun, APathThePlatformCannotNameInTheCopyEndsTheRun) {
     for (int i = 1; i < 21; ++i) path.append("/").append(200, 'n');
     const std::string hex(64, '0');
     const std::string list = hex + "  " + std::string(300, 'm') + "\n" + hex + "  " + path + "\n";
-    Write(tree, "t", {});
+    WriteSide(tree, "t", {});
     const RunResult r = Against(list, tree.Path("t"));
     EXPECT_EQ(r.outcome, RunOutcome::BasePathTooLong);
     ASSERT_EQ(r.lines.size(), 3u);

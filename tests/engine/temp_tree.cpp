@@ -15,3 +15,14 @@ std::string PatternBytes(long size, long flipAt) {
 void TempTree::PatternFile(const std::string& relative, long size, long flipAt) {
     File(relative, PatternBytes(size, flipAt));
 }
+
+void WriteSide(TempTree& tree, const std::string& side, const TreeData& items) {
+    tree.Folder(side);
+    for (const auto& [path, contents] : items) {
+        if (!path.empty() && path.back() == '/') {
+            tree.Folder(side + "/" + path);
+        } else {
+            tree.File(side + "/" + path, contents);
+        }
+    }
+}

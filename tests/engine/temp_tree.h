@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TempTree {
@@ -42,3 +43,9 @@ class TempTree {
 
 // Bytes of the fixed pattern used by PatternFile.
 std::string PatternBytes(long size, long flipAt = -1);
+
+// A fixture tree as data: a path ending in "/" is a folder, anything else a file with contents.
+using TreeData = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the folder `side` below the tree's root and the items into it, in their order.
+void WriteSide(TempTree& tree, const std::string& side, const TreeData& items);
