@@ -3,8 +3,7 @@
 
 #include <QDialog>
 
-// The help text: 1,092 characters in 20 lines, each ending in "\r\n", the last one empty.
-extern const char helpText[];
+#include "help_text.h"
 
 // "Help on Qorin": the help text from its first line, its lines wrapped at the field's edge;
 // OK closes it.

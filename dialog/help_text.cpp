@@ -1,0 +1,23 @@
+#include "help_text.h"
+
+const char helpText[] =
+    "  This program will verify that two files, folders, or disks have identical\r\n"
+    "  data. It was written to verify data written to CD-RW disks since data\r\n"
+    "  errors are very common if a CD-RW disk has not been fully erased prior\r\n"
+    "  to rewritting.  The program can be used to verify data between any devices\r\n"
+    "  such as Hard Drives, CDROM's, and Floppy Disks whenever needed.\r\n"
+    "  \r\n"
+    "  If the Base Path selected is a single file (vs a Folder or Disk such as C:)\r\n"
+    "  then the Verify Path must also be a single file as a file must be compared\r\n"
+    "  (verified) against another file.\r\n"
+    "  \r\n"
+    "  If the Base Path selected is a Disk (C:) or folder (C:\\MyDocuments) then\r\n"
+    "  the Verify Path must also be a Disk or Folder and the program will verify\r\n"
+    "  that the data structure (Files and Folders) on the Verify Path is identical\r\n"
+    "  to the data structure on the Base Path.\r\n"
+    "  \r\n"
+    "  Note that if Quick Data Check is selected, only the first 10,000 bytes of\r\n"
+    "  data in each file is compared.  This can be usefull if you only want\r\n"
+    "  to verify that the same folders and files exist without verifying every byte\r\n"
+    "  of data.\r\n"
+    "\r\n";
