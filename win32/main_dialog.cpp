@@ -34,8 +34,16 @@ class MainDialog final : public dialog::DialogHost {
     void SetControlText(int number, const char* text) override {
         win32::SetDlgItemTextW(window_, number, Widen(text).c_str());
     }
+    // A disabled control cannot keep the focus: it goes to EXIT, so that the keyboard still
+    // reaches the dialog during the run and after it.
     void EnableControl(int number, bool enable) override {
-        win32::EnableWindow(win32::GetDlgItem(window_, number), enable);
+        win32::Handle control = win32::GetDlgItem(window_, number);
+        if (!enable && control == win32::GetFocus())
+            win32::SendMessageW(
+                window_, win32::kWmNextDialogControl,
+                reinterpret_cast<win32::WParam>(win32::GetDlgItem(window_, dialog::kExitButton)),
+                1);
+        win32::EnableWindow(control, enable);
     }
     void SetProgressPosition(int position) override {
         win32::SendDlgItemMessageW(window_, dialog::kProgressBar, win32::kPbmSetPos,

@@ -19,6 +19,7 @@ inline const wchar_t* ResourceNumber(int number) {
     return reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(number));
 }
 
+inline constexpr unsigned kWmNextDialogControl = 0x0028;
 inline constexpr unsigned kWmSetIcon = 0x0080;
 inline constexpr unsigned kWmNotify = 0x004E;
 inline constexpr unsigned kWmInitDialog = 0x0110;
@@ -130,6 +131,9 @@ __declspec(dllimport) std::intptr_t
                     DialogProc procedure, LParam init);
 __declspec(dllimport) Bool EndDialog(Handle dialog, std::intptr_t result);
 __declspec(dllimport) Handle GetDlgItem(Handle dialog, int number);
+__declspec(dllimport) Handle FindWindowW(const wchar_t* windowClass, const wchar_t* caption);
+__declspec(dllimport) unsigned GetDlgItemTextW(Handle dialog, int number, wchar_t* out,
+                                               int capacity);
 __declspec(dllimport) int GetDlgCtrlID(Handle control);
 __declspec(dllimport) Bool SetDlgItemTextW(Handle dialog, int number, const wchar_t* text);
 __declspec(dllimport) std::intptr_t
@@ -138,6 +142,7 @@ __declspec(dllimport) std::intptr_t
     SendMessageW(Handle window, unsigned message, WParam w, LParam l);
 __declspec(dllimport) unsigned IsDlgButtonChecked(Handle dialog, int number);
 __declspec(dllimport) Bool EnableWindow(Handle window, Bool enable);
+__declspec(dllimport) Handle GetFocus();
 __declspec(dllimport) Bool InvalidateRect(Handle window, const Rect* rect, Bool erase);
 __declspec(dllimport) std::uintptr_t
     SetTimer(Handle window, std::uintptr_t id, unsigned elapse, void* procedure);
