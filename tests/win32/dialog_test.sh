@@ -5,7 +5,7 @@
 # the finished run is kept as dialog.png in WORK.
 #
 # dialog_test.sh QORIN_EXE PROBE_EXE WORK, with the WINEPREFIX of scripts/test-windows and no
-# Wine process running. Every wait is bounded, so a hung Wine fails the test, never stalls it.
+# Wine process running; it ends the Wine session it starts. Every wait is bounded, so a hung Wine fails the test, never stalls it.
 set -euo pipefail
 qorin=$1 probe=$2 work=$3
 caption="Qorin - Verify Data"
@@ -22,11 +22,15 @@ exec 3> "$work/xvfb.display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
 qorin_pid=""
+# Wine's processes end before their display does, and the session with them.
 cleanup() {
     [ -n "$qorin_pid" ] && kill "$qorin_pid" 2> /dev/null || true
+    timeout 20 wineserver -k > /dev/null 2>&1 || true
+    timeout 20 wineserver -w > /dev/null 2>&1 || true
     kill "$xvfb" 2> /dev/null || true
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 for _ in $(seq 50); do
     [ -s "$work/xvfb.display" ] && break
     sleep 0.1
