@@ -87,11 +87,15 @@ void TakePath(DialogHost& host, PathTarget target, const char* path) {
     host.SetControlText(TargetField(target), buffer);
 }
 
-PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path) {
-    if (!BeginPathChoice(host)) return PathCheck::Locked;
+PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path) {
     const PathCheck check = CheckPath(path);
     if (check == PathCheck::Fits) TakePath(host, target, path);
     return check;
+}
+
+PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path) {
+    if (!BeginPathChoice(host)) return PathCheck::Locked;
+    return TakeIfFits(host, target, path);
 }
 
 }  // namespace dialog

@@ -47,6 +47,9 @@ void TrimTrailingSeparator(char* path);
 bool BeginPathChoice(DialogHost& host);
 // Takes a path that passed CheckPath: copies it into the target, trims it and shows it.
 void TakePath(DialogHost& host, PathTarget target, const char* path);
+// CheckPath, then TakePath when the path fits; the target and its field are unchanged
+// otherwise. For a path named after BeginPathChoice (the picker's).
+PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path);
 // A drop or a paste: BeginPathChoice, CheckPath and TakePath in one. Fits when the path was
 // taken; otherwise the target and its field are unchanged.
 PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path);

@@ -178,11 +178,8 @@ class MainDialog final : public dialog::DialogHost {
         if (!dialog::BeginPathChoice(*this)) return;  // every SELECT press clears the display
         std::string picked;
         if (!PickPath(window_, instance_, target, &picked)) return;
-        const dialog::PathCheck check = dialog::CheckPath(picked.c_str());
-        if (check == dialog::PathCheck::Fits) {
-            dialog::TakePath(*this, target, picked.c_str());
-            return;
-        }
+        const dialog::PathCheck check = dialog::TakeIfFits(*this, target, picked.c_str());
+        if (check == dialog::PathCheck::Fits) return;
         char message[1024];
         dialog::DescribePathCheck(check, picked.c_str(), message, sizeof message);
         win32::MessageBoxW(window_, Widen(message).c_str(),
