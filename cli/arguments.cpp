@@ -47,6 +47,15 @@ CommandLine Refused(const char* format, const char* argument, const char* synops
 
 bool FitsRecord(const char* path) { return std::strlen(path) < kPathCapacity; }
 
+// The refusal of a path that does not fit the record; `which` names it ("PATH", "BASE path").
+CommandLine TooLong(const char* which, const char* path) {
+    CommandLine refused;
+    std::snprintf(refused.error, sizeof refused.error,
+                  "qorin-verify: %s too long: %zu characters, at most %d", which, std::strlen(path),
+                  kPathCapacity - 1);
+    return refused;
+}
+
 // Drops the trailing separators of a path in place, as the picker does: "big/copy///" names
 // the folder "big/copy", whose report lines must not read "big/copy///node". The root "/"
 // keeps its separator, and so does a drive's root ("C:\").
@@ -92,13 +101,7 @@ CommandLine ListCommand(CommandLine line, const char* option, const char* const*
             return Refused("qorin-verify: missing the %s (usage: %s)", "PATH", synopsis);
         return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1], synopsis);
     }
-    if (!FitsRecord(paths[0])) {
-        CommandLine refused;
-        std::snprintf(refused.error, sizeof refused.error,
-                      "qorin-verify: PATH too long: %zu characters, at most %d",
-                      std::strlen(paths[0]), kPathCapacity - 1);
-        return refused;
-    }
+    if (!FitsRecord(paths[0])) return TooLong("PATH", paths[0]);
     (snapshot ? line.base : line.verify) = paths[0];
     return line;
 }
@@ -177,16 +180,8 @@ CommandLine ParseArguments(int argc, char** argv) {
         return Refused("qorin-verify: missing %s (usage: %s)",
                        pathCount == 0 ? "BASE and VERIFY paths" : "VERIFY path");
     }
-    for (int side = 0; side < 2; ++side) {
-        if (!FitsRecord(paths[side])) {
-            CommandLine refused;
-            std::snprintf(refused.error, sizeof refused.error,
-                          "qorin-verify: %s path too long: %zu characters, at most %d",
-                          side == 0 ? "BASE" : "VERIFY", std::strlen(paths[side]),
-                          kPathCapacity - 1);
-            return refused;
-        }
-    }
+    if (!FitsRecord(paths[0])) return TooLong("BASE path", paths[0]);
+    if (!FitsRecord(paths[1])) return TooLong("VERIFY path", paths[1]);
     line.action = CommandLine::Action::Verify;
     line.base = paths[0];
     line.verify = paths[1];
