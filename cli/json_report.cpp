@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base64.h"
-#include "file_system.h"
 #include "line_printer.h"
+#include "path_text.h"
 #include "status_line.h"
 
 namespace {
@@ -113,12 +113,15 @@ std::string LineText(const char* line) {
     return std::string(line, length);
 }
 
-// The path a problem line names, byte for byte (the report line shows control bytes escaped).
+// The path a problem line names, byte for byte (the report line shows control bytes escaped),
+// joined as the engine joins it.
 std::string PathOf(const LineFacts& facts) {
-    std::string path = facts.root != nullptr ? facts.root : "";
-    if (facts.relative == nullptr) return path;
-    if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
-    return path + facts.relative;
+    const char* root = facts.root != nullptr ? facts.root : "";
+    if (facts.relative == nullptr) return root;
+    std::string path(JoinedLength(root, std::strlen(facts.relative)) + 1, '\0');
+    JoinPath(path.data(), path.size(), root, facts.relative);
+    path.pop_back();  // the NUL
+    return path;
 }
 
 void Write(const Json& object, const char* diagnostic) {
