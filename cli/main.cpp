@@ -32,7 +32,7 @@ namespace {
 constexpr int kIdentical = 0;
 constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
-constexpr int kStopped = 130;
+constexpr int kStopped = kStoppedStatus;
 
 // The status line is refreshed at the dialog's 200 ms; the end of the run is looked for more
 // often, so that a short run in a script does not wait out a whole refresh period.

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kStoppedStatus = 130;
-
 std::atomic<int>* stopFlag = nullptr;  // set before the handlers are installed
 std::atomic<int> stopSignals{0};
 static_assert(std::atomic<int>::is_always_lock_free);

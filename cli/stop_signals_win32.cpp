@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kStoppedStatus = 130;
-
 std::atomic<int>* stopFlag = nullptr;  // set before the handler is installed
 std::atomic<int> stopSignals{0};
 
