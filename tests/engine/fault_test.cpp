@@ -159,7 +159,7 @@ TEST_F(TreeChanges, KeepGoingSkipsAnUnlistableFolderAndItsCounterpartOnly) {
         const RunResult r =
             Verify(tree.Path("base"), tree.Path("verify"), {.keepGoing = true}, &seen);
         EXPECT_EQ(r.outcome, RunOutcome::Completed);
-        std::vector<std::string> problems(r.lines.begin() + 1, r.lines.end() - 1);
+        std::vector<std::string> problems = ProblemLines(r);
         std::sort(problems.begin(), problems.end());
         EXPECT_EQ(problems, (Lines{"CANNOT LIST FOLDER: " + tree.Path(side + "/a"),
                                    "EXTRA FILE: " + tree.Path("verify/z/new.txt"),

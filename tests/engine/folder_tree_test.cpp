@@ -45,11 +45,7 @@ bool SideFits(const TreeData& items, bool namesKeepCase) {
 // The problem lines of a run (begin and closing lines removed), sorted, with the Verify root
 // shown as V: the order across folders follows the OS's listing order, checked elsewhere.
 Lines Problems(const RunResult& r, const std::string& verifyRoot) {
-    Lines problems(r.lines.begin() + 1, r.lines.end() - 1);
-    for (std::string& line : problems) {
-        const std::size_t at = line.find(verifyRoot);
-        if (at != std::string::npos) line.erase(at, verifyRoot.size()).insert(at, 1, 'V');
-    }
+    Lines problems = ProblemLines(r, verifyRoot);
     std::sort(problems.begin(), problems.end());
     return problems;
 }

@@ -231,7 +231,7 @@ TEST(RandomTrees, TheEngineReportsWhatTheModelExpects) {
         const Model m = Expected(base, verify, quick);
         const RunResult r = Verify(base, verify, {.quick = quick});
         ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
-        const std::vector<std::string> problems(r.lines.begin() + 1, r.lines.end() - 1);
+        const std::vector<std::string> problems = ProblemLines(r);
         ASSERT_EQ(problems, m.lines) << "round " << round;
         EXPECT_EQ(r.missingFolders, m.missingFolders);
         EXPECT_EQ(r.extraFolders, m.extraFolders);

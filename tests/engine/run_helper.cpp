@@ -54,6 +54,16 @@ std::vector<std::string> MaskedLines(const std::string& report) {
     return lines;
 }
 
+std::vector<std::string> ProblemLines(const RunResult& r, const std::string& root) {
+    std::vector<std::string> problems(r.lines.begin() + 1, r.lines.end() - 1);
+    if (root.empty()) return problems;
+    for (std::string& line : problems) {
+        const std::size_t at = line.find(root);
+        if (at != std::string::npos) line.replace(at, root.size(), "V");
+    }
+    return problems;
+}
+
 RunResult Verify(const std::string& base, const std::string& verify, RunOptions options,
                  std::vector<SeenLine>* seen) {
     VerifyState& s = verifyState();

@@ -40,6 +40,10 @@ struct SeenLine {
 RunResult Verify(const std::string& base, const std::string& verify, RunOptions options = {},
                  std::vector<SeenLine>* seen = nullptr);
 
+// The problem lines of a run in the order of its report: its lines without the begin line and
+// the closing line, with `root`, when given, shown as V where a line first names it.
+std::vector<std::string> ProblemLines(const RunResult& r, const std::string& root = {});
+
 // The lines of a report with every 24-character time stamp replaced by (TIME). On Windows
 // every '\\' of a line is shown as '/', so that one expectation, written with the '/' of
 // TempTree's paths, holds on both platforms; the Windows tests check the separators themselves.

@@ -83,16 +83,6 @@ Lines FilesInRunOrder(const std::string& root) {
     return files;
 }
 
-// Problem lines with the root shown as V, in the order of the report.
-Lines Problems(const RunResult& r, const std::string& root) {
-    Lines problems(r.lines.begin() + 1, r.lines.end() - 1);
-    for (std::string& line : problems) {
-        const std::size_t at = line.find(root);
-        if (at != std::string::npos) line.replace(at, root.size(), "V");
-    }
-    return problems;
-}
-
 class SnapshotRun : public ::testing::Test {
   protected:
     void TearDown() override { verifyState().mode.store(RunMode::Compare); }
@@ -196,8 +186,8 @@ TEST_P(AgainstRunTest, GivesTheLinesOfATreeRun) {
         const RunResult r = Against(list, tree.Path("copy"), fromDevice);
         ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
         EXPECT_EQ(r.lines.back(), "VERIFICATION COMPLETE - (TIME) .....");
-        EXPECT_EQ(Problems(r, tree.Path("copy")), c.problems);
-        EXPECT_EQ(Problems(treeRun, tree.Path("copy")), c.problems);
+        EXPECT_EQ(ProblemLines(r, tree.Path("copy")), c.problems);
+        EXPECT_EQ(ProblemLines(treeRun, tree.Path("copy")), c.problems);
         EXPECT_EQ(r.missingFolders, treeRun.missingFolders);
         EXPECT_EQ(r.extraFolders, treeRun.extraFolders);
         EXPECT_EQ(r.missingFiles, treeRun.missingFiles);
@@ -273,7 +263,7 @@ TEST_F(AgainstRun, AFileThatCannotBeReadIsBad) {
     std::filesystem::remove(tree.Path("t/a"));
     if (!tree.Link("t/a", "nowhere")) GTEST_SKIP() << "symbolic links cannot be made here";
     const RunResult r = Against(listText, tree.Path("t"));
-    EXPECT_EQ(Problems(r, tree.Path("t")), (Lines{"BAD FILE: V/a"}));
+    EXPECT_EQ(ProblemLines(r, tree.Path("t")), (Lines{"BAD FILE: V/a"}));
 }
 
 TEST_F(AgainstRun, ListedFoldersComeShallowestFirst) {
@@ -282,7 +272,7 @@ TEST_F(AgainstRun, ListedFoldersComeShallowestFirst) {
     const std::string list = hex + "  x/y/z/f\n" + hex + "  w/g\n";
     WriteSide(tree, "t", {});
     const RunResult r = Against(list, tree.Path("t"));
-    EXPECT_EQ(Problems(r, tree.Path("t")),
+    EXPECT_EQ(ProblemLines(r, tree.Path("t")),
               (Lines{"MISSING FOLDER: V/x", "MISSING FOLDER: V/w", "MISSING FOLDER: V/x/y",
                      "MISSING FOLDER: V/x/y/z", "MISSING FILE: V/x/y/z/f", "MISSING FILE: V/w/g"}));
     EXPECT_EQ(r.baseFolderCount, 4);
