@@ -10,17 +10,16 @@
 #include <malloc.h>
 #endif
 
+// A large block moves by a fresh mapping and a copy. The lists double as they grow, so the
+// copies cost little in all; mremap would save them, but ThreadSanitizer does not follow a
+// block that mremap moves and then reports races on memory another thread maps there later.
 void* GrowBlock(void* block, std::size_t oldBytes, std::size_t newBytes) {
     if (newBytes < kMappedBlockBytes) return std::realloc(block, newBytes);
-    if (oldBytes >= kMappedBlockBytes) {
-        void* moved = mremap(block, oldBytes, newBytes, MREMAP_MAYMOVE);
-        return moved == MAP_FAILED ? nullptr : moved;
-    }
     void* mapped =
         mmap(nullptr, newBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     if (oldBytes > 0) std::memcpy(mapped, block, oldBytes);
-    std::free(block);
+    FreeBlock(block, oldBytes);
     return mapped;
 }
 
