@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -92,7 +93,10 @@ class InputFile {
     std::size_t DirectAlignment() const { return direct_ ? alignment_ : 0; }
 
   private:
-    void Fail(int error);
+    void Fail(int error) {
+        error_ = error != 0 ? error : EIO;  // before the flag, so that whoever sees it sees why
+        failed_ = true;
+    }
 #ifdef _WIN32
     void* handle_ = reinterpret_cast<void*>(~std::uintptr_t{0});
     std::uint64_t position_ = 0;  // where the next Read starts

@@ -180,11 +180,6 @@ bool InputFile::Open(const char* path, ReadSource source) {
     return true;
 }
 
-void InputFile::Fail(int error) {
-    error_ = error != 0 ? error : EIO;  // before the flag, so that whoever sees it sees why
-    failed_ = true;
-}
-
 void InputFile::FallBackToDroppedCache() {
     if (direct_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_DIRECT);
     direct_ = false;

@@ -125,11 +125,6 @@ bool InputFile::Open(const char* path, ReadSource source) {
     return true;
 }
 
-void InputFile::Fail(int error) {
-    error_ = error != 0 ? error : EIO;  // before the flag, so that whoever sees it sees why
-    failed_ = true;
-}
-
 bool InputFile::CachedAt(std::uint64_t) {
     return false;  // Windows tells no one which pages its cache holds
 }
