@@ -9,9 +9,7 @@
 bool CanonicalPath(const char* path, char* out, std::size_t capacity) {
     WidePath wide;
     if (!ToWidePath(path, &wide)) return false;
-    const win32::Handle handle =
-        win32::CreateFileW(wide.text, win32::kReadAttributes, win32::kShareAll, nullptr,
-                           win32::kOpenExisting, win32::kFlagBackupSemantics, nullptr);
+    const win32::Handle handle = OpenForAttributes(wide.text);
     if (handle == win32::kInvalidHandle) return false;
     WidePath final;
     const win32::Dword length =

@@ -46,9 +46,7 @@ struct Search {
 // The status of what a path leads to, reparse points (symbolic links, junctions) followed: the
 // handle opened without FILE_FLAG_OPEN_REPARSE_POINT is the target's.
 bool TargetStatus(const wchar_t* path, win32::HandleFileInformation* info) {
-    const win32::Handle handle =
-        win32::CreateFileW(path, win32::kReadAttributes, win32::kShareAll, nullptr,
-                           win32::kOpenExisting, win32::kFlagBackupSemantics, nullptr);
+    const win32::Handle handle = OpenForAttributes(path);
     if (handle == win32::kInvalidHandle) return false;
     const bool known = win32::GetFileInformationByHandle(handle, info) != 0;
     win32::CloseHandle(handle);

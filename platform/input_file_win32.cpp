@@ -44,9 +44,7 @@ bool IsReparsePoint(const WidePath& path) {
 win32::Dword ReparseData(const char* path, unsigned char* data) {
     WidePath wide;
     if (!ToWidePath(path, &wide)) return 0;
-    const win32::Handle link = win32::CreateFileW(
-        wide.text, win32::kReadAttributes, win32::kShareAll, nullptr, win32::kOpenExisting,
-        win32::kFlagOpenReparsePoint | win32::kFlagBackupSemantics, nullptr);
+    const win32::Handle link = OpenForAttributes(wide.text, win32::kFlagOpenReparsePoint);
     if (link == win32::kInvalidHandle) return 0;
     win32::Dword length = 0;
     if (win32::DeviceIoControl(link, win32::kFsctlGetReparsePoint, nullptr, 0, data,

@@ -1,7 +1,6 @@
-// Win32 path forming: the text work of wide_path.h and GetFullPathNameW for relative paths.
+// Win32 path forming: the text work of wide_path.h and GetFullPathNameW for relative paths;
+// and opening a path for its attributes.
 #include "win32_path.h"
-
-#include "win32_api.h"
 
 namespace {
 
@@ -31,4 +30,10 @@ bool ToWidePath(const char* path, WidePath* out) {
     out->length = 0;
     while (out->text[out->length] != L'\0') ++out->length;
     return true;
+}
+
+win32::Handle OpenForAttributes(const wchar_t* path, win32::Dword extraFlags) {
+    return win32::CreateFileW(path, win32::kReadAttributes, win32::kShareAll, nullptr,
+                              win32::kOpenExisting, win32::kFlagBackupSemantics | extraFlags,
+                              nullptr);
 }

@@ -1,9 +1,11 @@
-// The UTF-16 form of an engine path that the W functions are given, long paths included.
+// The UTF-16 form of an engine path that the W functions are given, long paths included, and
+// opening a path only to ask about it.
 #pragma once
 
 #include <cstddef>
 
 #include "wide_path.h"
+#include "win32_api.h"
 
 struct WidePath {
     wchar_t text[kWidePathCapacity];
@@ -14,3 +16,8 @@ struct WidePath {
 // path is limited by the length of the current folder and itself together), and \\?\ put in
 // front of a path of kLongPathFrom units or more. False for a path that is not UTF-8 or too long.
 bool ToWidePath(const char* path, WidePath* out);
+
+// Opens what `path` leads to for its attributes only (no right to its contents, shared with
+// every other opener; folders too), with `extraFlags` besides: kFlagOpenReparsePoint opens a
+// link itself. kInvalidHandle when it cannot be opened.
+win32::Handle OpenForAttributes(const wchar_t* path, win32::Dword extraFlags = 0);
