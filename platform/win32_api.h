@@ -34,7 +34,6 @@ inline constexpr Dword kFileTypeChar = 2;  // a console, NUL, a serial port
 inline constexpr Dword kErrorFileNotFound = 2;
 inline constexpr Dword kErrorNoMoreFiles = 18;
 inline constexpr Dword kErrorHandleEof = 38;
-inline constexpr Dword kErrorInvalidParameter = 87;
 
 inline constexpr Dword kSymbolicLinkDirectory = 0x1u;
 inline constexpr Dword kSymbolicLinkAllowUnprivileged = 0x2u;  // in developer mode
