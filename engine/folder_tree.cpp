@@ -468,10 +468,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     }
 
     s.listingFiles.store(0);
-    s.compareStartOffset.store(static_cast<int>(std::time(nullptr) - s.startTime.load()));
-    s.comparingFiles.store(1);
-    const int baseCount = s.baseFileCount.load();
-    s.workEstimate.store(baseCount * 200000.0 + s.totalBytes.load());
+    StartComparing();
     s.missingFiles.store(0);
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
@@ -496,6 +493,13 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
 }
 
 }  // namespace
+
+void StartComparing() {
+    VerifyState& s = verifyState();
+    s.compareStartOffset.store(static_cast<int>(std::time(nullptr) - s.startTime.load()));
+    s.comparingFiles.store(1);
+    s.workEstimate.store(s.baseFileCount.load() * 200000.0 + s.totalBytes.load());
+}
 
 RunOutcome VerifyFolderTrees() { return RunTrees(ComparePooledPair, false); }
 

@@ -18,3 +18,7 @@ RunOutcome VerifyListedBase(PairWork work);
 // and files in the run's lists and order, their counts, and their work bytes in totalBytes,
 // summed on `threads`.
 RunOutcome CollectBaseTree(int threads);
+
+// The comparing phase begins, after the Base files are counted and their work bytes summed:
+// when it started (seconds into the run), and the work it is estimated at.
+void StartComparing();

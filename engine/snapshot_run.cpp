@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -60,13 +59,6 @@ CompareResult CheckListedPair(int k, int /*helpers*/) {
         s.fileHashes[static_cast<std::size_t>(s.plan.baseEntry[static_cast<std::size_t>(k)])]
             .digest;
     return {equal ? Verdict::Equal : Verdict::Differs, 0};
-}
-
-void StartComparing() {
-    VerifyState& s = verifyState();
-    s.compareStartOffset.store(static_cast<int>(std::time(nullptr) - s.startTime.load()));
-    s.comparingFiles.store(1);
-    s.workEstimate.store(s.baseFileCount.load() * 200000.0 + s.totalBytes.load());
 }
 
 // Takes the hash of every Base file in order, hashing ahead on the pool when there is one.
