@@ -208,17 +208,13 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
                         bool baseListed) {
     VerifyState& s = verifyState();
     s.verifyFolderCount.store(0);
-    if (baseListed) {
-        const RunOutcome v = CollectTree(verify, s.verifyFolders, s.verifyFolderCount,
-                                         s.verifyScratch, s.verifyTreeFiles, nullptr);
-        ReportLoops(verify, s.verifyFolders);
-        return Reported(v, verify, s.verifyScratch);
-    }
-    if (plan.threads <= 1 && !plan.sidesAtOnce) {
-        const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                         s.baseTreeFiles, nullptr);
-        ReportLoops(base, s.baseFolders);
-        if (r != kContinue) return Reported(r, base, s.baseScratch);
+    if (baseListed || (plan.threads <= 1 && !plan.sidesAtOnce)) {
+        if (!baseListed) {
+            const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
+                                             s.baseTreeFiles, nullptr);
+            ReportLoops(base, s.baseFolders);
+            if (r != kContinue) return Reported(r, base, s.baseScratch);
+        }
         const RunOutcome v = CollectTree(verify, s.verifyFolders, s.verifyFolderCount,
                                          s.verifyScratch, s.verifyTreeFiles, nullptr);
         ReportLoops(verify, s.verifyFolders);
