@@ -7,6 +7,8 @@
 #include "run_threads.h"
 #include "verify_state.h"
 
+using platform::kPathSeparator;
+
 namespace {
 
 constexpr char kSynopsis[] =

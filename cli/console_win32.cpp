@@ -2,20 +2,22 @@
 // WriteConsoleW; anything else (a pipe, a file, NUL) gets the UTF-8 bytes as they are.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include "console.h"
 #include "wide_path.h"
-#include "win32_api.h"
+
+using platform::Utf8ToUtf16;
 
 namespace {
 
-win32::Handle HandleOf(std::FILE* stream) {
-    return win32::GetStdHandle(stream == stderr ? win32::kStdErrorHandle : win32::kStdOutputHandle);
+HANDLE HandleOf(std::FILE* stream) {
+    return GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
 }
 
 bool IsConsole(std::FILE* stream) {
-    win32::Dword mode = 0;
-    return win32::GetConsoleMode(HandleOf(stream), &mode) != 0;
+    DWORD mode = 0;
+    return GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
 bool escapesOnStderr = false;  // set once by PrepareStreams, before any thread starts
@@ -25,11 +27,10 @@ bool escapesOnStderr = false;  // set once by PrepareStreams, before any thread 
 void PrepareStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    win32::Dword mode = 0;
-    const win32::Handle error = HandleOf(stderr);
-    escapesOnStderr =
-        win32::GetConsoleMode(error, &mode) != 0 &&
-        win32::SetConsoleMode(error, mode | win32::kEnableVirtualTerminalProcessing) != 0;
+    DWORD mode = 0;
+    const HANDLE error = HandleOf(stderr);
+    escapesOnStderr = GetConsoleMode(error, &mode) != 0 &&
+                      SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 // isatty would also call NUL a terminal: it is a character device.
@@ -40,15 +41,14 @@ bool StderrTakesStatusLine() { return escapesOnStderr; }
 
 // A console, a file on a disk, or NUL (a character device that is no console).
 bool StdoutLeavesTheScreenAlone() {
-    const win32::Handle out = HandleOf(stdout);
-    const win32::Dword type = win32::GetFileType(out);
-    return IsConsole(stdout) || type == win32::kFileTypeDisk || type == win32::kFileTypeChar;
+    const DWORD type = GetFileType(HandleOf(stdout));
+    return IsConsole(stdout) || type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR;
 }
 
 int TerminalColumns() {
-    win32::ConsoleScreenBufferInfo info{};
-    if (win32::GetConsoleScreenBufferInfo(HandleOf(stderr), &info) == 0) return 80;
-    const int columns = info.window.right - info.window.left + 1;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(HandleOf(stderr), &info) == 0) return 80;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
     return columns > 0 ? columns : 80;
 }
 
@@ -73,10 +73,9 @@ bool WriteText(std::FILE* stream, const char* text, std::size_t length) {
                 return false;
             }
         } else {
-            win32::Dword written = 0;
-            if (units > 0 &&
-                win32::WriteConsoleW(HandleOf(stream), reinterpret_cast<const wchar_t*>(wide),
-                                     static_cast<win32::Dword>(units), &written, nullptr) == 0) {
+            DWORD written = 0;
+            if (units > 0 && WriteConsoleW(HandleOf(stream), reinterpret_cast<const wchar_t*>(wide),
+                                           static_cast<DWORD>(units), &written, nullptr) == 0) {
                 return false;
             }
         }

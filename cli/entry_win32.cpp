@@ -6,6 +6,8 @@
 #include "qorin_verify.h"
 #include "wide_path.h"
 
+using platform::Utf16ToUtf8;
+
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments(static_cast<std::size_t>(argc));
     std::vector<char*> pointers(static_cast<std::size_t>(argc) + 1, nullptr);

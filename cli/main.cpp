@@ -27,6 +27,11 @@
 #include "stop_signals.h"
 #include "verify_state.h"
 
+using platform::CanonicalPath;
+using platform::kPathSeparator;
+using platform::PathStatus;
+using platform::QueryPathStatus;
+
 namespace {
 
 constexpr int kIdentical = 0;
@@ -112,10 +117,7 @@ std::string Shown(const char* path) {
 // before the list is read or written. A path that cannot be reached is left to the run,
 // which says so in its closing line.
 bool IsFolderOrUnreachable(const char* option, const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return true;
-    }
+    if (QueryPathStatus(path) != PathStatus::File) return true;
     std::fprintf(stderr, "qorin-verify: %s takes a folder or disk: '%s' is not one\n", option,
                  Shown(path).c_str());
     return false;

@@ -9,6 +9,10 @@
 #include "file_system.h"
 #include "verify_state.h"
 
+using platform::kPathSeparator;
+using platform::PathStatus;
+using platform::QueryPathStatus;
+
 namespace dialog {
 
 char* TargetBuffer(PathTarget target) {
@@ -34,7 +38,7 @@ PathCheck CheckPath(const char* path) {
     const std::size_t length = std::strlen(path);
     if (length == 0) return PathCheck::Empty;
     if (length >= static_cast<std::size_t>(kPathCapacity)) return PathCheck::TooLong;
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return PathCheck::Unreachable;
+    if (QueryPathStatus(path) == PathStatus::Unreachable) return PathCheck::Unreachable;
     return PathCheck::Fits;
 }
 

@@ -10,6 +10,8 @@
 
 #include "file_system.h"
 
+using platform::kLineEnd;
+
 namespace dialog {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "file_system.h"
 
+using platform::kPathSeparator;
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";

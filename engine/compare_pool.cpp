@@ -8,6 +8,9 @@
 #include "path_text.h"
 #include "verify_state.h"
 
+using platform::WaitWhileEqual;
+using platform::WakeAllWaiters;
+
 namespace {
 
 // A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x error.

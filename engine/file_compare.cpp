@@ -12,6 +12,17 @@
 #include "spinning_reader.h"
 #include "verify_state.h"
 
+using platform::BlockDeviceSize;
+using platform::FileKind;
+using platform::FolderEntry;
+using platform::FolderSearch;
+using platform::InputFile;
+using platform::kDeviceAlignment;
+using platform::QueryFileKind;
+using platform::ReadBuffer;
+using platform::ReadSource;
+using platform::SameLinkTarget;
+
 namespace {
 
 bool IsSpecial(FileKind kind) {
@@ -290,8 +301,8 @@ double GetFileWork(const char* filePath) {
     if (QueryFileKind(filePath) == FileKind::BlockDevice) {
         return WorkBytesOf(BlockDeviceSize(filePath));
     }
-    WIN32_FIND_DATAA data;
-    FindSearch search(filePath, &data);
+    FolderEntry entry;
+    FolderSearch search(filePath, &entry);
     if (!search.IsOpen()) return 0.0;
-    return WorkBytesOf(FileSizeOf(data));
+    return WorkBytesOf(entry.size);
 }

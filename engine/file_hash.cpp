@@ -10,6 +10,13 @@
 #include "sha256.h"
 #include "verify_state.h"
 
+using platform::FileKind;
+using platform::InputFile;
+using platform::kDeviceAlignment;
+using platform::QueryFileKind;
+using platform::ReadSource;
+using platform::Sha256;
+
 namespace {
 
 template <std::size_t Bytes>

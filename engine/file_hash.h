@@ -14,7 +14,8 @@ inline constexpr int kNotRegularFile = -1;
 // adding the bytes read to bytesCompared. Unreadable, with the errno (or kNotRegularFile) in
 // `error`, when it cannot be opened or a read fails; Stopped when a stop request ended the
 // reading between two blocks, leaving `digest` unset.
-HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error);
+HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
+                    int& error);
 
 // The text of an error of HashFile: the system's own, or "not a regular file".
 const char* HashErrorText(int error);

@@ -12,6 +12,15 @@
 #include "run_threads.h"
 #include "verify_state.h"
 
+using platform::EntryDetail;
+using platform::EntryKind;
+using platform::FileSizeAt;
+using platform::FolderEntry;
+using platform::FolderId;
+using platform::FolderSearch;
+using platform::kMaxPathBytes;
+using platform::kPathSeparator;
+
 namespace {
 
 // The search pattern root/*, or root/rel/*. A folder path the platform can name fits.
@@ -55,7 +64,7 @@ bool SameFolder(const FolderId& a, const FolderId& b) { return a == b && !(a == 
 
 // Notes the identity of folder `walk` of `tree` and tells whether one of its ancestors, up to
 // the root, has the same. False (nothing noted) when memory ran out.
-bool NoteIdentity(TreeFolders& tree, int walk, const FindSearch& search, bool* loop) {
+bool NoteIdentity(TreeFolders& tree, int walk, const FolderSearch& search, bool* loop) {
     FolderId id{0, 0};
     if (!search.FolderIdentity(&id)) id = FolderId{0, 0};
     const std::size_t slot = static_cast<std::size_t>(walk + 1);
@@ -71,9 +80,9 @@ bool NoteIdentity(TreeFolders& tree, int walk, const FindSearch& search, bool* l
 
 // Takes one file of the folder listed under `slot` into the tree's file list.
 void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
-                 const WIN32_FIND_DATAA& data) {
+                 const FolderEntry& entry) {
     if (files.problemSlot >= 0) return;
-    if (const int stored = StoreEntry(*files.list, root, rel, data.cFileName, files.longPath);
+    if (const int stored = StoreEntry(*files.list, root, rel, entry.name, files.longPath);
         stored != 0) {
         files.problemSlot = slot;
         files.problem = stored;
@@ -124,8 +133,8 @@ int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFo
     }
     char pattern[kPathCapacity + 2];
     BuildPattern(pattern, sizeof pattern, root, rel);
-    WIN32_FIND_DATAA data;
-    FindSearch search(pattern, &data, FindDetail::DirectoryBitOnly);
+    FolderEntry entry;
+    FolderSearch search(pattern, &entry, EntryDetail::KindOnly);
     if (!search.IsOpen()) return -1;
     if (tree != nullptr) {
         bool loop = false;
@@ -133,17 +142,17 @@ int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFo
         if (loop) return kListLoop;
     }
     do {
-        if (IsDotEntry(data.cFileName)) continue;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            if (files != nullptr) CollectFile(*files, slot, root, rel, data);
+        if (IsDotEntry(entry.name)) continue;
+        if (entry.kind != EntryKind::Folder) {
+            if (files != nullptr) CollectFile(*files, slot, root, rel, entry);
             continue;
         }
         if (const int stored =
-                StoreEntry(scratch.folders, root, rel, data.cFileName, scratch.tooLongPath);
+                StoreEntry(scratch.folders, root, rel, entry.name, scratch.tooLongPath);
             stored != 0) {
             return stored;
         }
-    } while (search.Next(&data));
+    } while (search.Next(&entry));
     if (search.Error() == 0) return 0;
     // A folder that failed part-way lists nothing at all: what was read of it is not all it
     // holds.

@@ -17,6 +17,9 @@
 #include "spinning_reader.h"
 #include "verification_run.h"
 
+using platform::kPathSeparator;
+using platform::LastFileError;
+
 namespace {
 
 // The two sides of a run and what their limits are called.

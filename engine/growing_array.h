@@ -13,7 +13,7 @@ class GrowingArray {
 
   public:
     GrowingArray() = default;
-    ~GrowingArray() { FreeBlock(data_, CapacityBytes()); }
+    ~GrowingArray() { platform::FreeBlock(data_, CapacityBytes()); }
     GrowingArray(const GrowingArray&) = delete;
     GrowingArray& operator=(const GrowingArray&) = delete;
 
@@ -34,7 +34,7 @@ class GrowingArray {
             if (count > kMaxCount) return false;
             grown = kMaxCount;
         }
-        void* moved = GrowBlock(data_, CapacityBytes(), grown * sizeof(T));
+        void* moved = platform::GrowBlock(data_, CapacityBytes(), grown * sizeof(T));
         if (moved == nullptr) return false;
         data_ = static_cast<T*>(moved);
         capacity_ = grown;
@@ -68,7 +68,7 @@ class GrowingArray {
     void Release(std::size_t keepBytes) {
         size_ = 0;
         if (CapacityBytes() <= keepBytes) return;
-        FreeBlock(data_, CapacityBytes());
+        platform::FreeBlock(data_, CapacityBytes());
         data_ = nullptr;
         capacity_ = 0;
     }

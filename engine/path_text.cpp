@@ -6,6 +6,8 @@
 
 #include "file_system.h"
 
+using platform::kPathSeparator;
+
 bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel) {
     const std::size_t rootLength = std::strlen(root);
     const bool rootHasSeparator = rootLength > 0 && root[rootLength - 1] == kPathSeparator;

@@ -7,7 +7,8 @@
 
 // Room for a report line: its prefix and the longest path a line names (a path the platform
 // can name, a separator and one more name), with every byte shown as \xHH.
-inline constexpr std::size_t kLineCapacity = 4 * (kMaxPathBytes + 1 + kMaxNameBytes + 1) + 64;
+inline constexpr std::size_t kLineCapacity =
+    4 * (platform::kMaxPathBytes + 1 + platform::kMaxNameBytes + 1) + 64;
 
 // Writes root, the separator and rel into out. A root that already ends in the separator
 // (the file-system root "/") gets no second one. False, with out empty, when it does not fit.

@@ -5,6 +5,9 @@
 #include "storage_device.h"
 #include "verify_state.h"
 
+using platform::StorageDevice;
+using platform::StorageDeviceOf;
+
 ReadPlan ChooseReadPlan() {
     VerifyState& s = verifyState();
     ReadPlan plan;

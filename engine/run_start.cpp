@@ -8,6 +8,8 @@
 #include "verification_run.h"
 #include "verify_state.h"
 
+using platform::StartDetachedThread;
+
 void ClearRunRecord() {
     VerifyState& s = verifyState();
     for (auto* count : {&s.baseFolderCount, &s.foldersVerified, &s.baseFileCount,

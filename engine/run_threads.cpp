@@ -4,6 +4,8 @@
 #include "processors.h"
 #include "verify_state.h"
 
+using platform::UsableProcessorCount;
+
 int RunThreadCount() {
     const int setting = verifyState().runThreads.load();
     const int wanted = setting > 0 ? setting : UsableProcessorCount();

@@ -16,6 +16,10 @@
 #include "read_plan.h"
 #include "report_lines.h"
 
+using platform::kMaxPathBytes;
+using platform::kPathSeparator;
+using platform::ReadSource;
+
 namespace {
 
 ReadSource RunReadSource() {

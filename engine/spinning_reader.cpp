@@ -4,6 +4,10 @@
 #include "atomic_wait.h"
 #include "run_threads.h"
 
+using platform::InputFile;
+using platform::WaitWhileEqual;
+using platform::WakeAllWaiters;
+
 SpinningReader::SpinningReader(bool sidesAtOnce) {
     if (Ready() && sidesAtOnce) {
         beside_ = StartThread(thread_, [this] { ReadVerifySide(); });

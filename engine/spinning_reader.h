@@ -30,19 +30,19 @@ class SpinningReader {
 
     // Reads up to kSpinningBlockBytes of each file into its block, the two at the same time
     // when the Verify side has its own thread; the counts as InputFile::Read gives them.
-    void ReadPass(InputFile& base, InputFile& verify, std::size_t& baseCount,
+    void ReadPass(platform::InputFile& base, platform::InputFile& verify, std::size_t& baseCount,
                   std::size_t& verifyCount);
 
   private:
     enum State : int { kIdle, kAsked, kDone, kQuit };
     void ReadVerifySide();
 
-    ReadBuffer blocks_{2 * kSpinningBlockBytes};
+    platform::ReadBuffer blocks_{2 * kSpinningBlockBytes};
     std::thread thread_;
     bool beside_ = false;
     // The hand-over of one Verify read: the caller writes file_ and sets kAsked, the thread
     // writes count_ and sets kDone; each store releases what was written before it.
     std::atomic<int> state_{kIdle};
-    InputFile* file_ = nullptr;
+    platform::InputFile* file_ = nullptr;
     std::size_t count_ = 0;
 };

@@ -14,6 +14,12 @@
 #include "snapshot_run.h"
 #include "spinning_reader.h"
 
+using platform::FileKind;
+using platform::LastFileError;
+using platform::PathStatus;
+using platform::QueryFileKind;
+using platform::QueryPathStatus;
+
 BadReason ReasonOf(Verdict verdict) {
     switch (verdict) {
         case Verdict::Equal:
@@ -97,12 +103,12 @@ const char* RefusedKindOf(const char* path) {
 // A snapshot has only its Base Path, an against run only its Verify Path: each must be a
 // folder or disk.
 RunOutcome ClassifyOneTree(const char* path, RunOutcome unreadable, RunOutcome (*run)()) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const PathStatus status = QueryPathStatus(path);
+    if (status == PathStatus::Unreachable) {
         verifyState().openError = LastFileError();
         return unreadable;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return RunOutcome::KindMismatch;
+    if (status != PathStatus::Folder) return RunOutcome::KindMismatch;
     return run();
 }
 
@@ -118,25 +124,25 @@ RunOutcome Classify() {
         case RunMode::Compare:
             break;
     }
-    const DWORD baseAttributes = GetFileAttributesA(s.basePath);
+    const PathStatus baseStatus = QueryPathStatus(s.basePath);
     const int baseError = LastFileError();
-    const DWORD verifyAttributes = GetFileAttributesA(s.verifyPath);
+    const PathStatus verifyStatus = QueryPathStatus(s.verifyPath);
     const int verifyError = LastFileError();
     // Everything wrong with the Base Path is told before anything about the Verify Path.
-    if (baseAttributes == INVALID_FILE_ATTRIBUTES) {
+    if (baseStatus == PathStatus::Unreachable) {
         s.openError = baseError;
         return RunOutcome::BasePathUnreadable;
     }
     s.refusedPathKind = RefusedKindOf(s.basePath);
     if (s.refusedPathKind != nullptr) return RunOutcome::BasePathUnreadable;
-    if (verifyAttributes == INVALID_FILE_ATTRIBUTES) {
+    if (verifyStatus == PathStatus::Unreachable) {
         s.openError = verifyError;
         return RunOutcome::VerifyPathUnreadable;
     }
     s.refusedPathKind = RefusedKindOf(s.verifyPath);
     if (s.refusedPathKind != nullptr) return RunOutcome::VerifyPathUnreadable;
-    const bool baseIsFolder = (baseAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const bool verifyIsFolder = (verifyAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool baseIsFolder = baseStatus == PathStatus::Folder;
+    const bool verifyIsFolder = verifyStatus == PathStatus::Folder;
     if (baseIsFolder != verifyIsFolder) return RunOutcome::KindMismatch;
     return baseIsFolder ? VerifyFolderTrees() : CompareTwoFiles();
 }

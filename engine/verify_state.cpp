@@ -7,6 +7,8 @@
 #include "list_memory.h"
 #include "report_lines.h"
 
+using platform::ReturnFreedMemory;
+
 namespace {
 
 VerifyState* NewVerifyState() {

@@ -21,7 +21,7 @@
 struct ChecksumList;
 
 // A Base or Verify Path: as long as the platform lets a path be, and the terminator.
-inline constexpr int kPathCapacity = kMaxPathBytes + 1;
+inline constexpr int kPathCapacity = platform::kMaxPathBytes + 1;
 // The most entries a list can count: its count is a signed 32-bit counter.
 inline constexpr int kMaxListEntries = 0x7FFFFFFF;
 inline constexpr int kReportCapacity = 10000;  // 9,999 characters + NUL
@@ -29,7 +29,7 @@ inline constexpr int kReportReserve = 200;     // problem lines stop at 9,800 ch
 inline constexpr int kTimestampCapacity = 100;
 // Room for the path named by a PATH TOO LONG line: a folder path the platform can name, a
 // separator and one name.
-inline constexpr int kLongPathCapacity = kMaxPathBytes + 1 + kMaxNameBytes + 1;
+inline constexpr int kLongPathCapacity = platform::kMaxPathBytes + 1 + platform::kMaxNameBytes + 1;
 
 // The matched pairs of a run's file comparison, in the order the run takes them: the pairs of
 // Base file b are first[b] .. first[b+1]-1, each naming its Base file and the Verify entry it
@@ -55,8 +55,8 @@ struct FolderScratch {
 struct TreeFolders {
     PathList entries;
     GrowingArray<int> parent;
-    GrowingArray<FolderId> id;  // id[i + 1] for folder i; id[0] for the root
-    GrowingArray<int> loops;    // the folders found to be loops, in the order found
+    GrowingArray<platform::FolderId> id;  // id[i + 1] for folder i; id[0] for the root
+    GrowingArray<int> loops;              // the folders found to be loops, in the order found
 };
 
 // The files of one tree, collected folder by folder while its folders are listed: the files

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace platform {
+
 #ifdef _WIN32
 // Return once the value no longer holds `old` (they may return spuriously; callers loop).
 void WaitWhileEqual(std::atomic<int>& value, int old);
@@ -20,3 +22,5 @@ inline void WakeAllWaiters(std::atomic<int>& value) { value.notify_all(); }
 inline void WaitWhileEqual(int& value, int old) { std::atomic_ref<int>(value).wait(old); }
 inline void WakeAllWaiters(int& value) { std::atomic_ref<int>(value).notify_all(); }
 #endif
+
+}  // namespace platform

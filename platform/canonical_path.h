@@ -3,6 +3,10 @@
 
 #include <cstddef>
 
+namespace platform {
+
 // Writes the canonical form of `path` (which must exist) into `out`; false when it cannot be
 // resolved or does not fit `capacity` bytes.
 bool CanonicalPath(const char* path, char* out, std::size_t capacity);
+
+}  // namespace platform

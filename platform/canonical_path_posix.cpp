@@ -5,6 +5,8 @@
 
 #include "canonical_path.h"
 
+namespace platform {
+
 bool CanonicalPath(const char* path, char* out, std::size_t capacity) {
     char resolved[PATH_MAX];
     if (realpath(path, resolved) == nullptr) return false;
@@ -13,3 +15,5 @@ bool CanonicalPath(const char* path, char* out, std::size_t capacity) {
     std::memcpy(out, resolved, length + 1);
     return true;
 }
+
+}  // namespace platform

@@ -1,20 +1,22 @@
 // Canonical paths on Windows: the final path of an open handle, links and junctions resolved,
 // in its drive-letter or UNC form.
+#include <windows.h>
+
 #include <cstring>
 
 #include "canonical_path.h"
-#include "win32_api.h"
 #include "win32_path.h"
+
+namespace platform {
 
 bool CanonicalPath(const char* path, char* out, std::size_t capacity) {
     WidePath wide;
     if (!ToWidePath(path, &wide)) return false;
-    const win32::Handle handle = OpenForAttributes(wide.text);
-    if (handle == win32::kInvalidHandle) return false;
+    const HANDLE handle = OpenForAttributes(wide.text);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     WidePath final;
-    const win32::Dword length =
-        win32::GetFinalPathNameByHandleW(handle, final.text, kWidePathCapacity, 0);
-    win32::CloseHandle(handle);
+    const DWORD length = GetFinalPathNameByHandleW(handle, final.text, kWidePathCapacity, 0);
+    CloseHandle(handle);
     if (length == 0 || length >= kWidePathCapacity) return false;
     // \\?\C:\x is C:\x, and \\?\UNC\server\share\x is \\server\share\x.
     const char16_t* text = reinterpret_cast<const char16_t*>(final.text);
@@ -28,3 +30,5 @@ bool CanonicalPath(const char* path, char* out, std::size_t capacity) {
     }
     return Utf16ToUtf8(text, out, capacity);
 }
+
+}  // namespace platform

@@ -1,5 +1,9 @@
 // Starting a thread that nobody joins: the worker of a run, which ends on its own.
 #pragma once
 
+namespace platform {
+
 // Starts `work(nullptr)` on a thread of its own; false when the system refused the thread.
 bool StartDetachedThread(unsigned (*work)(void*));
+
+}  // namespace platform

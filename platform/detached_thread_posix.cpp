@@ -5,6 +5,8 @@
 
 #include "detached_thread.h"
 
+namespace platform {
+
 bool StartDetachedThread(unsigned (*work)(void*)) {
     try {
         std::thread(work, nullptr).detach();
@@ -15,3 +17,5 @@ bool StartDetachedThread(unsigned (*work)(void*)) {
         return false;
     }
 }
+
+}  // namespace platform

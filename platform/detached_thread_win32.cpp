@@ -6,6 +6,8 @@
 
 #include "detached_thread.h"
 
+namespace platform {
+
 namespace {
 
 void* Run(void* work) {
@@ -25,3 +27,5 @@ bool StartDetachedThread(unsigned (*work)(void*)) {
     pthread_attr_destroy(&attributes);
     return started;
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 
+namespace platform {
+
 namespace {
 
 constexpr int kKinds = 4;
@@ -41,3 +43,5 @@ bool InjectedFailure(FaultCall call) {
     errno = failingError.load();
     return true;
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 // Off by default; while off, a call costs one relaxed atomic load.
 #pragma once
 
+namespace platform {
+
 enum class FaultCall : int {
     Open,    // opening a file for comparison
     Read,    // one read of a file's bytes
@@ -24,3 +26,5 @@ bool FaultFired();
 // For the implementations: counts one call of `call`. True, with errno set to the injected
 // error, when this call is the one to fail.
 bool InjectedFailure(FaultCall call);
+
+}  // namespace platform

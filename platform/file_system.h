@@ -1,16 +1,16 @@
-// File-system services the engine lists folders and queries paths through.
+// File-system services the engine lists folders and queries paths through: a path's status,
+// and a search that delivers the entries of a folder (or the one entry a path names), each
+// with its name, kind and size.
 //
-// The declarations follow the Win32 file functions in their 8-bit forms, so that the engine is
-// written once for every platform; on POSIX they are implemented with opendir/readdir/fstatat,
-// on Windows with the W functions. Paths are 8-bit strings (UTF-8 on Windows, converted at the
-// edge) joined with kPathSeparator. A search pattern is a folder, the separator and an asterisk
-// ("/data/*"), or the path of one entry ("/data/a.bin").
+// On POSIX they are implemented with opendir/readdir/fstatat, on Windows with the W functions.
+// Paths are 8-bit strings (UTF-8 on Windows, converted at the edge) joined with
+// kPathSeparator. A search pattern is a folder, the separator and an asterisk ("/data/*"), or
+// the path of one entry ("/data/a.bin").
 #pragma once
 
 #include <cstdint>
 
-using DWORD = std::uint32_t;
-using HANDLE = void*;
+namespace platform {
 
 // The separator, and the line end of the text files the program writes for the user (a saved
 // report).
@@ -31,55 +31,41 @@ inline constexpr int kMaxNameBytes = 3 * 255;
 inline constexpr int kMaxNameBytes = 255;
 #endif
 
-inline constexpr DWORD MAX_PATH = 260;
-// Room for a name and its NUL. A Windows name of up to 259 UTF-16 units takes up to three
-// UTF-8 bytes for each.
+// Room for an entry's name and its NUL. A Windows search delivers a name of up to 259 UTF-16
+// units, up to three UTF-8 bytes each.
 #ifdef _WIN32
-inline constexpr DWORD kFindNameCapacity = 3 * (MAX_PATH - 1) + 1;
+inline constexpr int kEntryNameCapacity = 3 * 259 + 1;
 #else
-inline constexpr DWORD kFindNameCapacity = MAX_PATH;
+inline constexpr int kEntryNameCapacity = 260;
 #endif
-inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
-inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10u;
-inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
-inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
-// One entry of a search. Links are followed: a link to a folder is a folder; a link that leads
-// nowhere is an entry without the directory bit and with size 0.
-struct WIN32_FIND_DATAA {
-    DWORD dwFileAttributes;
-    DWORD nFileSizeHigh;  // high and low halves of the 64-bit size
-    DWORD nFileSizeLow;
-    char cFileName[kFindNameCapacity];  // the name without its folder
-};
-
-// How much of each entry a search must fill in. DirectoryBitOnly lets the search take the
-// directory bit from the directory entry where the file system records it, skipping the status
-// call; the size fields are then 0.
-enum class FindDetail { Everything, DirectoryBitOnly };
-
-// INVALID_FILE_ATTRIBUTES when the path cannot be reached; otherwise FILE_ATTRIBUTE_DIRECTORY
-// for a folder (or a link to one) and FILE_ATTRIBUTE_NORMAL for anything else.
-DWORD GetFileAttributesA(const char* path);
+// What a path names, links followed: Unreachable when it cannot be reached (LastFileError()
+// says why), Folder for a folder or disk (or a link to one), File for anything else.
+enum class PathStatus { Unreachable, Folder, File };
+PathStatus QueryPathStatus(const char* path);
 
 // The size of what a path names, links followed; 0 for a folder or a path that cannot be
 // reached.
 std::uint64_t FileSizeAt(const char* path);
 
-// Starts a search and delivers its first entry. A folder search delivers "." and ".." as
-// POSIX does, including at the root. INVALID_HANDLE_VALUE when nothing can be searched, with
-// the reason in LastFileError().
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data,
-                      FindDetail detail = FindDetail::Everything);
-// Nonzero with the next entry; zero when none is left (LastFileError() is then 0) or the folder
-// cannot be read further (LastFileError() is then the reason): a folder that fails part-way
-// must not pass for one that holds fewer entries.
-int FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
-int FindClose(HANDLE search);
-
-// The errno value of the last of these services that failed on this thread, as the Win32
-// GetLastError() gives it; kept apart from errno so that cleaning up cannot overwrite it.
+// The errno value of the last of these services that failed on this thread; kept apart from
+// errno so that cleaning up cannot overwrite it.
 int LastFileError();
+
+// One entry of a search. Links are followed: a link to a folder is a Folder; a link that leads
+// nowhere is a File of size 0. File is anything that is not a folder (what it is, is asked when
+// it is compared). A folder's size is 0.
+enum class EntryKind { File, Folder };
+struct FolderEntry {
+    EntryKind kind;
+    std::uint64_t size;
+    char name[kEntryNameCapacity];  // the name without its folder
+};
+
+// How much of each entry a search must fill in. KindOnly lets the search take the kind from
+// the directory entry where the file system records it, skipping the status call; sizes are
+// then 0.
+enum class EntryDetail { Everything, KindOnly };
 
 // What tells one folder from every other while a run lasts: the device and the inode (file
 // index) of the folder a search lists, links followed.
@@ -88,33 +74,34 @@ struct FolderId {
     std::uint64_t inode;
     bool operator==(const FolderId&) const = default;
 };
-// The identity of the folder a folder search lists; false for a single-entry search or when
-// the system cannot tell it.
-bool FindFolderId(HANDLE search, FolderId* id);
 
-// Owns one search, so that every path out of the caller closes it.
-class FindSearch {
+// The system's own search, defined by each implementation.
+struct SearchState;
+
+// A search, owned so that every path out of the caller closes it. Opening delivers the first
+// entry; a folder search delivers "." and ".." as POSIX does, including at the root. Not open
+// when nothing can be searched, with the reason in LastFileError().
+class FolderSearch {
   public:
-    FindSearch(const char* pattern, WIN32_FIND_DATAA* data,
-               FindDetail detail = FindDetail::Everything)
-        : handle_(FindFirstFileA(pattern, data, detail)) {}
-    ~FindSearch() {
-        if (IsOpen()) FindClose(handle_);
-    }
-    FindSearch(const FindSearch&) = delete;
-    FindSearch& operator=(const FindSearch&) = delete;
+    FolderSearch(const char* pattern, FolderEntry* entry,
+                 EntryDetail detail = EntryDetail::Everything);
+    ~FolderSearch();
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
 
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_, data) != 0; }
+    bool IsOpen() const { return state_ != nullptr; }
+    // True with the next entry; false when none is left (Error() is then 0) or the folder
+    // cannot be read further (Error() is then the reason): a folder that fails part-way must
+    // not pass for one that holds fewer entries.
+    bool Next(FolderEntry* entry);
     // After Next() returned false: the reason the folder could not be read to its end, or 0.
     int Error() const { return LastFileError(); }
-    bool FolderIdentity(FolderId* id) const { return FindFolderId(handle_, id); }
+    // The identity of the folder a folder search lists; false for a single-entry search or
+    // when the system cannot tell it.
+    bool FolderIdentity(FolderId* id) const;
 
   private:
-    HANDLE handle_;
+    SearchState* state_ = nullptr;
 };
 
-// The 64-bit size of an entry.
-inline std::uint64_t FileSizeOf(const WIN32_FIND_DATAA& data) {
-    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
+}  // namespace platform

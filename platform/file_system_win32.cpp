@@ -1,14 +1,30 @@
 // Win32 implementation of the file-system services: UTF-8 paths converted at the edge, the W
 // functions below.
+#include <windows.h>
+
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "fault_injection.h"
 #include "file_system.h"
-#include "win32_api.h"
 #include "win32_error.h"
 #include "win32_path.h"
+
+namespace platform {
+
+// An open search: a folder search, which first delivers "." and ".." of its own (as POSIX does,
+// roots included: Windows gives them nowhere at a drive's root), or a single entry already
+// delivered on opening.
+struct SearchState {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    EntryDetail detail = EntryDetail::Everything;
+    int dotsLeft = 0;
+    bool folderSearch = false;
+    bool pendingFirst = false;  // `first` holds an entry not yet delivered
+    WIN32_FIND_DATAW first;
+    WidePath folder;  // the folder with its separator, for following reparse points
+};
 
 namespace {
 
@@ -17,7 +33,7 @@ thread_local int lastError = 0;
 // Notes the reason of the failing call, GetLastError's as an errno value, and returns `result`.
 template <typename T>
 T FailedWin32(T result) {
-    lastError = ErrnoFromWin32(win32::GetLastError());
+    lastError = ErrnoFromWin32(GetLastError());
     return result;
 }
 
@@ -27,69 +43,56 @@ T FailedWith(int error, T result) {
     return result;
 }
 
-static_assert(kFindNameCapacity >= 3 * (sizeof(win32::FindDataW::name) / 2 - 1) + 1,
+static_assert(kEntryNameCapacity >= 3 * (sizeof(WIN32_FIND_DATAW::cFileName) / 2 - 1) + 1,
               "every name a search delivers fits in UTF-8");
-
-// An open search: a folder search, which first delivers "." and ".." of its own (as POSIX does,
-// roots included: Windows gives them nowhere at a drive's root), or a single entry already
-// delivered by FindFirstFileA.
-struct Search {
-    win32::Handle find = win32::kInvalidHandle;
-    FindDetail detail = FindDetail::Everything;
-    int dotsLeft = 0;
-    bool folderSearch = false;
-    bool pendingFirst = false;  // `first` holds an entry not yet delivered
-    win32::FindDataW first;
-    WidePath folder;  // the folder with its separator, for following reparse points
-};
 
 // The status of what a path leads to, reparse points (symbolic links, junctions) followed: the
 // handle opened without FILE_FLAG_OPEN_REPARSE_POINT is the target's.
-bool TargetStatus(const wchar_t* path, win32::HandleFileInformation* info) {
-    const win32::Handle handle = OpenForAttributes(path);
-    if (handle == win32::kInvalidHandle) return false;
-    const bool known = win32::GetFileInformationByHandle(handle, info) != 0;
-    win32::CloseHandle(handle);
+bool TargetStatus(const wchar_t* path, BY_HANDLE_FILE_INFORMATION* info) {
+    const HANDLE handle = OpenForAttributes(path);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(handle, info) != 0;
+    CloseHandle(handle);
     return known;
 }
 
-void SetStatus(bool isFolder, win32::Dword sizeHigh, win32::Dword sizeLow, WIN32_FIND_DATAA* data) {
-    data->dwFileAttributes = isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    data->nFileSizeHigh = isFolder ? 0 : sizeHigh;
-    data->nFileSizeLow = isFolder ? 0 : sizeLow;
+void SetStatus(bool isFolder, DWORD sizeHigh, DWORD sizeLow, FolderEntry* entry) {
+    entry->kind = isFolder ? EntryKind::Folder : EntryKind::File;
+    entry->size = isFolder ? 0 : (std::uint64_t{sizeHigh} << 32) | sizeLow;
 }
 
-// Fills `data` from a found entry whose full path is folder + its name (or `self` for a single
-// entry). A reparse point is described by its target; one that leads nowhere is an entry
-// without the directory bit and with size 0, as a dangling link is on POSIX.
-void FillEntry(const win32::FindDataW& found, const WidePath* folder, const wchar_t* self,
-               FindDetail detail, WIN32_FIND_DATAA* data) {
-    Utf16ToUtf8(reinterpret_cast<const char16_t*>(found.name), data->cFileName,
-                sizeof data->cFileName);
-    if ((found.attributes & win32::kAttributeReparsePoint) == 0) {
-        SetStatus((found.attributes & win32::kAttributeDirectory) != 0, found.sizeHigh,
-                  found.sizeLow, data);
-        if (detail == FindDetail::DirectoryBitOnly) data->nFileSizeHigh = data->nFileSizeLow = 0;
+// Fills `entry` from a found entry whose full path is folder + its name (or `self` for a single
+// entry). A reparse point is described by its target; one that leads nowhere is a File of size
+// 0, as a dangling link is on POSIX.
+void FillEntry(const WIN32_FIND_DATAW& found, const WidePath* folder, const wchar_t* self,
+               EntryDetail detail, FolderEntry* entry) {
+    Utf16ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), entry->name,
+                sizeof entry->name);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        SetStatus((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, found.nFileSizeHigh,
+                  found.nFileSizeLow, entry);
+        if (detail == EntryDetail::KindOnly) entry->size = 0;
         return;
     }
     WidePath joined;
     if (folder != nullptr) {
         std::size_t nameLength = 0;
-        while (found.name[nameLength] != L'\0') ++nameLength;
+        while (found.cFileName[nameLength] != L'\0') ++nameLength;
         if (folder->length + nameLength + 1 > kWidePathCapacity) {
-            SetStatus(false, 0, 0, data);
+            SetStatus(false, 0, 0, entry);
             return;
         }
         std::memcpy(joined.text, folder->text, folder->length * sizeof(wchar_t));
-        std::memcpy(joined.text + folder->length, found.name, (nameLength + 1) * sizeof(wchar_t));
+        std::memcpy(joined.text + folder->length, found.cFileName,
+                    (nameLength + 1) * sizeof(wchar_t));
         self = joined.text;
     }
-    win32::HandleFileInformation info;
+    BY_HANDLE_FILE_INFORMATION info;
     if (TargetStatus(self, &info)) {
-        SetStatus((info.attributes & win32::kAttributeDirectory) != 0, info.sizeHigh, info.sizeLow,
-                  data);
+        SetStatus((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, info.nFileSizeHigh,
+                  info.nFileSizeLow, entry);
     } else {
-        SetStatus(false, 0, 0, data);
+        SetStatus(false, 0, 0, entry);
     }
 }
 
@@ -97,9 +100,9 @@ bool IsDotName(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-void FillDot(int dotsLeft, WIN32_FIND_DATAA* data) {
-    std::strcpy(data->cFileName, dotsLeft == 2 ? "." : "..");
-    SetStatus(true, 0, 0, data);
+void FillDot(int dotsLeft, FolderEntry* entry) {
+    std::strcpy(entry->name, dotsLeft == 2 ? "." : "..");
+    SetStatus(true, 0, 0, entry);
 }
 
 bool IsFolderPattern(const char* pattern, std::size_t length) {
@@ -107,16 +110,16 @@ bool IsFolderPattern(const char* pattern, std::size_t length) {
            (pattern[length - 2] == '\\' || pattern[length - 2] == '/');
 }
 
-win32::Handle StartFind(const wchar_t* pattern, win32::FindDataW* found) {
-    return win32::FindFirstFileExW(pattern, win32::kFindExInfoBasic, found,
-                                   win32::kFindExSearchNameMatch, nullptr,
-                                   win32::kFindFirstExLargeFetch);
+// FindExInfoBasic leaves out the 8.3 names, which nothing here reads: faster.
+HANDLE StartFind(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
+    return FindFirstFileExW(pattern, FindExInfoBasic, found, FindExSearchNameMatch, nullptr,
+                            FIND_FIRST_EX_LARGE_FETCH);
 }
 
-// The attributes of what a path leads to, reparse points followed; kInvalidFileAttributes when
-// it cannot be reached.
-win32::Dword TargetAttributes(const WidePath& path, win32::FileAttributeData* status) {
-    if (InjectedFailure(FaultCall::Status)) return FailedWith(errno, win32::kInvalidFileAttributes);
+// The attributes of what a path leads to, reparse points followed; INVALID_FILE_ATTRIBUTES
+// when it cannot be reached.
+DWORD TargetAttributes(const WidePath& path, WIN32_FILE_ATTRIBUTE_DATA* status) {
+    if (InjectedFailure(FaultCall::Status)) return FailedWith(errno, INVALID_FILE_ATTRIBUTES);
     const wchar_t* text = path.text;
     // A share's root is only found with its trailing separator.
     WidePath withSeparator;
@@ -127,137 +130,137 @@ win32::Dword TargetAttributes(const WidePath& path, win32::FileAttributeData* st
         withSeparator.text[path.length + 1] = L'\0';
         text = withSeparator.text;
     }
-    if (win32::GetFileAttributesExW(text, win32::kGetFileExInfoStandard, status) == 0) {
-        return FailedWin32(win32::kInvalidFileAttributes);
+    if (GetFileAttributesExW(text, GetFileExInfoStandard, status) == 0) {
+        return FailedWin32(INVALID_FILE_ATTRIBUTES);
     }
-    if ((status->attributes & win32::kAttributeReparsePoint) != 0) {
-        win32::HandleFileInformation info;
-        if (!TargetStatus(text, &info)) return FailedWin32(win32::kInvalidFileAttributes);
-        status->attributes = info.attributes;
-        status->sizeHigh = info.sizeHigh;
-        status->sizeLow = info.sizeLow;
+    if ((status->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!TargetStatus(text, &info)) return FailedWin32(INVALID_FILE_ATTRIBUTES);
+        status->dwFileAttributes = info.dwFileAttributes;
+        status->nFileSizeHigh = info.nFileSizeHigh;
+        status->nFileSizeLow = info.nFileSizeLow;
     }
-    return status->attributes;
+    return status->dwFileAttributes;
 }
 
-}  // namespace
-
-DWORD GetFileAttributesA(const char* path) {
-    WidePath wide;
-    win32::FileAttributeData status;
-    if (path[0] == '\0') return FailedWith(ENOENT, INVALID_FILE_ATTRIBUTES);
-    if (!ToWidePath(path, &wide)) return FailedWith(ENAMETOOLONG, INVALID_FILE_ATTRIBUTES);
-    const win32::Dword attributes = TargetAttributes(wide, &status);
-    if (attributes == win32::kInvalidFileAttributes) return INVALID_FILE_ATTRIBUTES;
-    return (attributes & win32::kAttributeDirectory) != 0 ? FILE_ATTRIBUTE_DIRECTORY
-                                                          : FILE_ATTRIBUTE_NORMAL;
-}
-
-std::uint64_t FileSizeAt(const char* path) {
-    WidePath wide;
-    win32::FileAttributeData status;
-    if (!ToWidePath(path, &wide)) return FailedWith(ENAMETOOLONG, std::uint64_t{0});
-    const win32::Dword attributes = TargetAttributes(wide, &status);
-    if (attributes == win32::kInvalidFileAttributes ||
-        (attributes & win32::kAttributeDirectory) != 0) {
-        return 0;
-    }
-    return (std::uint64_t{status.sizeHigh} << 32) | status.sizeLow;
-}
-
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, FindDetail detail) {
+// Opens the search of `pattern` and delivers its first entry; null when nothing can be
+// searched, with the reason in lastError.
+SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail detail) {
     const std::size_t length = std::strlen(pattern);
-    Search* search = new (std::nothrow) Search{};
-    if (search == nullptr) return FailedWith(ENOMEM, INVALID_HANDLE_VALUE);
+    SearchState* search = new (std::nothrow) SearchState{};
+    if (search == nullptr) return FailedWith<SearchState*>(ENOMEM, nullptr);
     search->detail = detail;
     WidePath wide;
     if (length == 0 || !ToWidePath(pattern, &wide)) {
         delete search;
-        return FailedWith(length == 0 ? ENOENT : ENAMETOOLONG, INVALID_HANDLE_VALUE);
+        return FailedWith<SearchState*>(length == 0 ? ENOENT : ENAMETOOLONG, nullptr);
     }
     // One entry is asked for its status, a folder is listed: each fails as its own call.
     const bool folderSearch = IsFolderPattern(pattern, length);
     if (InjectedFailure(folderSearch ? FaultCall::List : FaultCall::Status)) {
         delete search;
-        return FailedWith(errno, INVALID_HANDLE_VALUE);
+        return FailedWith<SearchState*>(errno, nullptr);
     }
     if (!folderSearch) {
         // One entry: the path itself, named by its last component.
-        win32::FindDataW found;
-        const win32::Handle find = StartFind(wide.text, &found);
-        if (find == win32::kInvalidHandle) {
+        WIN32_FIND_DATAW found;
+        const HANDLE find = StartFind(wide.text, &found);
+        if (find == INVALID_HANDLE_VALUE) {
             delete search;
-            return FailedWin32(INVALID_HANDLE_VALUE);
+            return FailedWin32<SearchState*>(nullptr);
         }
-        win32::FindClose(find);
-        FillEntry(found, nullptr, wide.text, detail, data);
+        FindClose(find);
+        FillEntry(found, nullptr, wide.text, detail, entry);
         return search;
     }
     search->find = StartFind(wide.text, &search->first);
     // An empty drive's root has no entry at all, not even "." (ERROR_FILE_NOT_FOUND).
-    if (search->find == win32::kInvalidHandle &&
-        win32::GetLastError() != win32::kErrorFileNotFound) {
+    if (search->find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
         delete search;
-        return FailedWin32(INVALID_HANDLE_VALUE);
+        return FailedWin32<SearchState*>(nullptr);
     }
-    if (search->find == win32::kInvalidHandle) {
+    if (search->find == INVALID_HANDLE_VALUE) {
         WidePath folder = wide;
         folder.text[--folder.length] = L'\0';  // "X:\" of "X:\*"
-        win32::FileAttributeData status;
-        const win32::Dword attributes = TargetAttributes(folder, &status);
-        if (attributes == win32::kInvalidFileAttributes ||
-            (attributes & win32::kAttributeDirectory) == 0) {
+        WIN32_FILE_ATTRIBUTE_DATA status;
+        const DWORD attributes = TargetAttributes(folder, &status);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             delete search;
-            return FailedWith(attributes == win32::kInvalidFileAttributes ? lastError : ENOTDIR,
-                              INVALID_HANDLE_VALUE);
+            return FailedWith<SearchState*>(
+                attributes == INVALID_FILE_ATTRIBUTES ? lastError : ENOTDIR, nullptr);
         }
     }
     search->folderSearch = true;
-    search->pendingFirst = search->find != win32::kInvalidHandle;
+    search->pendingFirst = search->find != INVALID_HANDLE_VALUE;
     search->folder = wide;
     search->folder.text[--search->folder.length] = L'\0';  // keeps the separator
     search->dotsLeft = 2;
-    FillDot(search->dotsLeft--, data);
+    FillDot(search->dotsLeft--, entry);
     return search;
 }
 
-int FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
-    Search* search = static_cast<Search*>(handle);
-    if (search->dotsLeft > 0) {
-        FillDot(search->dotsLeft--, data);
-        return 1;
+}  // namespace
+
+PathStatus QueryPathStatus(const char* path) {
+    WidePath wide;
+    WIN32_FILE_ATTRIBUTE_DATA status;
+    if (path[0] == '\0') return FailedWith(ENOENT, PathStatus::Unreachable);
+    if (!ToWidePath(path, &wide)) return FailedWith(ENAMETOOLONG, PathStatus::Unreachable);
+    const DWORD attributes = TargetAttributes(wide, &status);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathStatus::Unreachable;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathStatus::Folder : PathStatus::File;
+}
+
+std::uint64_t FileSizeAt(const char* path) {
+    WidePath wide;
+    WIN32_FILE_ATTRIBUTE_DATA status;
+    if (!ToWidePath(path, &wide)) return FailedWith(ENAMETOOLONG, std::uint64_t{0});
+    const DWORD attributes = TargetAttributes(wide, &status);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return 0;
     }
-    if (search->find == win32::kInvalidHandle) return FailedWith(0, 0);
+    return (std::uint64_t{status.nFileSizeHigh} << 32) | status.nFileSizeLow;
+}
+
+FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail)
+    : state_(StartSearch(pattern, entry, detail)) {}
+
+FolderSearch::~FolderSearch() {
+    if (state_ == nullptr) return;
+    if (state_->find != INVALID_HANDLE_VALUE) FindClose(state_->find);
+    delete state_;
+}
+
+bool FolderSearch::Next(FolderEntry* entry) {
+    if (state_->dotsLeft > 0) {
+        FillDot(state_->dotsLeft--, entry);
+        return true;
+    }
+    if (state_->find == INVALID_HANDLE_VALUE) return FailedWith(0, false);
     for (;;) {
-        if (InjectedFailure(FaultCall::List)) return FailedWith(errno, 0);
-        if (!search->pendingFirst && win32::FindNextFileW(search->find, &search->first) == 0) {
+        if (InjectedFailure(FaultCall::List)) return FailedWith(errno, false);
+        if (!state_->pendingFirst && FindNextFileW(state_->find, &state_->first) == 0) {
             // The end of the folder is no failure; anything else must not pass for one.
-            const win32::Dword error = win32::GetLastError();
-            return FailedWith(error == win32::kErrorNoMoreFiles ? 0 : ErrnoFromWin32(error), 0);
+            const DWORD error = GetLastError();
+            return FailedWith(error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error), false);
         }
-        search->pendingFirst = false;
-        if (IsDotName(search->first.name)) continue;  // delivered already
-        FillEntry(search->first, &search->folder, nullptr, search->detail, data);
-        return 1;
+        state_->pendingFirst = false;
+        if (IsDotName(state_->first.cFileName)) continue;  // delivered already
+        FillEntry(state_->first, &state_->folder, nullptr, state_->detail, entry);
+        return true;
     }
 }
 
-bool FindFolderId(HANDLE handle, FolderId* id) {
-    const Search* search = static_cast<const Search*>(handle);
-    if (!search->folderSearch) return false;
+bool FolderSearch::FolderIdentity(FolderId* id) const {
+    if (!state_->folderSearch) return false;
     // The volume's serial number and the folder's file index, as NTFS keeps them.
-    win32::HandleFileInformation info;
-    if (!TargetStatus(search->folder.text, &info)) return false;
-    id->device = info.volumeSerial;
-    id->inode = (std::uint64_t{info.indexHigh} << 32) | info.indexLow;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!TargetStatus(state_->folder.text, &info)) return false;
+    id->device = info.dwVolumeSerialNumber;
+    id->inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return true;
 }
 
-int FindClose(HANDLE handle) {
-    Search* search = static_cast<Search*>(handle);
-    if (search->find != win32::kInvalidHandle) win32::FindClose(search->find);
-    delete search;
-    return 1;
-}
-
 int LastFileError() { return lastError; }
+
+}  // namespace platform

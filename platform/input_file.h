@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform {
+
 // What a path names, links followed. Special files are never opened for reading: opening a
 // FIFO blocks, and opening some devices has effects of its own. DanglingLink is a symbolic
 // link that leads nowhere (its target is missing, out of reach, or a loop of links).
@@ -98,8 +100,8 @@ class InputFile {
         failed_ = true;
     }
 #ifdef _WIN32
-    void* handle_ = reinterpret_cast<void*>(~std::uintptr_t{0});
-    std::uint64_t position_ = 0;  // where the next Read starts
+    void* handle_ = reinterpret_cast<void*>(~std::uintptr_t{0});  // INVALID_HANDLE_VALUE: none
+    std::uint64_t position_ = 0;                                  // where the next Read starts
 #else
     void FallBackToDroppedCache();
     bool HasMediumBelowCache() const;
@@ -116,3 +118,5 @@ class InputFile {
     std::atomic<int> error_{0};
     std::size_t alignment_ = kDeviceAlignment;
 };
+
+}  // namespace platform

@@ -18,6 +18,8 @@
 #include "fault_injection.h"
 #include "input_file.h"
 
+namespace platform {
+
 namespace {
 
 // File systems that keep their files in memory: there is no medium below the cache.
@@ -259,3 +261,5 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
     }
     return done;
 }
+
+}  // namespace platform

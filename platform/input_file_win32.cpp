@@ -1,4 +1,7 @@
 // Win32 implementation of the comparison reads, with unbuffered reads from the device.
+#include <windows.h>
+#include <winioctl.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -6,9 +9,10 @@
 #include "file_system.h"
 #include "input_file.h"
 #include "sector_alignment.h"
-#include "win32_api.h"
 #include "win32_error.h"
 #include "win32_path.h"
+
+namespace platform {
 
 namespace {
 
@@ -18,59 +22,58 @@ constexpr std::size_t kLargestRequest = std::size_t{1} << 30;
 // The sector size of the volume that holds `path`, or 0 when it cannot be told.
 std::size_t SectorSizeOf(const WidePath& path) {
     WidePath volume;
-    if (win32::GetVolumePathNameW(path.text, volume.text, kWidePathCapacity) == 0) return 0;
-    win32::Dword sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    if (win32::GetDiskFreeSpaceW(volume.text, &sectorsPerCluster, &bytesPerSector, &freeClusters,
-                                 &clusters) == 0) {
+    if (GetVolumePathNameW(path.text, volume.text, kWidePathCapacity) == 0) return 0;
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (GetDiskFreeSpaceW(volume.text, &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                          &clusters) == 0) {
         return 0;
     }
     return bytesPerSector;
 }
 
-win32::Handle OpenForReading(const WidePath& path, win32::Dword flags) {
-    return win32::CreateFileW(path.text, win32::kGenericRead, win32::kShareAll, nullptr,
-                              win32::kOpenExisting, flags, nullptr);
+HANDLE OpenForReading(const WidePath& path, DWORD flags) {
+    return CreateFileW(path.text, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 // True when the path itself (not followed) is a reparse point: a symbolic link or a junction.
 bool IsReparsePoint(const WidePath& path) {
-    const win32::Dword attributes = win32::GetFileAttributesW(path.text);
-    return attributes != win32::kInvalidFileAttributes &&
-           (attributes & win32::kAttributeReparsePoint) != 0;
+    const DWORD attributes = GetFileAttributesW(path.text);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // The reparse data of a link (its tag and target, as the file system stores them) into
 // `data`; 0 when the path is no link or cannot be read.
-win32::Dword ReparseData(const char* path, unsigned char* data) {
+DWORD ReparseData(const char* path, unsigned char* data) {
     WidePath wide;
     if (!ToWidePath(path, &wide)) return 0;
-    const win32::Handle link = OpenForAttributes(wide.text, win32::kFlagOpenReparsePoint);
-    if (link == win32::kInvalidHandle) return 0;
-    win32::Dword length = 0;
-    if (win32::DeviceIoControl(link, win32::kFsctlGetReparsePoint, nullptr, 0, data,
-                               win32::kMaximumReparseDataSize, &length, nullptr) == 0) {
+    const HANDLE link = OpenForAttributes(wide.text, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (link == INVALID_HANDLE_VALUE) return 0;
+    DWORD length = 0;
+    if (DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, data,
+                        MAXIMUM_REPARSE_DATA_BUFFER_SIZE, &length, nullptr) == 0) {
         length = 0;
     }
-    win32::CloseHandle(link);
+    CloseHandle(link);
     return length;
 }
 
 }  // namespace
 
 FileKind QueryFileKind(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const PathStatus status = QueryPathStatus(path);
+    if (status == PathStatus::Unreachable) {
         WidePath wide;
         return ToWidePath(path, &wide) && IsReparsePoint(wide) ? FileKind::DanglingLink
                                                                : FileKind::Missing;
     }
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
+    return status == PathStatus::Folder ? FileKind::Directory : FileKind::Regular;
 }
 
 bool SameLinkTarget(const char* a, const char* b) {
-    unsigned char dataA[win32::kMaximumReparseDataSize];
-    unsigned char dataB[win32::kMaximumReparseDataSize];
-    const win32::Dword lengthA = ReparseData(a, dataA);
+    unsigned char dataA[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    unsigned char dataB[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    const DWORD lengthA = ReparseData(a, dataA);
     return lengthA > 0 && ReparseData(b, dataB) == lengthA &&
            std::memcmp(dataA, dataB, lengthA) == 0;
 }
@@ -80,7 +83,7 @@ std::uint64_t BlockDeviceSize(const char*) {
 }
 
 InputFile::~InputFile() {
-    if (handle_ != win32::kInvalidHandle) win32::CloseHandle(handle_);
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
 bool InputFile::Open(const char* path, ReadSource source) {
@@ -89,36 +92,36 @@ bool InputFile::Open(const char* path, ReadSource source) {
         error_ = ENAMETOOLONG;
         return false;
     }
-    win32::Handle handle = win32::kInvalidHandle;
+    HANDLE handle = INVALID_HANDLE_VALUE;
     direct_ = false;
     const bool injected = InjectedFailure(FaultCall::Open);
     if (injected) error_ = errno;
     if (!injected && source == ReadSource::Device) {
         alignment_ = SectorSizeOf(wide);
         if (SectorSizeFits(alignment_)) {
-            handle = OpenForReading(wide, win32::kFlagNoBuffering);
-            direct_ = handle != win32::kInvalidHandle;
+            handle = OpenForReading(wide, FILE_FLAG_NO_BUFFERING);
+            direct_ = handle != INVALID_HANDLE_VALUE;
         }
         // Without unbuffered reads there is no way to show the bytes come from the medium.
         throughCache_ = !direct_;
     }
-    if (!injected && handle == win32::kInvalidHandle) {
-        handle = OpenForReading(wide, win32::kFlagSequentialScan);
-        if (handle == win32::kInvalidHandle) error_ = ErrnoFromWin32(win32::GetLastError());
+    if (!injected && handle == INVALID_HANDLE_VALUE) {
+        handle = OpenForReading(wide, FILE_FLAG_SEQUENTIAL_SCAN);
+        if (handle == INVALID_HANDLE_VALUE) error_ = ErrnoFromWin32(GetLastError());
     }
-    if (handle == win32::kInvalidHandle) return false;
+    if (handle == INVALID_HANDLE_VALUE) return false;
     // A console, a pipe or a device opened by its name is never read: it could block or
     // never end.
-    std::int64_t size = 0;
+    LARGE_INTEGER size{};
     const bool statusRead = !InjectedFailure(FaultCall::Status) &&
-                            win32::GetFileSizeEx(handle, &size) != 0 && size >= 0;
-    if (!statusRead || win32::GetFileType(handle) != win32::kFileTypeDisk) {
+                            GetFileSizeEx(handle, &size) != 0 && size.QuadPart >= 0;
+    if (!statusRead || GetFileType(handle) != FILE_TYPE_DISK) {
         error_ = !statusRead ? (errno != 0 ? errno : EIO) : ENODEV;
-        win32::CloseHandle(handle);
+        CloseHandle(handle);
         return false;
     }
     handle_ = handle;
-    size_ = static_cast<std::uint64_t>(size);
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
     position_ = 0;
     return true;
 }
@@ -145,11 +148,10 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
             Fail(errno);
             break;
         }
-        win32::Dword got = 0;
-        if (win32::ReadFile(handle_, out + done, static_cast<win32::Dword>(want), &got, nullptr) ==
-            0) {
-            const win32::Dword error = win32::GetLastError();
-            if (error == win32::kErrorHandleEof) {
+        DWORD got = 0;
+        if (ReadFile(handle_, out + done, static_cast<DWORD>(want), &got, nullptr) == 0) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF) {
                 atEnd_ = true;
             } else {
                 Fail(ErrnoFromWin32(error));
@@ -185,13 +187,13 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
         }
         // The offset goes with the request, so threads reading ranges of one file at once do
         // not share a file position.
-        win32::Overlapped at{};
-        at.offset = static_cast<win32::Dword>((offset + done) & 0xFFFFFFFFu);
-        at.offsetHigh = static_cast<win32::Dword>((offset + done) >> 32);
-        win32::Dword got = 0;
-        if (win32::ReadFile(handle_, out + done, static_cast<win32::Dword>(want), &got, &at) == 0) {
-            const win32::Dword error = win32::GetLastError();
-            if (error != win32::kErrorHandleEof) Fail(ErrnoFromWin32(error));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD got = 0;
+        if (ReadFile(handle_, out + done, static_cast<DWORD>(want), &got, &at) == 0) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_HANDLE_EOF) Fail(ErrnoFromWin32(error));
             break;
         }
         if (got == 0) break;
@@ -201,3 +203,5 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
     }
     return done;
 }
+
+}  // namespace platform

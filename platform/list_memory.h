@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace platform {
+
 // Grows `block` (null, or of `oldBytes`) to `newBytes`, more than `oldBytes`, keeping its contents.
 // A block of kMappedBlockBytes or more is mapped from the system on its own, so that freeing it
 // gives it back at once: the allocator would otherwise keep it once it had raised its own threshold
@@ -18,3 +20,5 @@ void FreeBlock(void* block, std::size_t bytes);
 // freed does not stay counted against the process. Does nothing where the allocator gives
 // freed memory back by itself.
 void ReturnFreedMemory();
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include <malloc.h>
 #endif
 
+namespace platform {
+
 // A large block moves by a fresh mapping and a copy. The lists double as they grow, so the
 // copies cost little in all; mremap would save them, but ThreadSanitizer does not follow a
 // block that mremap moves and then reports races on memory another thread maps there later.
@@ -37,3 +39,5 @@ void ReturnFreedMemory() {
     malloc_trim(0);
 #endif
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "processors.h"
 
+namespace platform {
+
 int UsableProcessorCount() {
     // A process confined to a few cores (taskset, a container's cpuset) gains nothing from
     // threads for the others; hardware_concurrency counts every core of the machine.
@@ -15,3 +17,5 @@ int UsableProcessorCount() {
     const unsigned all = std::thread::hardware_concurrency();
     return all > 0 ? static_cast<int>(all) : 1;
 }
+
+}  // namespace platform

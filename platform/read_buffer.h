@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace platform {
+
 // A block of memory aligned for reads from the device and, where the system gives them, held
 // in huge pages. A device takes a request of at most so many memory segments (254 on a
 // virtio disk, 128 on many NVMe drives), and a buffer in 4 KiB pages needs one per page: a
@@ -21,3 +23,5 @@ class ReadBuffer {
   private:
     char* data_ = nullptr;
 };
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "read_buffer.h"
 
+namespace platform {
+
 namespace {
 
 // The size of a huge page on x86-64 and of the usual one on ARM64: an alignment to it lets
@@ -23,3 +25,5 @@ ReadBuffer::ReadBuffer(std::size_t bytes) {
 }
 
 ReadBuffer::~ReadBuffer() { std::free(data_); }
+
+}  // namespace platform

@@ -5,9 +5,13 @@
 #include "input_file.h"
 #include "read_buffer.h"
 
+namespace platform {
+
 ReadBuffer::ReadBuffer(std::size_t bytes) {
     data_ = static_cast<char*>(
         ::operator new (bytes, std::align_val_t{kDeviceAlignment}, std::nothrow));
 }
 
 ReadBuffer::~ReadBuffer() { ::operator delete (data_, std::align_val_t{kDeviceAlignment}); }
+
+}  // namespace platform

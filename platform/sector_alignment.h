@@ -9,6 +9,8 @@
 
 #include "input_file.h"
 
+namespace platform {
+
 // True when reads aligned to kDeviceAlignment are aligned to the sector size too: a power of
 // two no larger than kDeviceAlignment. Other sizes are read through the cache.
 inline bool SectorSizeFits(std::size_t sector) {
@@ -21,3 +23,5 @@ inline bool IsSectorAligned(const void* buffer, std::size_t count, std::uint64_t
     const auto address = reinterpret_cast<std::uintptr_t>(buffer);
     return address % sector == 0 && count % sector == 0 && offset % sector == 0;
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace platform {
+
 class Sha256 {
   public:
     static constexpr std::size_t kBytes = 32;
@@ -22,3 +24,5 @@ class Sha256 {
   private:
     void* context_ = nullptr;
 };
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include "sha256.h"
 
+namespace platform {
+
 namespace {
 
 // Fetched once: an implicit fetch on every EVP_DigestInit_ex takes a lock that the run's
@@ -36,3 +38,5 @@ bool Sha256::Finish(unsigned char (&digest)[kBytes]) {
     unsigned int length = 0;
     return EVP_DigestFinal_ex(Context(context_), digest, &length) == 1 && length == kBytes;
 }
+
+}  // namespace platform

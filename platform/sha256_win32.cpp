@@ -1,15 +1,23 @@
 // SHA-256 through CNG (bcrypt.dll), the system's own cryptography.
+// <bcrypt.h> takes its types from <windows.h>, which must come first.
+// clang-format off
+#include <windows.h>
+#include <bcrypt.h>
+// clang-format on
+
 #include "sha256.h"
-#include "win32_api.h"
+
+namespace platform {
 
 namespace {
 
 // Opened once and kept: a provider serves the hashes of every thread.
-void* Algorithm() {
-    static void* const algorithm = [] {
-        void* opened = nullptr;
-        return win32::BCryptOpenAlgorithmProvider(&opened, L"SHA256", nullptr, 0) == 0 ? opened
-                                                                                       : nullptr;
+BCRYPT_ALG_HANDLE Algorithm() {
+    static const BCRYPT_ALG_HANDLE algorithm = [] {
+        BCRYPT_ALG_HANDLE opened = nullptr;
+        return BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0
+                   ? opened
+                   : nullptr;
     }();
     return algorithm;
 }
@@ -17,16 +25,16 @@ void* Algorithm() {
 }  // namespace
 
 Sha256::Sha256() {
-    void* hash = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
     // A null object buffer lets CNG allocate the hash's memory itself.
     if (Algorithm() != nullptr &&
-        win32::BCryptCreateHash(Algorithm(), &hash, nullptr, 0, nullptr, 0, 0) == 0) {
+        BCryptCreateHash(Algorithm(), &hash, nullptr, 0, nullptr, 0, 0) == 0) {
         context_ = hash;
     }
 }
 
 Sha256::~Sha256() {
-    if (context_ != nullptr) win32::BCryptDestroyHash(context_);
+    if (context_ != nullptr) BCryptDestroyHash(context_);
 }
 
 bool Sha256::Update(const void* bytes, std::size_t count) {
@@ -35,8 +43,8 @@ bool Sha256::Update(const void* bytes, std::size_t count) {
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
     while (count > 0) {
         const std::size_t piece = count < kMostAtOnce ? count : kMostAtOnce;
-        if (win32::BCryptHashData(context_, const_cast<unsigned char*>(at),
-                                  static_cast<win32::Dword>(piece), 0) != 0) {
+        if (BCryptHashData(context_, const_cast<unsigned char*>(at), static_cast<ULONG>(piece),
+                           0) != 0) {
             return false;
         }
         at += piece;
@@ -46,5 +54,7 @@ bool Sha256::Update(const void* bytes, std::size_t count) {
 }
 
 bool Sha256::Finish(unsigned char (&digest)[kBytes]) {
-    return win32::BCryptFinishHash(context_, digest, kBytes, 0) == 0;
+    return BCryptFinishHash(context_, digest, kBytes, 0) == 0;
 }
+
+}  // namespace platform

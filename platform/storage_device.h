@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 struct StorageDevice {
     // The whole disk the path lies on (a partition counts as its disk); 0 when it lies on no
     // block device: a network, memory or pseudo file system, or a path that cannot be reached.
@@ -26,3 +28,5 @@ StorageDevice StorageDeviceIn(const char* sysRoot, unsigned majorNumber, unsigne
 // the system. Set only while no run is in progress; null goes back to the system.
 using StorageDeviceProbe = StorageDevice (*)(const char* path);
 void SetStorageDeviceProbe(StorageDeviceProbe probe);
+
+}  // namespace platform

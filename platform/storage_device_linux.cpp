@@ -11,6 +11,8 @@
 
 #include "storage_device.h"
 
+namespace platform {
+
 namespace {
 
 std::atomic<StorageDeviceProbe> probe{nullptr};
@@ -98,3 +100,5 @@ StorageDevice StorageDeviceIn(const char* sysRoot, unsigned majorNumber, unsigne
 }
 
 void SetStorageDeviceProbe(StorageDeviceProbe declared) { probe.store(declared); }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -164,3 +166,5 @@ bool FormLongPath(const char16_t* full, char16_t* out, std::size_t capacity) {
     out[at] = u'\0';
     return true;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace platform {
+
 // Room for a path in UTF-16 units: the longest path the engine forms (a root and an entry of
 // kMaxPathBytes, and a name) in its long form, and the terminating NUL. A UTF-8 path never has
 // more UTF-16 units than bytes.
@@ -47,3 +49,5 @@ bool IsUncShareRoot(const char16_t* path);
 // is, and so is any other path. False, with `out` empty, when the result does not fit `capacity`
 // units.
 bool FormLongPath(const char16_t* full, char16_t* out, std::size_t capacity);
+
+}  // namespace platform

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 
-int ErrnoFromWin32(win32::Dword error) {
+namespace platform {
+
+int ErrnoFromWin32(DWORD error) {
     switch (error) {
         case 2:    // ERROR_FILE_NOT_FOUND
         case 3:    // ERROR_PATH_NOT_FOUND
@@ -35,3 +37,5 @@ int ErrnoFromWin32(win32::Dword error) {
             return EIO;
     }
 }
+
+}  // namespace platform

@@ -2,6 +2,10 @@
 // the same on every platform (strerror gives its text).
 #pragma once
 
-#include "win32_api.h"
+#include <windows.h>
 
-int ErrnoFromWin32(win32::Dword error);
+namespace platform {
+
+int ErrnoFromWin32(DWORD error);
+
+}  // namespace platform

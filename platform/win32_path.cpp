@@ -2,6 +2,8 @@
 // and opening a path for its attributes.
 #include "win32_path.h"
 
+namespace platform {
+
 namespace {
 
 char16_t* Units(wchar_t* text) { return reinterpret_cast<char16_t*>(text); }
@@ -23,8 +25,7 @@ bool ToWidePath(const char* path, WidePath* out) {
     // Relative or long: the full path decides the length, and the \\?\ form needs it anyway,
     // since that form turns off the resolving of "." and ".." and of the current folder.
     WidePath resolved;
-    const win32::Dword written =
-        win32::GetFullPathNameW(given.text, kWidePathCapacity, resolved.text, nullptr);
+    const DWORD written = GetFullPathNameW(given.text, kWidePathCapacity, resolved.text, nullptr);
     if (written == 0 || written >= kWidePathCapacity) return false;
     if (!FormLongPath(Units(resolved.text), Units(out->text), kWidePathCapacity)) return false;
     out->length = 0;
@@ -32,8 +33,10 @@ bool ToWidePath(const char* path, WidePath* out) {
     return true;
 }
 
-win32::Handle OpenForAttributes(const wchar_t* path, win32::Dword extraFlags) {
-    return win32::CreateFileW(path, win32::kReadAttributes, win32::kShareAll, nullptr,
-                              win32::kOpenExisting, win32::kFlagBackupSemantics | extraFlags,
-                              nullptr);
+// FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened.
+HANDLE OpenForAttributes(const wchar_t* path, DWORD extraFlags) {
+    return CreateFileW(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | extraFlags, nullptr);
 }
+
+}  // namespace platform

@@ -2,10 +2,16 @@
 // opening a path only to ask about it.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 
 #include "wide_path.h"
-#include "win32_api.h"
+
+namespace platform {
+
+// Every other opener may read, write and delete what the program has open: it only reads.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 struct WidePath {
     wchar_t text[kWidePathCapacity];
@@ -18,6 +24,8 @@ struct WidePath {
 bool ToWidePath(const char* path, WidePath* out);
 
 // Opens what `path` leads to for its attributes only (no right to its contents, shared with
-// every other opener; folders too), with `extraFlags` besides: kFlagOpenReparsePoint opens a
-// link itself. kInvalidHandle when it cannot be opened.
-win32::Handle OpenForAttributes(const wchar_t* path, win32::Dword extraFlags = 0);
+// every other opener; folders too), with `extraFlags` besides: FILE_FLAG_OPEN_REPARSE_POINT
+// opens a link itself. INVALID_HANDLE_VALUE when it cannot be opened.
+HANDLE OpenForAttributes(const wchar_t* path, DWORD extraFlags = 0);
+
+}  // namespace platform

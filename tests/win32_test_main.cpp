@@ -2,42 +2,30 @@
 // violation, say) ends the process with status 0 or 5 at random, so a test binary that crashed
 // could pass: the filter names the running test and ends the process with status 0xC5 itself.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
-
-#include "win32_api.h"
 
 namespace {
 
 constexpr unsigned kCrashStatus = 0xC5;
 
-// The first fields of EXCEPTION_RECORD, and the record's place in EXCEPTION_POINTERS.
-struct ExceptionRecord {
-    unsigned long code;
-    unsigned long flags;
-    ExceptionRecord* next;
-    void* address;
-};
-struct ExceptionPointers {
-    ExceptionRecord* record;
-    void* context;
-};
-
-long OnUnhandledException(void* pointers) {
-    const ExceptionRecord* record = static_cast<ExceptionPointers*>(pointers)->record;
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::fprintf(stderr, "CRASH in %s.%s: exception 0x%08lx at %p\n",
                  test != nullptr ? test->test_suite_name() : "-",
-                 test != nullptr ? test->name() : "-", record->code, record->address);
+                 test != nullptr ? test->name() : "-", record->ExceptionCode,
+                 record->ExceptionAddress);
     std::fflush(stderr);
-    win32::TerminateProcess(win32::GetCurrentProcess(), kCrashStatus);
-    return win32::kExceptionExecuteHandler;
+    TerminateProcess(GetCurrentProcess(), kCrashStatus);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    win32::SetUnhandledExceptionFilter(OnUnhandledException);
+    SetUnhandledExceptionFilter(OnUnhandledException);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

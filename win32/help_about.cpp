@@ -9,43 +9,40 @@ constexpr int kHelpTemplate = 131;
 constexpr int kHelpField = 1026;
 
 // OK, Enter and Escape end a box.
-bool EndsBox(win32::Handle box, unsigned message, win32::WParam w) {
-    if (message != win32::kWmCommand) return false;
-    const int command = static_cast<int>(w & 0xFFFF);
-    if (command != win32::kIdOk && command != win32::kIdCancel) return false;
-    win32::EndDialog(box, command);
+bool EndsBox(HWND box, UINT message, WPARAM w) {
+    if (message != WM_COMMAND) return false;
+    const int command = LOWORD(w);
+    if (command != IDOK && command != IDCANCEL) return false;
+    EndDialog(box, command);
     return true;
 }
 
-std::intptr_t HelpBox(win32::Handle box, unsigned message, win32::WParam w, win32::LParam l) {
+INT_PTR CALLBACK HelpBox(HWND box, UINT message, WPARAM w, LPARAM) {
     switch (message) {
-        case win32::kWmInitDialog:
-            win32::SetDlgItemTextW(box, kHelpField, Widen(helpText).c_str());
-            return 1;  // the focus goes to OK, so the text is not selected
-        case win32::kWmCtlColorEdit:
-        case win32::kWmCtlColorStatic:
+        case WM_INITDIALOG:
+            SetDlgItemTextW(box, kHelpField, Widen(helpText).c_str());
+            return TRUE;  // the focus goes to OK, so the text is not selected
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
             // The text on the window colour, the field filled as the dialog's own.
-            win32::SetBkColor(reinterpret_cast<win32::Handle>(w),
-                              win32::GetSysColor(win32::kColourWindow));
-            return reinterpret_cast<std::intptr_t>(
-                win32::GetSysColorBrush(win32::kColourButtonFace));
+            SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         default:
-            (void)l;
-            return EndsBox(box, message, w) ? 1 : 0;
+            return EndsBox(box, message, w) ? TRUE : FALSE;
     }
 }
 
-std::intptr_t AboutBox(win32::Handle box, unsigned message, win32::WParam w, win32::LParam) {
-    if (message == win32::kWmInitDialog) return 1;
-    return EndsBox(box, message, w) ? 1 : 0;
+INT_PTR CALLBACK AboutBox(HWND box, UINT message, WPARAM w, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    return EndsBox(box, message, w) ? TRUE : FALSE;
 }
 
 }  // namespace
 
-void ShowHelpBox(win32::Handle owner, win32::Handle instance) {
-    win32::DialogBoxParamW(instance, win32::ResourceNumber(kHelpTemplate), owner, HelpBox, 0);
+void ShowHelpBox(HWND owner, HINSTANCE instance) {
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(kHelpTemplate), owner, HelpBox, 0);
 }
 
-void ShowAboutBox(win32::Handle owner, win32::Handle instance, int templateNumber) {
-    win32::DialogBoxParamW(instance, win32::ResourceNumber(templateNumber), owner, AboutBox, 0);
+void ShowAboutBox(HWND owner, HINSTANCE instance, int templateNumber) {
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(templateNumber), owner, AboutBox, 0);
 }

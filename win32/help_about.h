@@ -2,10 +2,10 @@
 // window menu's entry), each modal over the main dialog.
 #pragma once
 
-#include "user_api.h"
+#include <windows.h>
 
 inline constexpr int kAboutButtonBox = 133;
 inline constexpr int kMenuAboutBox = 100;
 
-void ShowHelpBox(win32::Handle owner, win32::Handle instance);
-void ShowAboutBox(win32::Handle owner, win32::Handle instance, int templateNumber);
+void ShowHelpBox(HWND owner, HINSTANCE instance);
+void ShowAboutBox(HWND owner, HINSTANCE instance, int templateNumber);

@@ -2,7 +2,7 @@
 // ends with the process.
 #include "main_dialog.h"
 
-int wWinMain(win32::Handle instance, win32::Handle, wchar_t*, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     RunMainDialog(instance);
     return 0;
 }

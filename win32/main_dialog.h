@@ -2,7 +2,7 @@
 // the dialog's logic.
 #pragma once
 
-#include "user_api.h"
+#include <windows.h>
 
 // Runs the dialog modally until it ends; the close steps and the end of the dialog are done.
-void RunMainDialog(win32::Handle instance);
+void RunMainDialog(HINSTANCE instance);

@@ -3,6 +3,9 @@
 // that still finds it there had no file chosen, and picks the open folder.
 #include "path_picker.h"
 
+#include <commdlg.h>
+#include <dlgs.h>
+
 #include <cwchar>
 
 #include "dialog_host.h"
@@ -26,19 +29,18 @@ struct Pick {
 Pick* currentPick = nullptr;
 
 // The path of the open folder, or false where the open place has none (a list of drives).
-bool FolderPath(win32::Handle openDialog, std::wstring* path) {
+bool FolderPath(HWND openDialog, std::wstring* path) {
     static wchar_t buffer[kExchangeCapacity];
-    if (win32::SendMessageW(openDialog, win32::kCdmGetFolderPath, kExchangeCapacity,
-                            reinterpret_cast<win32::LParam>(buffer)) <= 0)
+    if (SendMessageW(openDialog, CDM_GETFOLDERPATH, kExchangeCapacity,
+                     reinterpret_cast<LPARAM>(buffer)) <= 0)
         return false;
     *path = buffer;
     return true;
 }
 
-bool Request(win32::Handle openDialog, unsigned message, std::wstring* text) {
+bool Request(HWND openDialog, UINT message, std::wstring* text) {
     static wchar_t buffer[kExchangeCapacity];
-    if (win32::SendMessageW(openDialog, message, kExchangeCapacity,
-                            reinterpret_cast<win32::LParam>(buffer)) < 0)
+    if (SendMessageW(openDialog, message, kExchangeCapacity, reinterpret_cast<LPARAM>(buffer)) < 0)
         return false;
     *text = buffer;
     return true;
@@ -46,18 +48,18 @@ bool Request(win32::Handle openDialog, unsigned message, std::wstring* text) {
 
 // A confirmation: true when it picked a path (the Open dialog may end), false to keep the
 // dialog open.
-bool Confirm(win32::Handle openDialog) {
+bool Confirm(HWND openDialog) {
     std::wstring folder;
     std::wstring spec;
     const bool folderHasPath = FolderPath(openDialog, &folder);
     const bool fileChosen =
-        Request(openDialog, win32::kCdmGetSpec, &spec) && spec != kPlaceholder && !spec.empty();
+        Request(openDialog, CDM_GETSPEC, &spec) && spec != kPlaceholder && !spec.empty();
     std::wstring file;
     bool chosenIsFolder = false;
-    if (fileChosen && Request(openDialog, win32::kCdmGetFilePath, &file)) {
-        const win32::Dword attributes = win32::GetFileAttributesW(file.c_str());
-        chosenIsFolder = attributes != win32::kInvalidFileAttributes &&
-                         (attributes & win32::kAttributeDirectory) != 0;
+    if (fileChosen && Request(openDialog, CDM_GETFILEPATH, &file)) {
+        const DWORD attributes = GetFileAttributesW(file.c_str());
+        chosenIsFolder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
     switch (dialog::ConfirmationOf(folderHasPath, fileChosen, chosenIsFolder)) {
         case dialog::Confirmation::PickFolder:
@@ -75,24 +77,25 @@ bool Confirm(win32::Handle openDialog) {
     return true;
 }
 
-std::uintptr_t PickPathHook(win32::Handle hook, unsigned message, win32::WParam, win32::LParam l) {
-    win32::Handle openDialog = win32::GetParent(hook);
-    if (message == win32::kWmInitDialog) {
-        for (int control : {win32::kFileNameBox, win32::kFileNameCombo, win32::kFileNameLabel,
-                            win32::kFileTypeList, win32::kFileTypeLabel})
-            win32::SendMessageW(openDialog, win32::kCdmHideControl, control, 0);
-        win32::SetDlgItemTextW(hook, kFolderField, currentPick->start.c_str());
+// The Open dialog's own controls that the picker hides: the file-name box (an edit or, in
+// newer dialogs, a combo box), its label, the file-type list and its label.
+constexpr int kHiddenControls[] = {edt1, cmb13, stc3, cmb1, stc2};
+
+UINT_PTR CALLBACK PickPathHook(HWND hook, UINT message, WPARAM, LPARAM l) {
+    HWND openDialog = GetParent(hook);
+    if (message == WM_INITDIALOG) {
+        for (int control : kHiddenControls) SendMessageW(openDialog, CDM_HIDECONTROL, control, 0);
+        SetDlgItemTextW(hook, kFolderField, currentPick->start.c_str());
         return 0;
     }
-    if (message != win32::kWmNotify) return 0;
-    const auto* header = reinterpret_cast<const win32::NotifyHeader*>(l);
-    if (header->code == win32::kCdnFolderChange) {
+    if (message != WM_NOTIFY) return 0;
+    const auto* header = reinterpret_cast<const NMHDR*>(l);
+    if (header->code == CDN_FOLDERCHANGE) {
         std::wstring folder;
         // A place without a path leaves the field as it was.
-        if (FolderPath(openDialog, &folder))
-            win32::SetDlgItemTextW(hook, kFolderField, folder.c_str());
-    } else if (header->code == win32::kCdnFileOk && !Confirm(openDialog)) {
-        win32::SetWindowLongPtrW(hook, win32::kDwlpMsgResult, 1);  // refuses the confirmation
+        if (FolderPath(openDialog, &folder)) SetDlgItemTextW(hook, kFolderField, folder.c_str());
+    } else if (header->code == CDN_FILEOK && !Confirm(openDialog)) {
+        SetWindowLongPtrW(hook, DWLP_MSGRESULT, 1);  // refuses the confirmation
         return 1;
     }
     return 0;
@@ -100,30 +103,29 @@ std::uintptr_t PickPathHook(win32::Handle hook, unsigned message, win32::WParam,
 
 }  // namespace
 
-bool PickPath(win32::Handle owner, win32::Handle instance, dialog::PathTarget target,
-              std::string* picked) {
+bool PickPath(HWND owner, HINSTANCE instance, dialog::PathTarget target, std::string* picked) {
     Pick pick;
     pick.start = Widen(dialog::TargetBuffer(target));
     const std::wstring title = Widen(dialog::PickerTitle(target));
     static wchar_t file[kExchangeCapacity];
     std::wcscpy(file, kPlaceholder);
 
-    win32::OpenFileNameW request{};
-    request.structSize = sizeof request;
-    request.owner = owner;
-    request.instance = instance;
-    request.file = file;
-    request.fileCapacity = kExchangeCapacity;
-    request.initialDir = pick.start.c_str();
-    request.title = title.c_str();
-    request.defaultExtension = L"";
-    request.flags = win32::kOfnHideReadOnly | win32::kOfnNoChangeDir | win32::kOfnEnableHook |
-                    win32::kOfnEnableTemplate | win32::kOfnNoTestFileCreate | win32::kOfnExplorer;
-    request.templateName = win32::ResourceNumber(kPickerTemplate);
-    request.hook = PickPathHook;
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = owner;
+    request.hInstance = instance;
+    request.lpstrFile = file;
+    request.nMaxFile = kExchangeCapacity;
+    request.lpstrInitialDir = pick.start.c_str();
+    request.lpstrTitle = title.c_str();
+    request.lpstrDefExt = L"";
+    request.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE |
+                    OFN_NOTESTFILECREATE | OFN_EXPLORER;
+    request.lpTemplateName = MAKEINTRESOURCEW(kPickerTemplate);
+    request.lpfnHook = PickPathHook;
 
     currentPick = &pick;
-    win32::GetOpenFileNameW(&request);  // what it returns is the hook's to decide
+    GetOpenFileNameW(&request);  // what it returns is the hook's to decide
     currentPick = nullptr;
     if (!pick.picked) return false;
     *picked = pick.chosen;

@@ -2,12 +2,12 @@
 // picks a file, a folder or a disk.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "path_rules.h"
-#include "user_api.h"
 
 // Opens the picker over `owner` for `target`, starting in the target's current path. True with
 // the chosen path (UTF-8) in `*picked` when the user confirmed a choice.
-bool PickPath(win32::Handle owner, win32::Handle instance, dialog::PathTarget target,
-              std::string* picked);
+bool PickPath(HWND owner, HINSTANCE instance, dialog::PathTarget target, std::string* picked);

@@ -1,9 +1,10 @@
 #include "registry_settings.h"
 
+#include <windows.h>
+
 #include <vector>
 
 #include "settings_names.h"
-#include "user_api.h"
 #include "wide_text.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // "tool" for C:\Programs\tool.exe.
 std::wstring ExecutableBaseName() {
     wchar_t path[32768];
-    const win32::Dword length = win32::GetModuleFileNameW(nullptr, path, 32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
     std::wstring name(path, length < 32768 ? length : 0);
     const std::size_t slash = name.find_last_of(L"\\/");
     if (slash != std::wstring::npos) name.erase(0, slash + 1);
@@ -20,13 +21,12 @@ std::wstring ExecutableBaseName() {
     return name;
 }
 
-win32::Handle OpenSettingsKey() {
+HKEY OpenSettingsKey() {
     const std::wstring path = L"Software\\" + Widen(dialog::kSettingsOrganisation) + L"\\" +
                               ExecutableBaseName() + L"\\" + Widen(dialog::kSettingsGroup);
-    win32::Handle key = nullptr;
-    if (win32::RegCreateKeyExW(win32::kCurrentUserKey, path.c_str(), 0, nullptr, 0,
-                               win32::kKeyQueryValue | win32::kKeySetValue, nullptr, &key,
-                               nullptr) != win32::kErrorSuccess)
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -34,32 +34,32 @@ win32::Handle OpenSettingsKey() {
 }  // namespace
 
 bool ReadRegistrySetting(const char* name, std::string* value) {
-    win32::Handle key = OpenSettingsKey();
+    HKEY key = OpenSettingsKey();
     if (key == nullptr) return false;
     const std::wstring valueName = Widen(name);
-    win32::Dword type = 0;
-    win32::Dword size = 0;
-    bool found = win32::RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) ==
-                     win32::kErrorSuccess &&
-                 type == win32::kRegSz;
+    DWORD type = 0;
+    DWORD size = 0;
+    bool found =
+        RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ;
     if (found) {
         // Room for a terminator the stored value may lack.
         std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
-        found = win32::RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
-                                        reinterpret_cast<unsigned char*>(text.data()),
-                                        &size) == win32::kErrorSuccess;
+        found =
+            RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
+                             reinterpret_cast<unsigned char*>(text.data()), &size) == ERROR_SUCCESS;
         if (found) *value = Narrow(text.data());
     }
-    win32::RegCloseKey(key);
+    RegCloseKey(key);
     return found;
 }
 
 void WriteRegistrySetting(const char* name, const char* value) {
-    win32::Handle key = OpenSettingsKey();
+    HKEY key = OpenSettingsKey();
     if (key == nullptr) return;
     const std::wstring text = Widen(value);
-    win32::RegSetValueExW(key, Widen(name).c_str(), 0, win32::kRegSz,
-                          reinterpret_cast<const unsigned char*>(text.c_str()),
-                          static_cast<win32::Dword>((text.size() + 1) * sizeof(wchar_t)));
-    win32::RegCloseKey(key);
+    RegSetValueExW(key, Widen(name).c_str(), 0, REG_SZ,
+                   reinterpret_cast<const unsigned char*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
 }

@@ -18,6 +18,8 @@
 #include "temp_tree.h"
 #include "verify_state.h"
 
+using platform::StorageDeviceOf;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -8,6 +8,8 @@
 
 #include "file_system.h"
 
+using platform::kPathSeparator;
+
 namespace {
 
 const std::string kHex = "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb";

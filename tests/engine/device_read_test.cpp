@@ -15,6 +15,9 @@
 #include "run_helper.h"
 #include "temp_tree.h"
 
+using platform::InputFile;
+using platform::ReadSource;
+
 namespace fs = std::filesystem;
 
 namespace {

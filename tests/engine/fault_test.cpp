@@ -18,6 +18,13 @@
 #include "temp_tree.h"
 #include "verify_state.h"
 
+using platform::ClearFault;
+using platform::FaultCall;
+using platform::FaultCallCount;
+using platform::FaultFired;
+using platform::InjectFault;
+using platform::kPathSeparator;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -15,6 +15,9 @@
 #include "temp_tree.h"
 #include "verify_state.h"
 
+using platform::ReadSource;
+using platform::Sha256;
+
 namespace {
 
 std::string Hex(const Sha256Digest& digest) {

@@ -13,6 +13,9 @@
 #include "temp_tree.h"
 #include "verify_state.h"
 
+using platform::kMaxPathBytes;
+using platform::kPathSeparator;
+
 namespace {
 
 using Names = std::vector<std::string>;

@@ -17,6 +17,9 @@
 #include "run_helper.h"
 #include "temp_tree.h"
 
+using platform::kMaxPathBytes;
+using platform::kPathSeparator;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using platform::kMappedBlockBytes;
+
 namespace {
 
 // The resident memory of the process, in bytes; -1 where /proc does not tell it.

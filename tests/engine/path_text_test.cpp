@@ -8,6 +8,8 @@
 
 #include "file_system.h"
 
+using platform::kPathSeparator;
+
 namespace {
 
 const std::string kSeparator(1, kPathSeparator);

@@ -21,6 +21,11 @@
 #include "storage_device.h"
 #include "temp_tree.h"
 
+using platform::SetStorageDeviceProbe;
+using platform::StorageDevice;
+using platform::StorageDeviceIn;
+using platform::StorageDeviceOf;
+
 namespace {
 
 // The devices a test declares for the Base and the Verify Path of the record.

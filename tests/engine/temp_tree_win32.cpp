@@ -1,6 +1,8 @@
 // Temporary fixture trees for the tests on Windows, through std::filesystem with UTF-8 paths;
 // symbolic links through CreateSymbolicLinkW, and no FIFOs (Windows's named pipes live in a
 // namespace of their own, not in folders).
+#include <windows.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +11,15 @@
 
 #include "temp_tree.h"
 #include "wide_path.h"
-#include "win32_api.h"
 #include "win32_path.h"
+
+using platform::AnchorOf;
+using platform::kLongPathFrom;
+using platform::kWidePathCapacity;
+using platform::PathAnchor;
+using platform::ToWidePath;
+using platform::Utf8ToUtf16;
+using platform::WidePath;
 
 namespace fs = std::filesystem;
 
@@ -125,8 +134,9 @@ bool TempTree::Link(const std::string& relative, const std::string& target) {
                      &to.length)) {
         return false;
     }
-    const win32::Dword flags =
-        win32::kSymbolicLinkAllowUnprivileged | (toFolder ? win32::kSymbolicLinkDirectory : 0);
-    return win32::CreateSymbolicLinkW(link.text, to.text, flags) != 0 &&
-           win32::GetFileAttributesW(link.text) != win32::kInvalidFileAttributes;
+    // Unprivileged links need the developer mode of Windows 10 and later.
+    const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                        (toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+    return CreateSymbolicLinkW(link.text, to.text, flags) != 0 &&
+           GetFileAttributesW(link.text) != INVALID_FILE_ATTRIBUTES;
 }

@@ -9,6 +9,16 @@
 
 #include "sector_alignment.h"
 
+using platform::AnchorOf;
+using platform::FormLongPath;
+using platform::IsSectorAligned;
+using platform::IsUncShareRoot;
+using platform::kWidePathCapacity;
+using platform::PathAnchor;
+using platform::SectorSizeFits;
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
+
 namespace {
 
 std::u16string ToUtf16(const std::string& text, bool* ok = nullptr) {

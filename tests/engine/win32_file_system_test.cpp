@@ -13,6 +13,19 @@
 #include "storage_device.h"
 #include "temp_tree.h"
 
+using platform::CanonicalPath;
+using platform::EntryKind;
+using platform::FileSizeAt;
+using platform::FolderEntry;
+using platform::FolderSearch;
+using platform::InputFile;
+using platform::kDeviceAlignment;
+using platform::PathStatus;
+using platform::QueryPathStatus;
+using platform::ReadSource;
+using platform::StorageDevice;
+using platform::StorageDeviceOf;
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -20,12 +33,12 @@ using Lines = std::vector<std::string>;
 // The names of one folder search, "." and ".." included.
 std::set<std::string> Listed(const std::string& folder) {
     std::set<std::string> names;
-    WIN32_FIND_DATAA data;
-    FindSearch search((folder + "\\*").c_str(), &data);
+    FolderEntry entry;
+    FolderSearch search((folder + "\\*").c_str(), &entry);
     if (!search.IsOpen()) return {"(cannot search)"};
     do {
-        names.insert(data.cFileName);
-    } while (search.Next(&data));
+        names.insert(entry.name);
+    } while (search.Next(&entry));
     return names;
 }
 
@@ -42,7 +55,7 @@ TEST(Win32FileSystem, ListsNamesInUtf8) {
     tree.File(kFile, "x");
     EXPECT_EQ(Listed(tree.root()), (std::set<std::string>{".", "..", kUnicode, kFile}));
     EXPECT_EQ(Listed(tree.Path(kUnicode)), (std::set<std::string>{".", "..", kKanji}));
-    EXPECT_EQ(GetFileAttributesA(tree.Path(kUnicode).c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(QueryPathStatus(tree.Path(kUnicode).c_str()), PathStatus::Folder);
     EXPECT_EQ(FileSizeAt(tree.Path(kFile).c_str()), 1u);
 }
 
@@ -81,7 +94,7 @@ TEST(Win32FileSystem, PathsLongerThanMaxPathAreListedAndRead) {
     }
     const std::string deep = Backslashed(tree.Path("verify/" + rel + "same.bin"));
     ASSERT_GT(deep.size(), 260u);
-    EXPECT_EQ(GetFileAttributesA(deep.c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(QueryPathStatus(deep.c_str()), PathStatus::File);
     EXPECT_EQ(FileSizeAt(deep.c_str()), 10u);
     InputFile file;
     ASSERT_TRUE(file.Open(deep.c_str()));
@@ -98,25 +111,25 @@ TEST(Win32FileSystem, PathsLongerThanMaxPathAreListedAndRead) {
 
 TEST(Win32FileSystem, EveryFolderSearchStartsWithDotAndDotDot) {
     // Windows gives no "." and ".." at a drive's root; the engine's searches always get them.
-    WIN32_FIND_DATAA data;
-    FindSearch search("C:\\*", &data);
+    FolderEntry entry;
+    FolderSearch search("C:\\*", &entry);
     ASSERT_TRUE(search.IsOpen());
-    EXPECT_STREQ(data.cFileName, ".");
-    ASSERT_TRUE(search.Next(&data));
-    EXPECT_STREQ(data.cFileName, "..");
+    EXPECT_STREQ(entry.name, ".");
+    ASSERT_TRUE(search.Next(&entry));
+    EXPECT_STREQ(entry.name, "..");
     int dots = 0;
-    while (search.Next(&data)) dots += data.cFileName[0] == '.' && data.cFileName[1] == '\0';
+    while (search.Next(&entry)) dots += entry.name[0] == '.' && entry.name[1] == '\0';
     EXPECT_EQ(dots, 0) << "a second \".\" was delivered";
-    EXPECT_EQ(GetFileAttributesA("C:\\"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(QueryPathStatus("C:\\"), PathStatus::Folder);
 }
 
 TEST(Win32FileSystem, MissingPathsAndBadNamesCannotBeReached) {
     TempTree tree;
-    EXPECT_EQ(GetFileAttributesA((tree.root() + "\\none").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetFileAttributesA(""), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(GetFileAttributesA("\xC3"), INVALID_FILE_ATTRIBUTES) << "not UTF-8";
-    WIN32_FIND_DATAA data;
-    EXPECT_FALSE(FindSearch((tree.root() + "\\none\\*").c_str(), &data).IsOpen());
+    EXPECT_EQ(QueryPathStatus((tree.root() + "\\none").c_str()), PathStatus::Unreachable);
+    EXPECT_EQ(QueryPathStatus(""), PathStatus::Unreachable);
+    EXPECT_EQ(QueryPathStatus("\xC3"), PathStatus::Unreachable) << "not UTF-8";
+    FolderEntry entry;
+    EXPECT_FALSE(FolderSearch((tree.root() + "\\none\\*").c_str(), &entry).IsOpen());
     InputFile file;
     EXPECT_FALSE(file.Open(tree.root().c_str())) << "a folder is not a file to read";
 }
@@ -129,21 +142,21 @@ TEST(Win32FileSystem, SymbolicLinksAreFollowed) {
         !tree.Link("dangling", "gone")) {
         GTEST_SKIP() << "symbolic links cannot be made here";
     }
-    WIN32_FIND_DATAA data;
-    FindSearch search((tree.root() + "\\*").c_str(), &data);
+    FolderEntry entry;
+    FolderSearch search((tree.root() + "\\*").c_str(), &entry);
     ASSERT_TRUE(search.IsOpen());
     std::set<std::string> folders, files;
     do {
-        const std::string name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        const std::string name = entry.name;
+        if (entry.kind == EntryKind::Folder) {
             folders.insert(name);
         } else {
-            files.insert(name + ":" + std::to_string(FileSizeOf(data)));
+            files.insert(name + ":" + std::to_string(entry.size));
         }
-    } while (search.Next(&data));
+    } while (search.Next(&entry));
     EXPECT_EQ(folders, (std::set<std::string>{".", "..", "target", "folder-link"}));
     EXPECT_EQ(files, (std::set<std::string>{"file.txt:5", "file-link:5", "dangling:0"}));
-    EXPECT_EQ(GetFileAttributesA(tree.Path("dangling").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(QueryPathStatus(tree.Path("dangling").c_str()), PathStatus::Unreachable);
 }
 
 TEST(Win32FileSystem, DeviceReadsTakeWholeSectorsAndEndShort) {
