@@ -36,7 +36,7 @@ inline constexpr int kMaxNameBytes = 255;
 #ifdef _WIN32
 inline constexpr int kEntryNameCapacity = 3 * 259 + 1;
 #else
-inline constexpr int kEntryNameCapacity = 260;
+inline constexpr int kEntryNameCapacity = kMaxNameBytes + 1;
 #endif
 
 // What a path names, links followed: Unreachable when it cannot be reached (LastFileError()
