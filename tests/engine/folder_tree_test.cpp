@@ -484,42 +484,53 @@ TEST_F(FolderTreeRun, APathTooLongInTheVerifyTreeIsNotReportedWhenTheBaseTreeEnd
     }
 }
 
-// ---- Trees beyond any fixed capacity.
+// ---- Trees beyond any fixed capacity. Under Wine every file or folder a test makes is a round
+// trip to the Wine server, milliseconds on a busy machine: there the trees are smaller, still
+// large enough to grow every list of the run many times over, and the full size runs on Linux.
 
-TEST_F(FolderTreeRun, SixtyThousandFilesAgainstACopyWithOneMissing) {
-    for (const char* side : {"base", "verify"}) {
-        for (int folder = 0; folder < 30; ++folder) {
-            for (int file = 0; file < 2000; ++file) {
-                if (std::string(side) == "verify" && folder == 17 && file == 1234) continue;
-                tree.File(
-                    std::string(side) + "/" + std::to_string(folder) + "/" + std::to_string(file),
-                    "");
+#ifdef _WIN32
+constexpr int kTreeFolders = 3, kFilesPerFolder = 500, kFoldersInOneFolder = 500;
+#else
+constexpr int kTreeFolders = 30, kFilesPerFolder = 2000, kFoldersInOneFolder = 6000;
+#endif
+
+TEST_F(FolderTreeRun, ManyFilesAgainstACopyWithOneMissing) {
+    const std::string missing =
+        std::to_string(kTreeFolders / 2) + "/" + std::to_string(kFilesPerFolder * 3 / 5);
+    for (const std::string side : {"base", "verify"}) {
+        for (int folder = 0; folder < kTreeFolders; ++folder) {
+            for (int file = 0; file < kFilesPerFolder; ++file) {
+                const std::string rel = std::to_string(folder) + "/" + std::to_string(file);
+                if (side == "verify" && rel == missing) continue;
+                tree.File(side + "/" + rel, "");
             }
         }
     }
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
-    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"MISSING FILE: V/17/1234"}));
-    EXPECT_EQ(r.baseFileCount, 60000);
-    EXPECT_EQ(r.verifyFileCount, 59999);
-    EXPECT_EQ(r.filesVerified, 60000);
+    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"MISSING FILE: V/" + missing}));
+    constexpr int kFiles = kTreeFolders * kFilesPerFolder;
+    EXPECT_EQ(r.baseFileCount, kFiles);
+    EXPECT_EQ(r.verifyFileCount, kFiles - 1);
+    EXPECT_EQ(r.filesVerified, kFiles);
     ExpectCounters(r, {0, 0, 1, 0, 0, 1});
     // What the run took beyond the reserve is given back once it has ended.
     EXPECT_LT(RunStorageBytes(), 8u << 20);
 }
 
-TEST_F(FolderTreeRun, SixThousandFoldersInOneFolderAgainstACopyWithOneExtra) {
-    for (int i = 0; i < 6000; ++i) {
+TEST_F(FolderTreeRun, ManyFoldersInOneFolderAgainstACopyWithOneExtra) {
+    for (int i = 0; i < kFoldersInOneFolder; ++i) {
         tree.Folder("base/" + std::to_string(i));
         tree.Folder("verify/" + std::to_string(i));
     }
-    tree.Folder("verify/5999/new");
+    const std::string extra = std::to_string(kFoldersInOneFolder - 1) + "/new";
+    tree.Folder("verify/" + extra);
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
-    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"EXTRA FOLDER: V/5999/new"}));
-    EXPECT_EQ(r.baseFolderCount, 6000);
-    EXPECT_EQ(r.verifyFolderCount, 6001);
-    EXPECT_EQ(r.foldersVerified, 6000);
+    EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"EXTRA FOLDER: V/" + extra}));
+    EXPECT_EQ(r.baseFolderCount, kFoldersInOneFolder);
+    EXPECT_EQ(r.verifyFolderCount, kFoldersInOneFolder + 1);
+    EXPECT_EQ(r.foldersVerified, kFoldersInOneFolder);
     ExpectCounters(r, {0, 1, 0, 0, 0, 1});
 }
 

@@ -5,7 +5,9 @@
 # the finished run is kept as dialog.png in WORK.
 #
 # dialog_test.sh QORIN_EXE PROBE_EXE WORK, with the WINEPREFIX of scripts/test-windows and no
-# Wine process running; it ends the Wine session it starts. Every wait is bounded, so a hung Wine fails the test, never stalls it.
+# Wine process running; it ends the Wine session it starts. Every wait polls until what it waits
+# for is there, up to a bound only a hung Wine reaches, so that a busy machine slows the test
+# but never fails it, and a hung Wine fails it but never stalls it.
 set -euo pipefail
 qorin=$1 probe=$2 work=$3
 caption="Qorin - Verify Data"
@@ -15,6 +17,14 @@ fail() {
     exit 1
 }
 probe() { timeout 20 wine "$probe" "$caption" "$@" | tr -d '\r'; }
+# wait_until COMMAND...: runs COMMAND every 0.2 s until it succeeds, for up to a minute.
+wait_until() {
+    local end=$((SECONDS + 60))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
 
 # A display of our own, before the first Wine process of the session: Wine's desktop process
 # starts with that and keeps its display. Only the processes started here are stopped.
@@ -31,10 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-for _ in $(seq 50); do
-    [ -s "$work/xvfb.display" ] && break
-    sleep 0.1
-done
+wait_until test -s "$work/xvfb.display" || fail "Xvfb gave no display"
 export DISPLAY=":$(head -n1 "$work/xvfb.display")"
 
 rm -rf "$work/dialog-Ünïcødé"
@@ -55,15 +62,14 @@ printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"F1"="%s"\r\n"F2"="%
     "$(reg_text "$copy")" | iconv -f UTF-8 -t UTF-16 > "$work/dialog-in.reg"
 timeout 30 wine reg import "$(winepath -w "$work/dialog-in.reg")" > /dev/null 2>&1
 
-timeout 60 wine "$qorin" > "$work/dialog.log" 2>&1 &
+timeout 300 wine "$qorin" > "$work/dialog.log" 2>&1 &
 qorin_pid=$!
 window=""
-for _ in $(seq 75); do
+find_window() {
     window=$(xdotool search --onlyvisible --name "^$caption\$" 2> /dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || fail "the window \"$caption\" did not appear"
+    [ -n "$window" ]
+}
+wait_until find_window || fail "the window \"$caption\" did not appear"
 
 fields=$(probe 1001 1003)
 [ "$fields" = "1001=$base"$'\n'"1003=$copy" ] || fail "the stored paths are not shown: $fields"
@@ -72,15 +78,13 @@ fields=$(probe 1001 1003)
 xdotool windowfocus --sync "$window"
 xdotool key Tab Tab Tab Tab Tab space
 report=""
-for _ in $(seq 50); do
+run_completed() {
     report=$(probe 1019)
-    [[ $report == *"VERIFICATION COMPLETE"* ]] && break
-    sleep 0.2
-done
-[[ $report == *"VERIFICATION COMPLETE"* ]] || fail "the run did not complete: $report"
+    [[ $report == *"VERIFICATION COMPLETE"* ]]
+}
+wait_until run_completed || fail "the run did not complete: $report"
 [[ $report == *"$copy\\Ünïcødé.txt"* ]] || fail "the report does not name the bad file: $report"
-sleep 0.5  # the tick that ends the run display
-counters=$(probe 1018 1017 1010 1006 1011 1007 1012 1008 1015)
+# The counters show the end of the run at the tick after it.
 expected="1018=1
 1017=2
 1010=1
@@ -90,18 +94,20 @@ expected="1018=1
 1012=0
 1008=1
 1015=1"
-[ "$counters" = "$expected" ] || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
+counters=""
+counters_final() {
+    counters=$(probe 1018 1017 1010 1006 1011 1007 1012 1008 1015)
+    [ "$counters" = "$expected" ]
+}
+wait_until counters_final || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
 import -window root "$work/dialog.png"
 
 # Enter presses EXIT, the default button: the close steps write both paths again.
 timeout 30 wine reg delete "$key" /f > /dev/null 2>&1
 xdotool windowfocus --sync "$window"
 xdotool key Return
-for _ in $(seq 50); do
-    kill -0 "$qorin_pid" 2> /dev/null || break
-    sleep 0.2
-done
-kill -0 "$qorin_pid" 2> /dev/null && fail "Enter did not end the dialog"
+dialog_ended() { ! kill -0 "$qorin_pid" 2> /dev/null; }
+wait_until dialog_ended || fail "Enter did not end the dialog"
 qorin_pid=""
 rm -f "$work/dialog-out.reg"
 timeout 30 wine reg export "$key" "$(winepath -w "$work/dialog-out.reg")" /y > /dev/null 2>&1 ||
