@@ -170,8 +170,12 @@ const char* const kTooDeep = "the file system below cannot hold a path this long
 
 std::string LongRelative(std::size_t length) {
     std::string rel;
-    while (rel.size() + 201 <= length) rel += (rel.empty() ? "" : "/") + std::string(200, 'r');
-    rel += (rel.empty() ? "" : "/") + std::string(length - rel.size() - (rel.empty() ? 0 : 1), 's');
+    while (rel.size() + 201 <= length) {
+        if (!rel.empty()) rel += '/';
+        rel.append(200, 'r');
+    }
+    if (!rel.empty()) rel += '/';
+    rel.append(length - rel.size(), 's');
     return rel;
 }
 

@@ -576,7 +576,7 @@ TEST_P(FolderLoopTest, ListsTheLoopWithoutDescendingAndNotesIt) {
         Lines problems = Problems(r, tree.Path("verify"));
         for (std::string& line : problems) {
             const std::size_t at = line.find(tree.Path("base"));
-            if (at != std::string::npos) line.replace(at, tree.Path("base").size(), "B");
+            if (at != std::string::npos) line.replace(at, tree.Path("base").size(), 1, 'B');
         }
         EXPECT_EQ(problems, c.problems);
         ExpectCounters(r, c.counters);

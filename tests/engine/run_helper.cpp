@@ -59,7 +59,7 @@ std::vector<std::string> ProblemLines(const RunResult& r, const std::string& roo
     if (root.empty()) return problems;
     for (std::string& line : problems) {
         const std::size_t at = line.find(root);
-        if (at != std::string::npos) line.replace(at, root.size(), "V");
+        if (at != std::string::npos) line.replace(at, root.size(), 1, 'V');
     }
     return problems;
 }
