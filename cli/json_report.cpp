@@ -11,7 +11,7 @@
 #include "base64.h"
 #include "line_printer.h"
 #include "path_text.h"
-#include "status_line.h"
+#include "run_summary.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ void PrintJsonLine(const char* line, const LineFacts& facts) {
     char diagnostic[kDiagnosticCapacity];
     const bool failed = FormatDiagnostic(facts, diagnostic);
     if (failed) {
-        char reason[128];
+        char reason[kReasonCapacity];
         FormatReason(facts, reason, sizeof reason);
         object["error"] = reason;
         PutName(object, "failed_path", facts.failedPath);

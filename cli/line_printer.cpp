@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "console.h"
+#include "line_reason.h"
 #include "path_text.h"
 #include "verify_state.h"
 
@@ -56,21 +57,11 @@ void EraseLocked() {
 
 }  // namespace
 
-void FormatReason(const LineFacts& facts, char* out, std::size_t capacity) {
-    if (facts.refusedKind != nullptr) {
-        std::snprintf(out, capacity, "%s, not a file, a folder or a disk", facts.refusedKind);
-    } else {
-        std::snprintf(out, capacity, "%s", std::strerror(facts.error));
-    }
-}
-
 bool FormatDiagnostic(const LineFacts& facts, char* out) {
-    if (facts.failedPath == nullptr || (facts.error == 0 && facts.refusedKind == nullptr)) {
-        return false;
-    }
+    if (!HasReason(facts)) return false;
     char shown[kLineCapacity];
     FormatPathLine(shown, "%s", facts.failedPath, nullptr);
-    char reason[128];
+    char reason[kReasonCapacity];
     FormatReason(facts, reason, sizeof reason);
     std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown, reason);
     return true;

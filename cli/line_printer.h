@@ -5,6 +5,7 @@
 // printed on a cleared status line, which is then drawn again under it.
 #pragma once
 
+#include "line_reason.h"
 #include "path_text.h"
 #include "verify_state.h"
 
@@ -22,10 +23,8 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 
 // The diagnostic for a line's facts, "qorin-verify: PATH: REASON\n" into `out`, or false when
 // the line names nothing that failed. `out` holds kDiagnosticCapacity bytes.
-inline constexpr std::size_t kDiagnosticCapacity = kLineCapacity + 256;
+inline constexpr std::size_t kDiagnosticCapacity = kLineCapacity + kReasonCapacity + 32;
 bool FormatDiagnostic(const LineFacts& facts, char* out);
-// The reason of a diagnostic: the system's text for facts.error, or what a refused path is.
-void FormatReason(const LineFacts& facts, char* out, std::size_t capacity);
 
 // Sends the report lines to stderr instead, for a run whose stdout carries a checksum list.
 void SendReportToStderr();

@@ -5,6 +5,7 @@
 
 #include "line_printer.h"
 #include "progress_display.h"
+#include "run_summary.h"
 #include "verify_state.h"
 
 namespace {
@@ -86,33 +87,8 @@ void RefreshStatusLine(StatusDisplay& display, std::int64_t now) {
     DrawStatusLine(full, brief);
 }
 
-void TakeSummaryCounters(SummaryCounter (&counters)[kSummaryCounters]) {
-    const VerifyState& s = verifyState();
-    // A two-file run has no folders: its folder counters do not apply.
-    const bool twoFiles = s.unreadableFolders.load() < 0 && s.unreadableFiles.load() >= 0;
-    counters[0] = {"base folders", twoFiles ? -1 : s.baseFolderCount.load()};
-    counters[1] = {"folders verified", twoFiles ? -1 : s.foldersVerified.load()};
-    counters[2] = {"missing folders", s.missingFolders.load()};
-    counters[3] = {"extra folders", s.extraFolders.load()};
-    counters[4] = {"unreadable folders", s.unreadableFolders.load()};
-    counters[5] = {"base files", s.baseFileCount.load()};
-    counters[6] = {"files verified", s.filesVerified.load()};
-    counters[7] = {"missing files", s.missingFiles.load()};
-    counters[8] = {"extra files", s.extraFiles.load()};
-    counters[9] = {"bad files", s.badFiles.load()};
-    counters[10] = {"unreadable files", s.unreadableFiles.load()};
-}
-
 void PrintSummaryLine() {
-    SummaryCounter counters[kSummaryCounters];
-    TakeSummaryCounters(counters);
-    // The folder counters, then the file counters after a semicolon; one write, one line.
-    char line[512];
-    int at = 0;
-    for (int i = 0; i < kSummaryCounters; ++i) {
-        const char* separator = i == 0 ? "" : i == 5 ? "; " : ", ";
-        at += std::snprintf(line + at, sizeof line - at, "%s%s %s", separator, counters[i].name,
-                            Shown(counters[i].value).text);
-    }
+    char line[kSummaryLineCapacity];
+    FormatSummaryLine(line);
     std::fprintf(stderr, "%s\n", line);
 }

@@ -14,15 +14,5 @@ struct StatusDisplay {
 // progress bar and percentage, the elapsed and remaining time, and the nine counters.
 void RefreshStatusLine(StatusDisplay& display, std::int64_t now);
 
-// One counter of the closing summary: its name as the summary line shows it, and its value,
-// -1 where it does not apply (the folder counters of a two-file run, the problem counters of
-// a run that could not verify).
-struct SummaryCounter {
-    const char* name;
-    int value;
-};
-inline constexpr int kSummaryCounters = 11;
-void TakeSummaryCounters(SummaryCounter (&counters)[kSummaryCounters]);
-
 // Prints the summary counters on stderr as one line; "-" for a counter at -1.
 void PrintSummaryLine();

@@ -13,6 +13,8 @@ inline constexpr char kMissingFile[] = "MISSING FILE: %s\r\n";
 inline constexpr char kExtraFile[] = "EXTRA FILE: %s\r\n";
 inline constexpr char kPathTooLong[] = "PATH TOO LONG: %s\r\n";
 inline constexpr char kCannotListFolder[] = "CANNOT LIST FOLDER: %s\r\n";
+// The reason why the item of the line above could not be read or opened, indented under it.
+inline constexpr char kReason[] = "    %s\r\n";
 inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....\r\n";
 inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s\r\n";
 inline constexpr char kCachedReads[] =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "line_reason.h"
 #include "list_memory.h"
 #include "report_lines.h"
 
@@ -50,7 +51,12 @@ void NotifyObserver(const VerifyState& s, const char* line, const LineFacts& fac
 void AppendReport(const char* line, const LineFacts& facts) {
     VerifyState& s = verifyState();
     NotifyObserver(s, line, facts);
-    const std::size_t length = std::strlen(line);
+    // A line and the reason under it are listed together or not at all.
+    char reason[kReasonLineCapacity];
+    FormatReasonLine(facts, reason);
+    const std::size_t lineLength = std::strlen(line);
+    const std::size_t reasonLength = std::strlen(reason);
+    const std::size_t length = lineLength + reasonLength;
     std::lock_guard<std::mutex> guard(s.reportLock);
     const std::size_t present = static_cast<std::size_t>(s.reportLength);
     // The 9,800 test looks only at the text present; the second test is what keeps a long line
@@ -58,7 +64,8 @@ void AppendReport(const char* line, const LineFacts& facts) {
     const bool full = present + kReportReserve >= kReportCapacity ||
                       present + length + TailReserve(s) > kReportCapacity - 1;
     if (!full) {
-        AppendLocked(s, line, length);
+        AppendLocked(s, line, lineLength);
+        AppendLocked(s, reason, reasonLength);
         return;
     }
     if (s.reportOverflow.exchange(1) == 0) {
@@ -69,11 +76,17 @@ void AppendReport(const char* line, const LineFacts& facts) {
 void AppendClosingLine(const char* line, const LineFacts& facts) {
     VerifyState& s = verifyState();
     NotifyObserver(s, line, facts);
+    char reason[kReasonLineCapacity];
+    FormatReasonLine(facts, reason);
     std::size_t length = std::strlen(line);
     std::lock_guard<std::mutex> guard(s.reportLock);
-    const std::size_t room = kReportCapacity - 1 - static_cast<std::size_t>(s.reportLength);
+    std::size_t room = kReportCapacity - 1 - static_cast<std::size_t>(s.reportLength);
     if (length > room) length = room;  // unreachable under the reserve rule; never overrun
     AppendLocked(s, line, length);
+    // The reason of an UNABLE TO OPEN line, where it fits whole.
+    room -= length;
+    const std::size_t reasonLength = std::strlen(reason);
+    if (reasonLength <= room) AppendLocked(s, reason, reasonLength);
 }
 
 void WriteBeginLine() {

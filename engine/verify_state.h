@@ -257,9 +257,12 @@ VerifyState& verifyState();
 
 // Appends one problem line under the reserve rule: once the text holds 9,800 characters, or
 // when the line would leave no room for the closing lines, the line is dropped and the
-// overflow line is appended in its place, once per run. The observer sees every line.
+// overflow line is appended in its place, once per run. A line about something that could not
+// be read or opened is listed with its reason on the line under it (line_reason.h). The
+// observer sees every line, without the reason.
 void AppendReport(const char* line, const LineFacts& facts);
 // Appends a closing (or note) line by plain concatenation; the reserve rule keeps room for it.
+// The reason of an UNABLE TO OPEN line follows it where it fits whole.
 void AppendClosingLine(const char* line, const LineFacts& facts);
 // Replaces the report with the begin line of a run made from timestampText.
 void WriteBeginLine();

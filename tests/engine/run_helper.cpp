@@ -64,6 +64,9 @@ std::vector<std::string> ProblemLines(const RunResult& r, const std::string& roo
     return problems;
 }
 
+// The indent of a reason line, which no other line of a report starts with.
+constexpr char kReasonIndent[] = "    ";
+
 RunResult Verify(const std::string& base, const std::string& verify, RunOptions options,
                  std::vector<SeenLine>* seen) {
     VerifyState& s = verifyState();
@@ -90,7 +93,13 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     char text[kReportCapacity];
     CopyReport(text);
     r.report = text;
-    r.lines = MaskedLines(r.report);
+    for (std::string& line : MaskedLines(r.report)) {
+        if (line.rfind(kReasonIndent, 0) == 0) {
+            r.reasons.push_back(line.substr(sizeof kReasonIndent - 1));
+        } else {
+            r.lines.push_back(std::move(line));
+        }
+    }
     r.outcome = s.outcome.load();
     r.baseFolderCount = s.baseFolderCount;
     r.foldersVerified = s.foldersVerified;

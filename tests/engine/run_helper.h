@@ -9,8 +9,11 @@
 
 struct RunResult {
     RunOutcome outcome;
-    std::string report;              // the report text, "\r\n" line ends
-    std::vector<std::string> lines;  // the report's lines, time stamps masked as (TIME)
+    std::string report;  // the report text, "\r\n" line ends
+    // The report's lines, time stamps masked as (TIME), without the reason lines, which are
+    // in `reasons` (their text without the indent), in the report's order.
+    std::vector<std::string> lines;
+    std::vector<std::string> reasons;
     int baseFolderCount, foldersVerified, baseFileCount, verifyFileCount, verifyFolderCount,
         filesVerified, missingFolders, extraFolders, missingFiles, extraFiles, badFiles,
         totalErrors, unreadableFiles, unreadableFolders;

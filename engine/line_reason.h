@@ -1,0 +1,19 @@
+// Why the item of a report line could not be read or opened, in the words every front end
+// shows: the system's text for the error, or what a path refused as a whole is.
+#pragma once
+
+#include <cstddef>
+
+struct LineFacts;
+
+// Room for a reason and for its report line.
+inline constexpr std::size_t kReasonCapacity = 256;
+inline constexpr std::size_t kReasonLineCapacity = kReasonCapacity + 8;
+
+// True when the line names something that failed: a failed path with an error or a kind.
+bool HasReason(const LineFacts& facts);
+// The reason of a line that HasReason, into `out` (`capacity` bytes).
+void FormatReason(const LineFacts& facts, char* out, std::size_t capacity);
+// The report's line of the reason, indented under the line it explains ("    REASON\r\n"),
+// into `out` (kReasonLineCapacity bytes); false, with `out` empty, for a line without one.
+bool FormatReasonLine(const LineFacts& facts, char* out);
