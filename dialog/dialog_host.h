@@ -4,12 +4,15 @@
 //
 //   dialog created, before it shows       InitDialog (dialog_run.h)
 //   VERIFY DATA 1004 / timer tick / STOP   StartVerification / OnProgressTimer / OnStop
-//   boxes 1020 and 1021 clicked            OnQuickCheck / OnReadFromDevice, with the new state
+//   boxes 1020, 1021 and 1023 clicked      OnQuickCheck / OnReadFromDevice / OnKeepGoing, with
+//                                          the new state
 //   painting a field                       FieldColourOf and RgbOf (Default: its own colour)
 //   SELECT 1000 or 1002                    BeginPathChoice; its own picker (PickerTitle,
 //                                          TargetBuffer, ConfirmationOf, CheckPath); TakePath
 //   a path dropped or pasted on 1001/1003  OfferPath, DescribePathCheck for a refusal
-//   Save Report                            reportSpool().HasRun, SuggestedReportName, SaveTo
+//   paths on the program's command line    OfferStartPaths, after InitDialog
+//   the dialog made larger or smaller      PlaceControl for each control (dialog_layout.h)
+//   Save Report (menus, Ctrl+S)            reportSpool().HasRun, SuggestedReportName, SaveTo
 //                                          (report_spool.h)
 //   EXIT or the close box                  OnClose, then the dialog ends
 //   however the dialog ends (Escape too)   OnDialogEnd
@@ -40,6 +43,7 @@ inline constexpr int kReportBox = 1019;
 inline constexpr int kQuickCheckBox = 1020;
 inline constexpr int kReadFromDeviceBox = 1021;
 inline constexpr int kProgressBar = 1022;
+inline constexpr int kKeepGoingBox = 1023;
 inline constexpr int kHelpButton = 1024;
 inline constexpr int kAboutButton = 1025;
 inline constexpr int kElapsedTimeField = 1029;

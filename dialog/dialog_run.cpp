@@ -20,9 +20,16 @@ bool inputsEnabled = true;
 
 FieldColour ActiveWhen(int flag) { return flag == 1 ? FieldColour::Active : FieldColour::Default; }
 
-FieldColour OkOrError(int counter) {
-    if (counter == 0) return FieldColour::Ok;
-    return counter > 0 ? FieldColour::Error : FieldColour::Default;
+// True from STOP to the next reset when the run ends as stopped. A stop asked for after the run
+// has completed changes nothing.
+bool StoppedByUser(const VerifyState& s) {
+    if (s.running.load(std::memory_order_acquire) != 0) return s.stopRequested.load() != 0;
+    return s.outcome.load() == RunOutcome::StoppedByUser;
+}
+
+FieldColour OkOrError(const VerifyState& s, int counter) {
+    if (counter < 0 || StoppedByUser(s)) return FieldColour::Default;
+    return counter == 0 ? FieldColour::Ok : FieldColour::Error;
 }
 
 void ShowCount(DialogHost& host, int number, int value) {
@@ -67,17 +74,17 @@ FieldColour FieldColourOf(int number) {
         case kRemainingTimeField:
             return ActiveWhen(s.etaShown.load());
         case kMissingFoldersField:
-            return OkOrError(s.missingFolders.load());
+            return OkOrError(s, s.missingFolders.load());
         case kExtraFoldersField:
-            return OkOrError(s.extraFolders.load());
+            return OkOrError(s, s.extraFolders.load());
         case kMissingFilesField:
-            return OkOrError(s.missingFiles.load());
+            return OkOrError(s, s.missingFiles.load());
         case kExtraFilesField:
-            return OkOrError(s.extraFiles.load());
+            return OkOrError(s, s.extraFiles.load());
         case kBadFilesField:
-            return OkOrError(s.badFiles.load());
+            return OkOrError(s, s.badFiles.load());
         case kReportBox:
-            return OkOrError(s.totalErrors.load());
+            return OkOrError(s, s.totalErrors.load());
         default:
             return FieldColour::Default;
     }
@@ -105,7 +112,7 @@ void ResetRunState(DialogHost& host) {
 void EnableInputs(DialogHost& host, bool enable) {
     inputsEnabled = enable;
     for (int number : {kSelectBaseButton, kSelectVerifyButton, kVerifyButton, kQuickCheckBox,
-                       kReadFromDeviceBox}) {
+                       kReadFromDeviceBox, kKeepGoingBox}) {
         host.EnableControl(number, enable);
     }
 }
@@ -133,6 +140,11 @@ void OnQuickCheck(DialogHost& host, bool checked) {
 
 void OnReadFromDevice(DialogHost& host, bool checked) {
     verifyState().readFromDevice.store(checked ? 1 : 0);
+    ResetRunState(host);
+}
+
+void OnKeepGoing(DialogHost& host, bool checked) {
+    verifyState().keepGoing.store(checked ? 1 : 0);
     ResetRunState(host);
 }
 

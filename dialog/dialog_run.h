@@ -26,6 +26,8 @@ inline constexpr int kColouredFields[] = {
 };
 // The colour of a field from the state of the run: white while its phase or display is live,
 // green or red for a problem count (and for the report box, the run's total) of 0 or above.
+// A run stopped by the user proves nothing: from STOP on, its problem counters and the report
+// box keep the default colour.
 FieldColour FieldColourOf(int number);
 
 // Start-up: both remembered paths into the record and their fields, default colours, inputs
@@ -35,8 +37,8 @@ void InitDialog(DialogHost& host);
 // Clears the record's counters and flags, then blanks the elapsed time, the counters and the
 // report box in that order, so that their repaint shows the default colours.
 void ResetRunState(DialogHost& host);
-// Enables or disables both SELECT buttons, VERIFY DATA and the two option boxes; a path cannot
-// be dropped or pasted while they are disabled.
+// Enables or disables both SELECT buttons, VERIFY DATA and the three option boxes; a path
+// cannot be dropped or pasted while they are disabled.
 void EnableInputs(DialogHost& host, bool enable);
 bool InputsEnabled();
 
@@ -48,6 +50,9 @@ void OnStop();
 // A click of either option box, with its new state: the option, then a reset.
 void OnQuickCheck(DialogHost& host, bool checked);
 void OnReadFromDevice(DialogHost& host, bool checked);
+// Box 1023: a folder that cannot be listed is reported and skipped with its counterpart,
+// instead of ending the run.
+void OnKeepGoing(DialogHost& host, bool checked);
 
 // One tick of the display timer: elapsed time, progress bar and estimate, the nine counters, the
 // report when it changed. The first tick that finds the run ended stops the timer, empties the

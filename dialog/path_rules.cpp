@@ -102,4 +102,18 @@ PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path) {
     return TakeIfFits(host, target, path);
 }
 
+std::vector<std::string> OfferStartPaths(DialogHost& host, const std::vector<std::string>& paths) {
+    std::vector<std::string> refusals;
+    for (std::size_t i = 0; i < paths.size() && i < 2; ++i) {
+        const char* path = paths[i].c_str();
+        const PathCheck check =
+            OfferPath(host, i == 0 ? PathTarget::Base : PathTarget::Verify, path);
+        if (check == PathCheck::Fits) continue;
+        char message[kPathCapacity + 256];
+        DescribePathCheck(check, path, message, sizeof message);
+        refusals.emplace_back(message);
+    }
+    return refusals;
+}
+
 }  // namespace dialog

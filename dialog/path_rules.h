@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace dialog {
 
@@ -53,5 +55,10 @@ PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path);
 // A drop or a paste: BeginPathChoice, CheckPath and TakePath in one. Fits when the path was
 // taken; otherwise the target and its field are unchanged.
 PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path);
+
+// Paths given on the program's command line, after InitDialog: the first for the Base Path, the
+// second for the Verify Path, each offered as a drop offers it (no run starts); any more are
+// left alone. The messages of the paths not taken, in order (DescribePathCheck).
+std::vector<std::string> OfferStartPaths(DialogHost& host, const std::vector<std::string>& paths);
 
 }  // namespace dialog

@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "file_system.h"
+#include "line_reason.h"
+#include "run_summary.h"
 
 using platform::kLineEnd;
 
@@ -25,8 +27,10 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Copies the first `size` bytes of `from` into `to`; false with *error on a failure of either.
-bool CopyBytes(const std::string& from, std::uint64_t size, const char* to, std::string* error) {
+// Copies the first `size` bytes of `from` into `to`, then `tail`; false with *error on a failure
+// of either.
+bool CopyBytes(const std::string& from, std::uint64_t size, const std::string& tail, const char* to,
+               std::string* error) {
     OwnedFile in(std::fopen(from.c_str(), "rb"));
     if (!in) {
         *error = ErrorText("cannot read", from, errno);
@@ -52,6 +56,10 @@ bool CopyBytes(const std::string& from, std::uint64_t size, const char* to, std:
         }
         size -= got;
     }
+    if (ok && std::fwrite(tail.data(), 1, tail.size(), out) != tail.size()) {
+        *error = ErrorText("cannot write", to, errno);
+        ok = false;
+    }
     if (std::fclose(out) != 0 && ok) {
         *error = ErrorText("cannot write", to, errno);
         ok = false;
@@ -74,12 +82,18 @@ void ReportSpool::Restart(const std::string& path) {
     if (file_ == nullptr) failure_ = ErrorText("cannot create", path, errno);
 }
 
-void ReportSpool::Append(const char* line) {
+void ReportSpool::Append(const char* line, const char* reason) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const char* text : {line, reason}) {
+        if (text != nullptr) AppendLocked(text);
+    }
+}
+
+void ReportSpool::AppendLocked(const char* line) {
+    if (file_ == nullptr) return;
     std::size_t length = std::strlen(line);
     const bool crlf = length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n';
     if (crlf) length -= 2;
-    std::lock_guard<std::mutex> guard(lock_);
-    if (file_ == nullptr) return;
     const std::size_t end = crlf ? sizeof kLineEnd - 1 : 0;
     if (std::fwrite(line, 1, length, file_) != length ||
         std::fwrite(kLineEnd, 1, end, file_) != end) {
@@ -139,7 +153,10 @@ ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string
         *error = "the dialog keeps the report in " + path + " while it is open";
         return SaveResult::WriteFailed;
     }
-    return CopyBytes(path, static_cast<std::uint64_t>(size), destination, error)
+    char summary[kSummaryLineCapacity];
+    FormatSummaryLine(summary);
+    return CopyBytes(path, static_cast<std::uint64_t>(size), summary + std::string(kLineEnd),
+                     destination, error)
                ? SaveResult::Saved
                : SaveResult::WriteFailed;
 }
@@ -149,7 +166,10 @@ ReportSpool& reportSpool() {
     return *spool;
 }
 
-void SpoolLine(const char* line, const LineFacts& /*facts*/) { reportSpool().Append(line); }
+void SpoolLine(const char* line, const LineFacts& facts) {
+    char reason[kReasonLineCapacity];
+    reportSpool().Append(line, FormatReasonLine(facts, reason) ? reason : nullptr);
+}
 
 void SuggestedReportName(std::int64_t calendarTime, char* out) {
     const std::time_t when = static_cast<std::time_t>(calendarTime);

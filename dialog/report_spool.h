@@ -27,20 +27,24 @@ class ReportSpool {
     // Removes the spool of the last run and starts an empty one at `path`. No run may be in
     // progress. A spool that cannot be created is remembered, and reported by SaveTo.
     void Restart(const std::string& path);
-    // Appends one report line (ending in "\r\n") with the platform's line end. Called on the
-    // threads of the run; a line that comes while no spool is open is dropped.
-    void Append(const char* line);
+    // Appends one report line (ending in "\r\n") and, when not null, the reason line under it,
+    // together, each with the platform's line end. Called on the threads of the run; a line that
+    // comes while no spool is open is dropped.
+    void Append(const char* line, const char* reason);
     // Hands what is buffered to the file, so that a crash loses at most the lines since.
     void Flush();
     // Closes and removes the spool; lines that still come are dropped.
     void Discard();
 
-    // Writes every line kept so far, also during a run, to `destination` (HasRun must hold).
-    // A regular file that could not be written whole is removed again; the spool stays as it
-    // was either way, so a failed save loses nothing.
+    // Writes every line kept so far, also during a run, to `destination` (HasRun must hold),
+    // and after them the run's summary line as the command line prints it, with the counters
+    // as they stand. A regular file that could not be written whole is removed again; the
+    // spool stays as it was either way, so a failed save loses nothing.
     SaveResult SaveTo(const char* destination, std::string* error);
 
   private:
+    void AppendLocked(const char* line);
+
     std::mutex lock_;
     std::FILE* file_ = nullptr;  // open from Restart to Discard
     std::string path_;           // empty before the first Restart and after Discard
@@ -51,7 +55,8 @@ class ReportSpool {
 // may append to it until the process ends.
 ReportSpool& reportSpool();
 
-// The record's line observer while the dialog runs: appends the line to reportSpool().
+// The record's line observer while the dialog runs: appends the line, with its reason line
+// when it has one, to reportSpool().
 void SpoolLine(const char* line, const LineFacts& facts);
 
 // "qorin-report-YYYYMMDD-HHMMSS.txt" for the local time of `calendarTime`, into `out` (64

@@ -1,16 +1,25 @@
 // The dialog's logic as every front end drives it: the order in which it sets the controls, the
-// colour rules, the locking of the inputs, the rules of taking a path and the settings' names,
-// through a host that records each request instead of showing it.
+// colour rules, the locking of the inputs, the rules of taking a path, the settings' names, the
+// report a run leaves and the places of the controls in a larger dialog, through a host that
+// records each request instead of showing it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_host.h"
+#include "dialog_layout.h"
 #include "dialog_run.h"
+#include "fault_injection.h"
 #include "path_rules.h"
+#include "report_spool.h"
 #include "settings_names.h"
 #include "temp_tree.h"
 #include "verify_state.h"
@@ -18,14 +27,20 @@
 namespace {
 
 using dialog::FieldColour;
+using platform::ClearFault;
+using platform::FaultCall;
+using platform::InjectFault;
 
 class RecordingHost : public dialog::DialogHost {
   public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> settings;
+    std::map<int, std::string> texts;  // the last text of each control
+    std::string spoolPath = "/nonexistent/spool.txt";
 
     void SetControlText(int number, const char* text) override {
         calls.push_back("text " + std::to_string(number) + " '" + text + "'");
+        texts[number] = text;
     }
     void EnableControl(int number, bool enable) override {
         calls.push_back("enable " + std::to_string(number) + (enable ? " on" : " off"));
@@ -43,7 +58,7 @@ class RecordingHost : public dialog::DialogHost {
         return true;
     }
     void WriteSetting(const char* name, const char* value) override { settings[name] = value; }
-    std::string ReportSpoolPath() override { return "/nonexistent/spool.txt"; }
+    std::string ReportSpoolPath() override { return spoolPath; }
 };
 
 class DialogLogicTest : public ::testing::Test {
@@ -80,7 +95,7 @@ TEST_F(DialogLogicTest, LockedInputsLetNoPathChange) {
     dialog::EnableInputs(host_, false);
     const std::vector<std::string> locked = {"enable 1000 off", "enable 1002 off",
                                              "enable 1004 off", "enable 1020 off",
-                                             "enable 1021 off"};
+                                             "enable 1021 off", "enable 1023 off"};
     EXPECT_EQ(host_.calls, locked);
     EXPECT_FALSE(dialog::InputsEnabled());
     host_.calls.clear();
@@ -109,10 +124,10 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
     EXPECT_EQ(host_.calls.front().rfind("text 1029 '", 0), 0u) << host_.calls.front();
     const std::vector<std::string> rest(host_.calls.begin() + 1, host_.calls.end());
     const std::vector<std::string> expected = {
-        "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",
-        "text 1006 '3'",  "text 1007 '1'",  "text 1015 '0'",  "timer off",
-        "bar 0",          "text 1031 ''",   "enable 1000 on", "enable 1002 on",
-        "enable 1004 on", "enable 1020 on", "enable 1021 on", "colours"};
+        "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",  "text 1006 '3'",
+        "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 0",          "text 1031 ''",
+        "enable 1000 on", "enable 1002 on", "enable 1004 on", "enable 1020 on", "enable 1021 on",
+        "enable 1023 on", "colours"};
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(s.etaShown.load(), 0);
     EXPECT_TRUE(dialog::InputsEnabled());
@@ -218,6 +233,270 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     EXPECT_EQ(host_.settings["F2"], "/backup");
     EXPECT_STREQ(dialog::kSettingsOrganisation, "Halvik Software");
     EXPECT_STREQ(dialog::kSettingsGroup, "Qorin");
+}
+
+using Lines = std::vector<std::string>;
+
+// The lines of a report box's or a saved report's text, time stamps shown as (TIME).
+Lines LinesOf(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t open = line.find(" - (");
+        if (open != std::string::npos) line = line.substr(0, open) + " - (TIME) .....";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs from VERIFY DATA to the tick that ends the display, as the dialog's timer does, with a
+// spool in the fixture's folder and every stop test in its exact place.
+class DialogRunTest : public DialogLogicTest {
+  protected:
+    void SetUp() override {
+        DialogLogicTest::SetUp();
+        verifyState().runThreads.store(1);
+        host_.spoolPath = tree_.Path("spool.txt");
+    }
+    void TearDown() override {
+        ClearFault();
+        VerifyState& s = verifyState();
+        s.runThreads.store(0);
+        s.keepGoing.store(0);
+        s.beforeStopTest = nullptr;
+        s.lineObserver = nullptr;
+        dialog::reportSpool().Discard();
+    }
+
+    void RunToEnd(const std::string& base, const std::string& verify) {
+        std::snprintf(verifyState().basePath, kPathCapacity, "%s", base.c_str());
+        std::snprintf(verifyState().verifyPath, kPathCapacity, "%s", verify.c_str());
+        dialog::StartVerification(host_);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            dialog::OnProgressTimer(host_);
+        } while (!dialog::InputsEnabled());
+    }
+
+    // The report of the run as Save Report writes it.
+    Lines SavedLines() {
+        const std::string saved = tree_.Path("saved.txt");
+        std::string error;
+        EXPECT_EQ(dialog::reportSpool().SaveTo(saved.c_str(), &error),
+                  dialog::ReportSpool::SaveResult::Saved)
+            << error;
+        std::ifstream in(saved, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return LinesOf(bytes.str());
+    }
+
+    TempTree tree_;
+};
+
+struct ReasonCase {
+    const char* name;
+    TreeData base, verify;  // "-" as the only item: the path does not exist
+    FaultCall call;
+    long nth;  // the call that fails with EACCES; 0: none
+    // The calls are counted from the moment the Base tree's first folder has been collected,
+    // before it is listed, instead of from the start of the run.
+    bool fromFirstFolder;
+    bool keepGoing;
+    Lines report;  // the report box after the begin line; {B} and {V} for the two roots
+};
+
+class ReasonLineTest : public DialogRunTest, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(ReasonLineTest, TheReportBoxAndTheSavedReportSayWhy) {
+    const ReasonCase& c = GetParam();
+    const std::string base = tree_.Path("base");
+    const std::string verify = tree_.Path("verify");
+    if (c.base != TreeData{{"-", ""}}) WriteSide(tree_, "base", c.base);
+    if (c.verify != TreeData{{"-", ""}}) WriteSide(tree_, "verify", c.verify);
+    dialog::OnKeepGoing(host_, c.keepGoing);
+    static const ReasonCase* toInject;
+    toInject = nullptr;
+    if (c.nth > 0 && !c.fromFirstFolder) InjectFault(c.call, c.nth, EACCES);
+    if (c.fromFirstFolder) {
+        toInject = &c;
+        verifyState().beforeStopTest = [] {
+            if (toInject == nullptr || verifyState().baseFolderCount.load() != 1) return;
+            InjectFault(toInject->call, toInject->nth, EACCES);
+            toInject = nullptr;
+        };
+    }
+    RunToEnd(base, verify);
+    ClearFault();
+
+    Lines expected{"Begin Verify - (TIME) ....."};
+    for (std::string line : c.report) {
+        for (const auto& [mark, root] : {std::pair{"{B}", base}, std::pair{"{V}", verify}}) {
+            const std::size_t at = line.find(mark);
+            if (at != std::string::npos) line.replace(at, 3, root);
+        }
+        expected.push_back(line);
+    }
+    EXPECT_EQ(LinesOf(host_.texts[dialog::kReportBox]), expected);
+    Lines saved = SavedLines();
+    ASSERT_FALSE(saved.empty());
+    saved.pop_back();  // the summary line
+    EXPECT_EQ(saved, expected);
+}
+
+const char kDone[] = "VERIFICATION COMPLETE - (TIME) .....";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, ReasonLineTest,
+    ::testing::Values(ReasonCase{"AFileThatCannotBeOpened",
+                                 {{"a.txt", "a"}},
+                                 {{"a.txt", "a"}},
+                                 FaultCall::Open,
+                                 1,
+                                 false,
+                                 false,
+                                 {"BAD FILE: {V}/a.txt", "    Permission denied", kDone}},
+                      ReasonCase{"AFileThatDiffersHasNone",
+                                 {{"a.txt", "a"}},
+                                 {{"a.txt", "b"}},
+                                 FaultCall::Open,
+                                 0,
+                                 false,
+                                 false,
+                                 {"BAD FILE: {V}/a.txt", kDone}},
+                      ReasonCase{
+                          "ABasePathThatDoesNotExist",
+                          {{"-", ""}},
+                          {{"a.txt", "a"}},
+                          FaultCall::Open,
+                          0,
+                          false,
+                          false,
+                          {"UNABLE TO OPEN Base Path .....", "    No such file or directory"}},
+                      ReasonCase{"AFolderThatCannotBeListedEndsTheRun",
+                                 {{"d/", ""}, {"d/a.txt", "a"}},
+                                 {{"d/", ""}, {"d/a.txt", "a"}},
+                                 FaultCall::List,
+                                 1,
+                                 true,
+                                 false,
+                                 {"CANNOT LIST FOLDER: {B}/d", "    Permission denied",
+                                  "UNABLE TO OPEN Base Path ....."}},
+                      ReasonCase{"AFolderThatCannotBeListedIsSkippedWithKeepGoing",
+                                 {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "b"}},
+                                 {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "c"}},
+                                 FaultCall::List,
+                                 1,
+                                 true,
+                                 true,
+                                 {"CANNOT LIST FOLDER: {B}/d", "    Permission denied",
+                                  "BAD FILE: {V}/b.txt", kDone}}),
+    [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogRunTest, TheSavedReportEndsWithTheSummaryLineOfTheCommandLine) {
+    WriteSide(tree_, "base", {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "b"}});
+    WriteSide(tree_, "verify", {{"d/", ""}, {"b.txt", "c"}});
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    const Lines saved = SavedLines();
+    ASSERT_EQ(saved.size(), 5u);
+    EXPECT_EQ(saved[3], "VERIFICATION COMPLETE - (TIME) .....");
+    EXPECT_EQ(saved[4],
+              "base folders 1, folders verified 1, missing folders 0, extra folders 0, "
+              "unreadable folders 0; base files 2, files verified 2, missing files 1, "
+              "extra files 0, bad files 1, unreadable files 0");
+}
+
+TEST_F(DialogRunTest, AStoppedRunIsNeverGreen) {
+    using dialog::FieldColourOf;
+    const int problemFields[] = {dialog::kMissingFoldersField, dialog::kExtraFoldersField,
+                                 dialog::kMissingFilesField,   dialog::kExtraFilesField,
+                                 dialog::kBadFilesField,       dialog::kReportBox};
+    WriteSide(tree_, "base", {{"d/", ""}, {"d/a.txt", "a"}});
+    WriteSide(tree_, "verify", {{"d/", ""}, {"d/a.txt", "a"}});
+    // STOP once the folders have been matched, none missing or extra, before any file is read.
+    verifyState().beforeStopTest = [] {
+        if (verifyState().missingFolders.load() == 0) verifyState().stopRequested.store(1);
+    };
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    ASSERT_EQ(verifyState().outcome.load(), RunOutcome::StoppedByUser);
+    EXPECT_EQ(verifyState().missingFolders.load(), 0);
+    EXPECT_EQ(LinesOf(host_.texts[dialog::kReportBox]).back(),
+              "VERIFICATION TERMINATED BY USER .....");
+    for (int number : problemFields) {
+        EXPECT_EQ(FieldColourOf(number), FieldColour::Default) << number;
+    }
+
+    // During a run, from the moment STOP is pressed; a STOP after a completed run changes
+    // nothing.
+    VerifyState& s = verifyState();
+    s.outcome.store(RunOutcome::Completed);
+    s.missingFiles.store(0);
+    s.badFiles.store(2);
+    struct Moment {
+        int running, stopRequested;
+        FieldColour missing, bad;
+    };
+    for (const Moment m : {Moment{1, 0, FieldColour::Ok, FieldColour::Error},
+                           Moment{1, 1, FieldColour::Default, FieldColour::Default},
+                           Moment{0, 1, FieldColour::Ok, FieldColour::Error}}) {
+        s.running.store(m.running);
+        s.stopRequested.store(m.stopRequested);
+        EXPECT_EQ(FieldColourOf(dialog::kMissingFilesField), m.missing)
+            << m.running << m.stopRequested;
+        EXPECT_EQ(FieldColourOf(dialog::kBadFilesField), m.bad) << m.running << m.stopRequested;
+    }
+    s.running.store(0);
+    s.stopRequested.store(0);
+    dialog::ResetRunState(host_);
+}
+
+TEST_F(DialogRunTest, PathsOnTheCommandLineAreTakenAsADropTakesThem) {
+    tree_.File("a.bin", "a");
+    tree_.Folder("copy");
+    const std::string file = tree_.Path("a.bin");
+    const std::string folder = tree_.Path("copy") + "/";
+    const std::string gone = tree_.Path("gone");
+    std::strcpy(verifyState().verifyPath, "/before");
+
+    EXPECT_EQ(dialog::OfferStartPaths(host_, {file, folder, gone}), Lines{});
+    EXPECT_EQ(std::string(verifyState().basePath), file);
+    EXPECT_EQ(std::string(verifyState().verifyPath), tree_.Path("copy"));  // a third is left
+    EXPECT_EQ(host_.texts[dialog::kVerifyPathField], tree_.Path("copy"));
+    EXPECT_EQ(verifyState().running.load(), 0);  // no run starts
+
+    const Lines refused = dialog::OfferStartPaths(host_, {gone});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].find(gone), std::string::npos) << refused[0];
+    EXPECT_EQ(std::string(verifyState().basePath), file);
+    EXPECT_EQ(dialog::OfferStartPaths(host_, {}), Lines{});
+}
+
+TEST(DialogLayout, TheReportBoxTakesTheAddedRoom) {
+    using dialog::ControlRect;
+    const int reportBottom = 237;
+    struct Case {
+        int number;
+        ControlRect placed;
+        int addedWidth, addedHeight;
+        ControlRect expected;
+    };
+    for (const Case& c : {
+             Case{dialog::kReportBox, {7, 167, 239, 70}, 100, 50, {7, 167, 339, 120}},
+             Case{dialog::kProgressBar, {7, 239, 239, 6}, 100, 50, {7, 289, 239, 6}},
+             Case{dialog::kVerifyButton, {174, 265, 72, 14}, 100, 50, {174, 315, 72, 14}},
+             Case{dialog::kVerifyPathField, {50, 49, 189, 12}, 100, 50, {50, 49, 189, 12}},
+             Case{dialog::kKeepGoingBox, {25, 162, 150, 10}, 100, 50, {25, 162, 150, 10}},
+             Case{dialog::kReportBox, {7, 167, 239, 70}, -20, -30, {7, 167, 239, 70}},
+             Case{dialog::kExitButton, {91, 265, 35, 14}, -20, -30, {91, 265, 35, 14}},
+         }) {
+        const ControlRect got =
+            dialog::PlaceControl(c.number, c.placed, reportBottom, c.addedWidth, c.addedHeight);
+        EXPECT_EQ(
+            (std::vector<int>{got.x, got.y, got.width, got.height}),
+            (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+            << c.number << " " << c.addedWidth << "x" << c.addedHeight;
+    }
 }
 
 }  // namespace
