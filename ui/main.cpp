@@ -1,4 +1,5 @@
 // The dialog program: checks that there is a display to show the dialog on, then runs it.
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,33 @@ bool DisplayAvailable() {
     return false;
 }
 
+QtMessageHandler toolkitHandler = nullptr;
+
+// The display the toolkit was pointed at, for the message that it could not be reached.
+const char* NamedDisplay() {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return value;
+    }
+    return "";
+}
+
+// While the toolkit starts: a display that is named but cannot be reached (DISPLAY=:55) makes
+// its start fail with a fatal message, which would abort the program. The program says so and
+// ends with status 2 instead; other messages go on as before.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        toolkitHandler(type, context, text);
+        return;
+    }
+    std::fprintf(stderr,
+                 "qorin: the dialog cannot reach the graphical display '%s'; in a terminal, "
+                 "run: qorin-verify BASE VERIFY\n",
+                 NamedDisplay());
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,7 +52,9 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
+    toolkitHandler = qInstallMessageHandler(EndWithoutDisplay);
     CVerifyApp app(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
     // A worker still running ends with the process: the record it uses is never destroyed.
     app.InitInstance();
     return 0;

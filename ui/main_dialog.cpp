@@ -11,16 +11,19 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
 
 #include "app_icons.h"
 #include "control_lookup.h"
+#include "dialog_layout.h"
 #include "dialog_run.h"
 #include "dialog_template.h"
 #include "offered_path.h"
@@ -36,17 +39,18 @@ constexpr char kAboutMenuText[] = "&About Qorin.";  // the About entry of the di
 constexpr char kSaveReportText[] = "Save Report\u2026";
 constexpr char kSaveReportTitle[] = "Save Report";
 
-// The main dialog's controls. Everything below the quick-check box sits 12 units lower than
-// in the original layout, to make room for the device-read box 1021 under it.
+// The main dialog's controls. Everything below the quick-check box sits 24 units lower than
+// in the original layout, to make room for the device-read box 1021 and the keep-going box
+// 1023 under it.
 using K = ControlKind;
 constexpr ControlTemplate kControls[] = {
-    {1, K::DefaultButton, "EXIT", 91, 265, 35, 14, true},
+    {1, K::DefaultButton, "EXIT", 91, 277, 35, 14, true},
     {1000, K::Button, "SELECT", 13, 17, 33, 12, true},
     {1001, K::Field, "", 50, 17, 189, 12, true},
     {1002, K::Button, "SELECT", 13, 49, 33, 12, true},
     {1003, K::Field, "", 50, 49, 189, 12, true},
-    {1004, K::Button, "VERIFY DATA", 174, 265, 72, 14, true},
-    {1005, K::Button, "STOP", 131, 265, 34, 14, true},
+    {1004, K::Button, "VERIFY DATA", 174, 277, 72, 14, true},
+    {1005, K::Button, "STOP", 131, 277, 34, 14, true},
     {kNoNumber, K::Label, "Files Verified", 134, 88, 49, 8, false},
     {kNoNumber, K::Label, "Missing Files", 134, 104, 49, 8, false},
     {kNoNumber, K::Label, "Extra Files", 131, 138, 52, 8, false},
@@ -65,21 +69,22 @@ constexpr ControlTemplate kControls[] = {
     {1018, K::Field, "", 75, 72, 40, 12, true},
     {kNoNumber, K::Label, "BASE FILES", 124, 72, 59, 8, false},
     {kNoNumber, K::Label, "BASE FOLDERS", 14, 72, 58, 8, false},
-    {1019, K::ReportBox, "", 7, 167, 239, 70, true},
+    {1019, K::ReportBox, "", 7, 179, 239, 70, true},
     {1020, K::CheckBox, "Quick Data Check (10k per file)", 25, 138, 114, 10, true},
     {1021, K::CheckBox, "Read Verify Path from the device", 25, 150, 125, 10, true},
-    {1022, K::ProgressBar, "Progress2", 7, 239, 239, 6, false},
+    {1023, K::CheckBox, "Go on past folders that cannot be listed", 25, 162, 150, 10, true},
+    {1022, K::ProgressBar, "Progress2", 7, 251, 239, 6, false},
     {kNoNumber, K::GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, false},
     {kNoNumber, K::GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, false},
-    {1024, K::Button, "Help", 7, 265, 30, 14, false},
-    {1025, K::IconButton, "About", 42, 265, 15, 14, false},
-    {kNoNumber, K::Label, "Elapsed Time:", 7, 249, 51, 8, false},
-    {1029, K::TimeField, "", 60, 249, 25, 12, false},
-    {kNoNumber, K::Label, "Estimated Remaining Time:", 97, 249, 90, 8, false},
-    {1031, K::TimeField, "", 187, 249, 25, 12, false},
+    {1024, K::Button, "Help", 7, 277, 30, 14, false},
+    {1025, K::IconButton, "About", 42, 277, 15, 14, false},
+    {kNoNumber, K::Label, "Elapsed Time:", 7, 261, 51, 8, false},
+    {1029, K::TimeField, "", 60, 261, 25, 12, false},
+    {kNoNumber, K::Label, "Estimated Remaining Time:", 97, 261, 90, 8, false},
+    {1031, K::TimeField, "", 187, 261, 25, 12, false},
 };
 constexpr int kDialogWidth = 253;
-constexpr int kDialogHeight = 285;
+constexpr int kDialogHeight = 297;
 
 }  // namespace
 
@@ -133,6 +138,13 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildFromTemplate(this, kDialogWidth, kDialogHeight, kControls);
+    // The template's size is the smallest; the report box takes whatever room is added.
+    setMinimumSize(size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        m_templatePlaces.emplace_back(control, control->geometry());
+    }
+    m_reportBoxBottom = ControlByNumber(this, dialog::kReportBox)->geometry().bottom() + 1;
     m_progressTimer.setInterval(200);
     // The path fields stay read-only for typing, but take a dropped or pasted path.
     for (int number : {dialog::kBasePathField, dialog::kVerifyPathField}) {
@@ -163,6 +175,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             &CMainDlg::OnQuickCheck);
     connect(ControlByNumber<QCheckBox>(this, 1021), &QCheckBox::clicked, this,
             &CMainDlg::OnReadFromDevice);
+    connect(ControlByNumber<QCheckBox>(this, 1023), &QCheckBox::clicked, this,
+            &CMainDlg::OnKeepGoing);
     // The colours of the fields are applied by ShowFieldColours after every change of the
     // display.
     connect(ControlByNumber<QPushButton>(this, 1025), &QPushButton::clicked, this,
@@ -183,6 +197,16 @@ bool CMainDlg::OnInitDialog() {
     addAction(separator);
     addAction(m_aboutAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The report box's own menu (Copy, Select All) offers the save too.
+    auto* report = ControlByNumber<QPlainTextEdit>(this, dialog::kReportBox);
+    report->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(report, &QWidget::customContextMenuRequested, this, [this, report](QPoint at) {
+        QMenu* menu = report->createStandardContextMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        menu->addAction(m_saveReportAction);
+        menu->popup(report->viewport()->mapToGlobal(at));
+    });
 
     setWindowIcon(m_appIcon);
     m_progressBar = ControlByNumber<QProgressBar>(this, 1022);
@@ -192,10 +216,31 @@ bool CMainDlg::OnInitDialog() {
     about->setIconSize(QSize(16, 16));
 
     dialog::InitDialog(*this);
+    const std::vector<std::string> refusals = dialog::OfferStartPaths(*this, m_startPaths);
+    // Shown once the dialog is on the screen, above it.
+    for (const std::string& refusal : refusals) {
+        QTimer::singleShot(
+            0, this, [this, refusal] { ShowMessage(QString::fromLocal8Bit(refusal.c_str())); });
+    }
 
     if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
     ControlByNumber(this, 1)->setFocus();
     return true;
+}
+
+void CMainDlg::SetStartPaths(std::vector<std::string> paths) { m_startPaths = std::move(paths); }
+
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+    const QSize added = size() - minimumSize();
+    for (const auto& [control, place] : m_templatePlaces) {
+        const int number =
+            control->objectName().isEmpty() ? kNoNumber : control->objectName().toInt();
+        const dialog::ControlRect placed =
+            dialog::PlaceControl(number, {place.x(), place.y(), place.width(), place.height()},
+                                 m_reportBoxBottom, added.width(), added.height());
+        control->setGeometry(placed.x, placed.y, placed.width, placed.height);
+    }
+    QDialog::resizeEvent(event);
 }
 
 void CMainDlg::showEvent(QShowEvent* event) {
@@ -231,6 +276,10 @@ void CMainDlg::OnQuickCheck() {
 
 void CMainDlg::OnReadFromDevice() {
     dialog::OnReadFromDevice(*this, ControlByNumber<QCheckBox>(this, 1021)->isChecked());
+}
+
+void CMainDlg::OnKeepGoing() {
+    dialog::OnKeepGoing(*this, ControlByNumber<QCheckBox>(this, 1023)->isChecked());
 }
 
 void CMainDlg::SelectPath(dialog::PathTarget target) {
@@ -349,6 +398,15 @@ CVerifyApp::CVerifyApp(int& argc, char** argv) : m_application(argc, argv) {}
 
 bool CVerifyApp::InitInstance() {
     CMainDlg dialog;
+    // The toolkit has taken its own options out of the arguments: what is left are paths,
+    // taken whole, as a pick names them.
+    std::vector<std::string> paths;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        const QString path =
+            argument.isEmpty() ? argument : QDir::current().absoluteFilePath(argument);
+        paths.push_back(QFile::encodeName(path).toStdString());
+    }
+    dialog.SetStartPaths(std::move(paths));
     BindSettingsStore();
     QApplication::setWindowIcon(AppIcon());
     dialog.exec();

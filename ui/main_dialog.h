@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
+#include <QRect>
 #include <QTimer>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialog_host.h"
 #include "path_rules.h"
@@ -31,11 +34,16 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void OnProgressTimer();
     void OnQuickCheck();
     void OnReadFromDevice();
+    void OnKeepGoing();
     void OnAboutButton();
     void OnHelpButton();
     void OnSaveReport();
     void OnClose();
     void OnOK();
+
+    // Paths named on the program's command line, taken at start-up after the remembered ones
+    // (at most two: Base, then Verify). Set before the dialog is shown.
+    void SetStartPaths(std::vector<std::string> paths);
 
     // Start-up: runs once, just before the dialog is first shown.
     bool OnInitDialog();
@@ -51,6 +59,8 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Places the controls for the new size: the report box takes the added room.
+    void resizeEvent(QResizeEvent* event) override;
     // Drops on the two path fields and Ctrl+V in them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -76,6 +86,10 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     QAction* m_saveReportAction = nullptr;
     QAction* m_aboutAction = nullptr;
     bool m_initialised = false;
+    std::vector<std::string> m_startPaths;
+    // Every control with its place at the template's size, and the report box's bottom edge.
+    std::vector<std::pair<QWidget*, QRect>> m_templatePlaces;
+    int m_reportBoxBottom = 0;
 };
 
 // Owns the toolkit, binds the settings store and runs the main dialog; the program ends when

@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 
 #include "run_start.h"
+#include "temp_tree.h"
 #include "ui_test_support.h"
 #include "verify_state.h"
 
@@ -131,16 +133,25 @@ class MainDialogTest : public QObject {
         ClearRunRecord();
     }
 
-    void deviceBoxSitsUnderTheQuickCheckBox() {
+    void deviceAndKeepGoingBoxesSitUnderTheQuickCheckBox() {
         const auto dialog = OpenMainDialog();
         const QRect quick = ControlByNumber(dialog.get(), 1020)->geometry();
         const QRect device = ControlByNumber(dialog.get(), 1021)->geometry();
+        const QRect keepGoing = ControlByNumber(dialog.get(), 1023)->geometry();
         const QRect report = ControlByNumber(dialog.get(), 1019)->geometry();
         QCOMPARE(device.left(), quick.left());
+        QCOMPARE(keepGoing.left(), quick.left());
         QVERIFY(device.top() > quick.bottom());
-        QVERIFY(report.top() > device.bottom());
+        QVERIFY(keepGoing.top() > device.bottom());
+        QVERIFY(report.top() > keepGoing.bottom());
         QCOMPARE(ControlByNumber<QCheckBox>(dialog.get(), 1021)->text(),
                  QStringLiteral("Read Verify Path from the device"));
+        auto* box = ControlByNumber<QCheckBox>(dialog.get(), 1023);
+        QCOMPARE(box->text(), QStringLiteral("Go on past folders that cannot be listed"));
+        box->click();
+        QCOMPARE(verifyState().keepGoing.load(), 1);
+        box->click();
+        QCOMPARE(verifyState().keepGoing.load(), 0);
         // Nothing else changed its order: the rows below the boxes keep their order and gaps.
         const int shift = report.top() - ControlByNumber(dialog.get(), 1012)->geometry().top();
         QVERIFY(shift > 0);
@@ -149,6 +160,59 @@ class MainDialogTest : public QObject {
                 ControlByNumber(dialog.get(), 1022)->geometry().bottom());
         QVERIFY(ControlByNumber(dialog.get(), 1)->geometry().top() >
                 ControlByNumber(dialog.get(), 1029)->geometry().bottom());
+    }
+
+    void aLargerDialogGivesTheRoomToTheReportBox() {
+        const auto dialog = OpenMainDialog();
+        const QSize smallest = dialog->size();
+        QCOMPARE(dialog->minimumSize(), smallest);
+        auto placeOf = [&](int number) {
+            return ControlByNumber(dialog.get(), number)->geometry();
+        };
+        const QRect report = placeOf(1019), bar = placeOf(1022), verify = placeOf(1004);
+        const QRect field = placeOf(1003), keepGoing = placeOf(1023);
+        const QRect elapsed = placeOf(1029);
+
+        dialog->resize(smallest + QSize(300, 200));
+        QCOMPARE(dialog->size(), smallest + QSize(300, 200));
+        QCOMPARE(placeOf(1019), report.adjusted(0, 0, 300, 200));
+        QCOMPARE(placeOf(1022), bar.translated(0, 200));
+        QCOMPARE(placeOf(1004), verify.translated(0, 200));
+        QCOMPARE(placeOf(1029), elapsed.translated(0, 200));
+        QCOMPARE(placeOf(1003), field);
+        QCOMPARE(placeOf(1023), keepGoing);
+        VerifyCaptionsAreWhole(dialog.get());
+
+        dialog->resize(smallest - QSize(50, 50));  // never below the template's size
+        QCOMPARE(dialog->size(), smallest);
+        QCOMPARE(placeOf(1019), report);
+        QCOMPARE(placeOf(1004), verify);
+    }
+
+    void pathsOfTheCommandLineAreTakenAtTheStart() {
+        StoreSettings(QStringLiteral("/stored/base"), QStringLiteral("/stored/verify"));
+        TempTree tree;
+        tree.File("a.bin", "a");
+        CMainDlg dialog;
+        dialog.SetStartPaths({tree.Path("a.bin"), tree.root() + "/"});
+        dialog.show();
+        QCOMPARE(TextOf(&dialog, 1001), QString::fromStdString(tree.Path("a.bin")));
+        QCOMPARE(TextOf(&dialog, 1003), QString::fromStdString(tree.root()));
+        QCOMPARE(verifyState().running.load(), 0);
+        QVERIFY(ControlByNumber(&dialog, 1004)->isEnabled());
+
+        // A path that cannot be taken is said so once the dialog shows; the stored one stays.
+        QString message;
+        OnNextModal answer([&](QWidget* box) {
+            message = static_cast<QMessageBox*>(box)->text();
+            box->close();
+        });
+        CMainDlg second;
+        second.SetStartPaths({tree.Path("gone")});
+        second.show();
+        QTRY_VERIFY(answer.fired());
+        QVERIFY2(message.contains(QString::fromStdString(tree.Path("gone"))), qPrintable(message));
+        QCOMPARE(TextOf(&second, 1001), QStringLiteral("/stored/base"));
     }
 
     void tabOrderFollowsTheTemplate() {
@@ -163,7 +227,7 @@ class MainDialogTest : public QObject {
             at = at->nextInFocusChain();
         } while (at != start);
         const QList<int> expected{1,    1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                                  1010, 1011, 1012, 1015, 1017, 1018, 1019, 1020, 1021};
+                                  1010, 1011, 1012, 1015, 1017, 1018, 1019, 1020, 1021, 1023};
         QCOMPARE(order, expected);
     }
 

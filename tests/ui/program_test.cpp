@@ -1,5 +1,6 @@
-// The program as a process: it refuses to start without a display, and closing its dialog
-// during a run stores the paths and ends the process cleanly while the worker still reads.
+// The program as a process: it refuses to start without a display or with one it cannot reach,
+// and closing its dialog during a run stores the paths and ends the process cleanly while the
+// worker still reads.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -25,6 +26,24 @@ class ProgramTest : public QObject {
         const QString message = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(message.count(QLatin1Char('\n')), 1);
         QVERIFY(message.contains(QStringLiteral("graphical display")));
+        QVERIFY(message.contains(QStringLiteral("qorin-verify BASE VERIFY")));
+    }
+
+    void withADisplayThatCannotBeReachedItSaysSoAndExits() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}) {
+            environment.remove(QString::fromUtf8(name));
+        }
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":54321"));  // no server
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QORIN_PROGRAM), QStringList{});
+        QVERIFY(program.waitForFinished(30000));
+        const QString message = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // not aborted
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY2(message.contains(QStringLiteral("cannot reach the graphical display ':54321'")),
+                 qPrintable(message));
         QVERIFY(message.contains(QStringLiteral("qorin-verify BASE VERIFY")));
     }
 

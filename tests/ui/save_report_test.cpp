@@ -2,11 +2,14 @@
 // box's limit, the save dialog it goes through, a failed write, and the spool the lines are kept
 // in meanwhile.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -124,10 +127,14 @@ class SaveReportTest : public QObject {
         QCOMPARE(answers.message, QString());
 
         const QStringList lines = LinesOf(saved_);
-        QCOMPARE(lines.size(), kProblems + 2);
+        QCOMPARE(lines.size(), kProblems + 3);
         QVERIFY2(lines.first().startsWith(QStringLiteral("Begin Verify - (")),
                  qPrintable(lines.first()));
-        QVERIFY2(lines.last().startsWith(QStringLiteral("VERIFICATION COMPLETE - (")),
+        QVERIFY2(lines.at(kProblems + 1).startsWith(QStringLiteral("VERIFICATION COMPLETE - (")),
+                 qPrintable(lines.at(kProblems + 1)));
+        QVERIFY2(lines.last().contains(QStringLiteral("; base files %1, files verified %1, "
+                                                      "missing files %1, ")
+                                           .arg(kProblems)),
                  qPrintable(lines.last()));
         QSet<QString> missing;
         const QString prefix = QStringLiteral("MISSING FILE: ") +
@@ -153,6 +160,46 @@ class SaveReportTest : public QObject {
         QCOMPARE(answers.title, QString());
         QVERIFY2(answers.message.contains(QStringLiteral("no report")),
                  qPrintable(answers.message));
+    }
+
+    void theReportBoxMenuSavesTheReportWithItsReasons() {
+        TempTree base;
+        TempTree verify;
+        base.File("a.txt", "alpha");
+        verify.Link("a.txt", "nowhere");  // a file that cannot be opened
+        const auto dialog = OpenMainDialog();
+        RunToEnd(dialog.get(), base, verify);
+        const QString bad =
+            QStringLiteral("BAD FILE: ") + QString::fromStdString(verify.Path("a.txt"));
+        const QString reason = QStringLiteral("    No such file or directory");
+        QVERIFY(TextOf(dialog.get(), 1019)
+                    .contains(bad + QLatin1Char('\n') + reason + QLatin1Char('\n')));
+
+        // The box's own menu, as a right click opens it: its entries and Save Report.
+        auto* report = ControlByNumber<QPlainTextEdit>(dialog.get(), 1019);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QApplication::sendEvent(report->viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QAction* save = nullptr;
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            entries << action->text();
+            if (action->text() == QStringLiteral("Save Report\u2026")) save = action;
+        }
+        QVERIFY2(save != nullptr, qPrintable(entries.join(QLatin1Char('|'))));
+        QVERIFY2(entries.join(QLatin1Char('|')).contains(QStringLiteral("Copy")),
+                 qPrintable(entries.join(QLatin1Char('|'))));
+        menu->close();
+        SaveAnswers answers(saved_);
+        save->trigger();
+        QCOMPARE(answers.message, QString());
+        const QStringList lines = LinesOf(saved_);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(1), bad);
+        QCOMPARE(lines.at(2), reason);
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("base folders 0, ")),
+                 qPrintable(lines.at(4)));
     }
 
     void aFailedWriteLosesNothing() {
@@ -181,7 +228,7 @@ class SaveReportTest : public QObject {
         dialog->OnSaveReport();
         QCOMPARE(answers.message, QString());
         const QStringList lines = LinesOf(saved_);
-        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.size(), 5);  // and the summary line
         QVERIFY(lines.contains(QStringLiteral("MISSING FILE: ") +
                                QString::fromStdString(verify.Path("a.txt"))));
         QVERIFY(lines.contains(QStringLiteral("EXTRA FILE: ") +
@@ -205,9 +252,15 @@ class SaveReportTest : public QObject {
         ReleaseWorker();
         QVERIFY(WaitForRunEnd(dialog.get()));
         const QStringList lines = LinesOf(saved_);
-        QCOMPARE(lines.size(), 2);  // the begin line and the missing folder; no closing line yet
+        // The begin line and the missing folder, no closing line yet, and the counters as they
+        // stood.
+        QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(1),
                  QStringLiteral("MISSING FOLDER: ") + QString::fromStdString(verify.Path("gone")));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("base folders 1, folders verified 1, "
+                                                       "missing folders 1, ")) &&
+                     lines.at(2).contains(QStringLiteral("; base files 1, files verified 0, ")),
+                 qPrintable(lines.at(2)));
     }
 
     void theSpoolGoesAtTheNextRunAndAtTheClose() {

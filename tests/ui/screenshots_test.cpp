@@ -1,7 +1,7 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
-// look at: the main dialog at start, during a run, after a clean run and after one with
-// problems, the help box, both About boxes, the picker, the context menu, the save dialog and a
-// refused paste.
+// look at: the main dialog at start, during a run, after a clean run, after one with problems
+// (also made larger) and after a stopped one, the help box, both About boxes, the picker, the
+// context menu, the save dialog and a refused paste.
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -81,6 +81,8 @@ class ScreenshotsTest : public QObject {
             verify_->PatternFile("photos/p2", 300000, 150000);
             verify_->File("extra/notes.txt", "notes");
             base_->File("docs/missing.txt", "gone");
+            base_->File("docs/unreadable.txt", "text");
+            verify_->Link("docs/unreadable.txt", "nowhere");  // BAD FILE with its reason
         }
         StoreSettings(QString::fromStdString(base_->root()),
                       QString::fromStdString(verify_->root()));
@@ -88,6 +90,23 @@ class ScreenshotsTest : public QObject {
         ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
         QVERIFY(WaitForRunEnd(dialog.get()));
         Save(dialog.get(), QTest::currentDataTag());
+        if (problems) {
+            dialog->resize(dialog->size() + QSize(240, 160));
+            Save(dialog.get(), "main-problems-larger");
+        }
+    }
+
+    void mainDialogAfterStop() {
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        HoldWorkerWhen(Comparing);
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
+        ControlByNumber<QPushButton>(dialog.get(), 1005)->click();
+        ReleaseWorker();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        Save(dialog.get(), "main-stopped");
     }
 
     void mainDialogWithSevenDigitCounters() {
