@@ -1,6 +1,6 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
-// look at: the main dialog at start, during a run, after a clean run, after one with problems
-// (also made larger) and after a stopped one, the help box, both About boxes, the picker, the
+// look at: the main dialog at start, during a run and once it is stopped, after a clean run and
+// after one with problems (also made larger), the help box, both About boxes, the picker, the
 // context menu, the save dialog and a refused paste.
 #include <QClipboard>
 #include <QDir>
@@ -66,8 +66,10 @@ class ScreenshotsTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
         QTRY_COMPARE(TextOf(dialog.get(), 1006), QStringLiteral("3"));
         Save(dialog.get(), "main-running");
+        ControlByNumber<QPushButton>(dialog.get(), 1005)->click();  // STOP
         ReleaseWorker();
         QVERIFY(WaitForRunEnd(dialog.get()));
+        Save(dialog.get(), "main-stopped");
     }
 
     void mainDialogAfterRuns_data() {
@@ -94,19 +96,6 @@ class ScreenshotsTest : public QObject {
             dialog->resize(dialog->size() + QSize(240, 160));
             Save(dialog.get(), "main-problems-larger");
         }
-    }
-
-    void mainDialogAfterStop() {
-        StoreSettings(QString::fromStdString(base_->root()),
-                      QString::fromStdString(verify_->root()));
-        const auto dialog = OpenMainDialog();
-        HoldWorkerWhen(Comparing);
-        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
-        ControlByNumber<QPushButton>(dialog.get(), 1005)->click();
-        ReleaseWorker();
-        QVERIFY(WaitForRunEnd(dialog.get()));
-        Save(dialog.get(), "main-stopped");
     }
 
     void mainDialogWithSevenDigitCounters() {
