@@ -237,12 +237,14 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
 
 using Lines = std::vector<std::string>;
 
-// The lines of a report box's or a saved report's text, time stamps shown as (TIME).
+// The lines of a report box's or a saved report's text, time stamps shown as (TIME) and the
+// separators of the paths as '/', as TempTree writes them.
 Lines LinesOf(const std::string& text) {
     Lines lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (char& c : line) c = c == platform::kPathSeparator ? '/' : c;
         const std::size_t open = line.find(" - (");
         if (open != std::string::npos) line = line.substr(0, open) + " - (TIME) .....";
         lines.push_back(line);
