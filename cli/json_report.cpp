@@ -4,13 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "base64.h"
 #include "line_printer.h"
-#include "path_text.h"
 #include "run_summary.h"
 
 namespace {
@@ -106,24 +104,6 @@ void PutName(Json& object, const std::string& key, const std::string& name) {
     if (!IsUtf8(name)) object[key + "_bytes"] = Base64(name);
 }
 
-// The report line without its line end.
-std::string LineText(const char* line) {
-    std::size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-    return std::string(line, length);
-}
-
-// The path a problem line names, byte for byte (the report line shows control bytes escaped),
-// joined as the engine joins it.
-std::string PathOf(const LineFacts& facts) {
-    const char* root = facts.root != nullptr ? facts.root : "";
-    if (facts.relative == nullptr) return root;
-    std::string path(JoinedLength(root, std::strlen(facts.relative)) + 1, '\0');
-    JoinPath(path.data(), path.size(), root, facts.relative);
-    path.pop_back();  // the NUL
-    return path;
-}
-
 void Write(const Json& object, const char* diagnostic) {
     std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
@@ -138,7 +118,7 @@ void PrintJsonLine(const char* line, const LineFacts& facts) {
     object["type"] = TypeOf(facts.kind);
     switch (facts.kind) {
         case LineKind::Begin:
-            object["text"] = LineText(line);
+            object["text"] = line;
             // Against a checksum list, the list plays the Base tree.
             if (s.mode.load() == RunMode::Against && s.listName != nullptr) {
                 PutName(object, "list", s.listName);
@@ -148,14 +128,14 @@ void PrintJsonLine(const char* line, const LineFacts& facts) {
             PutName(object, "verify", s.verifyPath);
             break;
         case LineKind::Note:
-            object["text"] = LineText(line);
+            object["text"] = line;
             break;
         case LineKind::Closing:
             object["outcome"] = OutcomeName(facts.outcome);
-            object["text"] = LineText(line);
+            object["text"] = line;
             break;
         default:
-            PutName(object, "path", PathOf(facts));
+            PutName(object, "path", facts.path != nullptr ? facts.path : "");
             PutName(object, "relative", facts.relative != nullptr ? facts.relative : "");
             break;
     }

@@ -60,7 +60,7 @@ void EraseLocked() {
 bool FormatDiagnostic(const LineFacts& facts, char* out) {
     if (!HasReason(facts)) return false;
     char shown[kLineCapacity];
-    FormatPathLine(shown, "%s", facts.failedPath, nullptr);
+    FormatPathLine(shown, "%s", facts.failedPath);
     char reason[kReasonCapacity];
     FormatReason(facts, reason, sizeof reason);
     std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown, reason);
@@ -90,7 +90,6 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
 void PrintReportLine(const char* line, const LineFacts& facts) {
     char out[kLineCapacity + 1];
     std::size_t length = std::strlen(line);
-    if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') length -= 2;
     if (length > kLineCapacity - 1) length = kLineCapacity - 1;
     std::memcpy(out, line, length);
     out[length++] = '\n';

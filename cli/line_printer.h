@@ -9,8 +9,8 @@
 #include "path_text.h"
 #include "verify_state.h"
 
-// The engine's line observer: prints one report line on stdout with "\n" in place of its
-// "\r\n" and flushes it, so that `| head` and `| grep` see lines as they are found. A line
+// The engine's line observer: prints one report line on stdout with "\n" after it and flushes
+// it, so that `| head` and `| grep` see lines as they are found. A line
 // about something that could not be read (a file, a folder, a path) also gets the reason on
 // stderr, "qorin-verify: PATH: REASON". Called on whichever thread produced the line. If
 // stdout cannot be written, asks the run to stop.

@@ -109,7 +109,7 @@ bool ReportWritten() {
 // A path shown in a diagnostic: control bytes as \xHH.
 std::string Shown(const char* path) {
     char shown[kLineCapacity];
-    FormatPathLine(shown, "%s", path, nullptr);
+    FormatPathLine(shown, "%s", path);
     return shown;
 }
 

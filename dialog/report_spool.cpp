@@ -91,10 +91,8 @@ void ReportSpool::Append(const char* line, const char* reason) {
 
 void ReportSpool::AppendLocked(const char* line) {
     if (file_ == nullptr) return;
-    std::size_t length = std::strlen(line);
-    const bool crlf = length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n';
-    if (crlf) length -= 2;
-    const std::size_t end = crlf ? sizeof kLineEnd - 1 : 0;
+    const std::size_t length = std::strlen(line);
+    const std::size_t end = sizeof kLineEnd - 1;
     if (std::fwrite(line, 1, length, file_) != length ||
         std::fwrite(kLineEnd, 1, end, file_) != end) {
         failure_ = ErrorText("cannot write", path_, errno);

@@ -27,9 +27,9 @@ class ReportSpool {
     // Removes the spool of the last run and starts an empty one at `path`. No run may be in
     // progress. A spool that cannot be created is remembered, and reported by SaveTo.
     void Restart(const std::string& path);
-    // Appends one report line (ending in "\r\n") and, when not null, the reason line under it,
-    // together, each with the platform's line end. Called on the threads of the run; a line that
-    // comes while no spool is open is dropped.
+    // Appends one report line and, when not null, the reason line under it, together, each
+    // followed by the platform's line end. Called on the threads of the run; a line that comes
+    // while no spool is open is dropped.
     void Append(const char* line, const char* reason);
     // Hands what is buffered to the file, so that a crash loses at most the lines since.
     void Flush();

@@ -2,9 +2,9 @@
 // match folders, list files, compare files.
 #include "folder_tree.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "compare_pool.h"
@@ -13,9 +13,9 @@
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
+#include "run_report.h"
 #include "run_threads.h"
 #include "spinning_reader.h"
-#include "verification_run.h"
 
 using platform::kPathSeparator;
 using platform::LastFileError;
@@ -52,15 +52,8 @@ Side VerifySide() {
             &s.verifyUnlisted};
 }
 
-void ReportProblem(const char* format, LineKind kind, const char* root, const char* entry) {
-    char line[kLineCapacity];
-    FormatPathLine(line, format, root, entry);
-    AppendReport(line, {.kind = kind, .root = root, .relative = entry});
-    verifyState().reportChanged.store(1);
-}
-
 RunOutcome ReportTooLong(const Side& side, const char* path) {
-    ReportProblem(report::kPathTooLong, LineKind::PathTooLong, path, nullptr);
+    ReportPath(report::kPathTooLong, LineKind::PathTooLong, path, nullptr);
     return side.tooLong;
 }
 
@@ -83,18 +76,13 @@ void ReportUnlisted(const Side& side) {
     const UnlistedFolders& unlisted = *side.unlisted;
     for (int i = 0; i < unlisted.entries.Count(); ++i) {
         const char* rel = unlisted.entries[i][0] != '\0' ? unlisted.entries[i] : nullptr;
-        char full[kPathCapacity];
-        if (rel == nullptr || !JoinPath(full, sizeof full, side.root, rel)) {
-            std::snprintf(full, sizeof full, "%s", side.root);
-        }
-        char line[kLineCapacity];
-        FormatPathLine(line, report::kCannotListFolder, side.root, rel);
-        AppendReport(line, {.kind = LineKind::CannotListFolder,
-                            .root = side.root,
-                            .relative = rel,
-                            .error = unlisted.error[static_cast<std::size_t>(i)],
-                            .failedPath = full});
-        s.reportChanged.store(1);
+        const std::string path = JoinedPath(side.root, rel);
+        ReportLine(report::kCannotListFolder, {.kind = LineKind::CannotListFolder,
+                                               .root = side.root,
+                                               .relative = rel,
+                                               .path = path.c_str(),
+                                               .error = unlisted.error[static_cast<std::size_t>(i)],
+                                               .failedPath = path.c_str()});
         s.unreadableFolders.fetch_add(1);
     }
 }
@@ -198,8 +186,7 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
 // The notes on the loops of one tree, in the order they were found.
 void ReportLoops(const Side& side, const TreeFolders& folders) {
     for (std::size_t i = 0; i < folders.loops.size(); ++i) {
-        ReportProblem(report::kLinkLoop, LineKind::Note, side.root,
-                      folders.entries[folders.loops[i]]);
+        ReportPath(report::kLinkLoop, LineKind::Note, side.root, folders.entries[folders.loops[i]]);
     }
 }
 
@@ -282,8 +269,8 @@ RunOutcome MatchFolders(bool baseListed) {
         if (s.folderPartner[static_cast<std::size_t>(b)] < 0 &&
             !(anyUnlisted && BelowUnlisted(baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
-            ReportProblem(report::kMissingFolder, LineKind::MissingFolder, s.verifyPath,
-                          baseFolders[b]);
+            ReportPath(report::kMissingFolder, LineKind::MissingFolder, s.verifyPath,
+                       baseFolders[b]);
         }
         s.foldersVerified.fetch_add(1);
     }
@@ -296,7 +283,7 @@ RunOutcome MatchFolders(bool baseListed) {
         }
         if (anyUnlisted && BelowUnlisted(verifyFolders[v])) continue;
         s.extraFolders.fetch_add(1);
-        ReportProblem(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath, verifyFolders[v]);
+        ReportPath(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath, verifyFolders[v]);
     }
     return kContinue;
 }
@@ -377,8 +364,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];
                 PairPaths(k, baseFile, verifyFile);
-                ReportBadFile(result, s.verifyPath,
-                              s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]],
+                ReportBadFile(result, s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]],
                               baseFile, verifyFile);
             }
             // A comparison that a stop request cut short never counts towards a completed run.
@@ -387,8 +373,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
         if (plan.first[at] == plan.first[at + 1] &&
             !(anyUnlisted && BelowUnlisted(s.baseFiles[b]))) {
             s.missingFiles.fetch_add(1);
-            ReportProblem(report::kMissingFile, LineKind::MissingFile, s.verifyPath,
-                          s.baseFiles[b]);
+            ReportPath(report::kMissingFile, LineKind::MissingFile, s.verifyPath, s.baseFiles[b]);
         }
     }
     return true;
@@ -480,7 +465,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
         if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
         if (anyUnlisted && BelowUnlisted(s.verifyFiles[v])) continue;
         s.extraFiles.fetch_add(1);
-        ReportProblem(report::kExtraFile, LineKind::ExtraFile, s.verifyPath, s.verifyFiles[v]);
+        ReportPath(report::kExtraFile, LineKind::ExtraFile, s.verifyPath, s.verifyFiles[v]);
     }
 
     s.comparingFiles.store(0);

@@ -14,6 +14,6 @@ inline constexpr std::size_t kReasonLineCapacity = kReasonCapacity + 8;
 bool HasReason(const LineFacts& facts);
 // The reason of a line that HasReason, into `out` (`capacity` bytes).
 void FormatReason(const LineFacts& facts, char* out, std::size_t capacity);
-// The report's line of the reason, indented under the line it explains ("    REASON\r\n"),
+// The report's line of the reason, indented under the line it explains ("    REASON"),
 // into `out` (kReasonLineCapacity bytes); false, with `out` empty, for a line without one.
 bool FormatReasonLine(const LineFacts& facts, char* out);

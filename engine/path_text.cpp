@@ -30,6 +30,14 @@ std::size_t JoinedLength(const char* root, std::size_t relLength) {
     return rootLength + (rootHasSeparator ? 0 : 1) + relLength;
 }
 
+std::string JoinedPath(const char* root, const char* rel) {
+    if (rel == nullptr) return root;
+    std::string path(JoinedLength(root, std::strlen(rel)) + 1, '\0');
+    JoinPath(path.data(), path.size(), root, rel);
+    path.pop_back();  // the NUL
+    return path;
+}
+
 namespace {
 
 // A backslash in a name is shown escaped, unless it is the separator: where it is, no name
@@ -54,15 +62,10 @@ void AppendShown(char* out, std::size_t capacity, std::size_t* at, const char* t
 
 }  // namespace
 
-void FormatPathLine(char* out, const char* format, const char* root, const char* rel) {
+void FormatPathLine(char* out, const char* format, const char* path) {
     char shown[kLineCapacity - 64];
     std::size_t at = 0;
-    AppendShown(shown, sizeof shown, &at, root);
-    if (rel != nullptr) {
-        const std::size_t rootLength = std::strlen(root);
-        if (rootLength == 0 || root[rootLength - 1] != kPathSeparator) shown[at++] = kPathSeparator;
-        AppendShown(shown, sizeof shown, &at, rel);
-    }
+    AppendShown(shown, sizeof shown, &at, path);
     shown[at] = '\0';
     std::snprintf(out, kLineCapacity, format, shown);
 }

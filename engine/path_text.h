@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "file_system.h"
 
@@ -17,9 +18,11 @@ bool JoinPath(char* out, std::size_t capacity, const char* root, const char* rel
 // The length of root joined with a relative path of relLength bytes, as JoinPath makes it.
 std::size_t JoinedLength(const char* root, std::size_t relLength);
 
-// Formats a report line whose one %s is the path root (joined with rel when rel is not null).
-// Control bytes (0x00-0x1F, 0x7F) of the path are shown as \xHH, so a name holding a line feed
-// or a terminal escape can neither forge a line nor drive a terminal; a backslash that is not
-// the separator is shown as \x5c, so that every line maps back to exactly one name. out holds
-// kLineCapacity.
-void FormatPathLine(char* out, const char* format, const char* root, const char* rel);
+// Root joined with rel as JoinPath joins them, however long; root itself when rel is null.
+std::string JoinedPath(const char* root, const char* rel);
+
+// Formats a report line whose one %s is `path`. Control bytes (0x00-0x1F, 0x7F) of the path
+// are shown as \xHH, so a name holding a line feed or a terminal escape can neither forge a
+// line nor drive a terminal; a backslash that is not the separator is shown as \x5c, so that
+// every line maps back to exactly one name. out holds kLineCapacity.
+void FormatPathLine(char* out, const char* format, const char* path);

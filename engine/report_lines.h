@@ -1,51 +1,51 @@
-// The vocabulary of the report: every line a run writes, in printf form. Each ends in "\r\n".
+// The vocabulary of the report: every line a run writes, in printf form, without a line end:
+// the line end is added where a line is written for a reader that wants one.
 #pragma once
 
 #include <cstddef>
 
 namespace report {
 
-inline constexpr char kBegin[] = "Begin Verify - %s .....\r\n";
-inline constexpr char kBadFile[] = "BAD FILE: %s\r\n";
-inline constexpr char kMissingFolder[] = "MISSING FOLDER: %s\r\n";
-inline constexpr char kExtraFolder[] = "EXTRA FOLDER: %s\r\n";
-inline constexpr char kMissingFile[] = "MISSING FILE: %s\r\n";
-inline constexpr char kExtraFile[] = "EXTRA FILE: %s\r\n";
-inline constexpr char kPathTooLong[] = "PATH TOO LONG: %s\r\n";
-inline constexpr char kCannotListFolder[] = "CANNOT LIST FOLDER: %s\r\n";
+inline constexpr char kBegin[] = "Begin Verify - %s .....";
+inline constexpr char kBadFile[] = "BAD FILE: %s";
+inline constexpr char kMissingFolder[] = "MISSING FOLDER: %s";
+inline constexpr char kExtraFolder[] = "EXTRA FOLDER: %s";
+inline constexpr char kMissingFile[] = "MISSING FILE: %s";
+inline constexpr char kExtraFile[] = "EXTRA FILE: %s";
+inline constexpr char kPathTooLong[] = "PATH TOO LONG: %s";
+inline constexpr char kCannotListFolder[] = "CANNOT LIST FOLDER: %s";
 // The reason why the item of the line above could not be read or opened, indented under it.
-inline constexpr char kReason[] = "    %s\r\n";
-inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....\r\n";
-inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s\r\n";
+inline constexpr char kReason[] = "    %s";
+inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....";
+inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s";
 inline constexpr char kCachedReads[] =
-    "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....\r\n";
+    "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....";
 
-inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....\r\n";
-inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....\r\n";
-inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....\r\n";
-inline constexpr char kVerifyUnreadable[] = "UNABLE TO OPEN Verify Path .....\r\n";
-inline constexpr char kKindMismatch[] =
-    "UNABLE TO VERIFY a File against a Disk or Folder .....\r\n";
-inline constexpr char kOutOfMemory[] = "UNABLE TO VERIFY - NOT ENOUGH MEMORY .....\r\n";
+inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....";
+inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....";
+inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....";
+inline constexpr char kVerifyUnreadable[] = "UNABLE TO OPEN Verify Path .....";
+inline constexpr char kKindMismatch[] = "UNABLE TO VERIFY a File against a Disk or Folder .....";
+inline constexpr char kOutOfMemory[] = "UNABLE TO VERIFY - NOT ENOUGH MEMORY .....";
 // Formatted with the most entries a list can count.
 inline constexpr char kBaseTooManyFolders[] =
-    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN %d FOLDERS .....\r\n";
+    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN %d FOLDERS .....";
 inline constexpr char kVerifyTooManyFolders[] =
-    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN %d FOLDERS .....\r\n";
+    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN %d FOLDERS .....";
 inline constexpr char kBaseTooManyFiles[] =
-    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN %d FILES .....\r\n";
+    "UNABLE TO VERIFY - Base Path HOLDS MORE THAN %d FILES .....";
 inline constexpr char kVerifyTooManyFiles[] =
-    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN %d FILES .....\r\n";
+    "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN %d FILES .....";
 inline constexpr char kBasePathTooLong[] =
-    "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....\r\n";
+    "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....";
 inline constexpr char kVerifyPathTooLong[] =
-    "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG .....\r\n";
-inline constexpr char kWorkerNotStarted[] = "UNABLE TO START THE VERIFICATION .....\r\n";
+    "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG .....";
+inline constexpr char kWorkerNotStarted[] = "UNABLE TO START THE VERIFICATION .....";
 
-// Room the reserve rule keeps free at the end of the report: the longest closing line
-// (the folder limit line of the Verify side with its ten-digit count, or the completion line
-// with its 24-character time stamp) and the note on cached reads with the largest count a run
-// can reach (ten digits).
+// The lines the reserve rule keeps room for at the end of the report, without their line ends:
+// the longest closing line (the folder limit line of the Verify side with its ten-digit count,
+// or the completion line with its 24-character time stamp) and the note on cached reads with
+// the largest count a run can reach (ten digits).
 inline constexpr std::size_t kLongestClosingLine = sizeof kVerifyTooManyFolders - 1 - 2 + 10;
 inline constexpr std::size_t kLongestNoteLine = sizeof kCachedReads - 1 - 2 + 10;
 static_assert(kLongestClosingLine >= sizeof kCompleted - 1 - 2 + 24);

@@ -37,14 +37,12 @@ bool StartRun() {
     WriteBeginLine();
     s.cachedReads.store(0);
     s.openError = 0;
-    s.reportChanged.store(1);
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
     if (StartDetachedThread(RunVerification)) return true;
     AppendClosingLine(report::kWorkerNotStarted,
                       {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
-    s.reportChanged.store(1);
     s.outcome.store(RunOutcome::WorkerNotStarted);
     s.running.store(0, std::memory_order_release);
     return false;

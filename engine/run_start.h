@@ -7,7 +7,7 @@
 void ClearRunRecord();
 
 // Starts a run on a new detached worker thread after ClearRunRecord: lastEtaSecond 0, the
-// start time, the begin line, reportChanged 1, stopRequested 0, running 1, the byte figures
-// 0. If the thread cannot be started the run is closed at once with its own line (running
-// back at 0) and false is returned.
+// start time, the begin line (which marks the report changed), stopRequested 0, running 1,
+// the byte figures 0. If the thread cannot be started the run is closed at once with its own line
+// (running back at 0) and false is returned.
 bool StartRun();

@@ -15,6 +15,7 @@
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
+#include "run_report.h"
 
 using platform::kMaxPathBytes;
 using platform::kPathSeparator;
@@ -98,11 +99,7 @@ bool TakeHashes(ComparePool* pool) {
 
 // A listed path that the platform cannot name in the Verify tree: named as it would be there.
 RunOutcome ListedTooLong(const char* path) {
-    char line[kLineCapacity];
-    FormatPathLine(line, report::kPathTooLong, verifyState().verifyPath, path);
-    AppendReport(
-        line, {.kind = LineKind::PathTooLong, .root = verifyState().verifyPath, .relative = path});
-    verifyState().reportChanged.store(1);
+    ReportPath(report::kPathTooLong, LineKind::PathTooLong, verifyState().verifyPath, path);
     return RunOutcome::BasePathTooLong;
 }
 

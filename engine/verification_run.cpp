@@ -11,6 +11,7 @@
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
+#include "run_report.h"
 #include "snapshot_run.h"
 #include "spinning_reader.h"
 
@@ -19,38 +20,6 @@ using platform::LastFileError;
 using platform::PathStatus;
 using platform::QueryFileKind;
 using platform::QueryPathStatus;
-
-BadReason ReasonOf(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Equal:
-            return BadReason::None;
-        case Verdict::Differs:
-            return BadReason::Differs;
-        case Verdict::SizeDiffers:
-            return BadReason::Size;
-        case Verdict::BaseUnreadable:
-        case Verdict::VerifyUnreadable:
-            return BadReason::Unreadable;
-    }
-    return BadReason::Differs;
-}
-
-void ReportBadFile(const CompareResult& result, const char* root, const char* relative,
-                   const char* baseFile, const char* verifyFile) {
-    VerifyState& s = verifyState();
-    s.badFiles.fetch_add(1);
-    LineFacts facts{.kind = LineKind::BadFile, .root = root, .relative = relative};
-    facts.reason = ReasonOf(result.verdict);
-    if (facts.reason == BadReason::Unreadable) {
-        s.unreadableFiles.fetch_add(1);
-        facts.error = result.error;
-        facts.failedPath = result.verdict == Verdict::BaseUnreadable ? baseFile : verifyFile;
-    }
-    char line[kLineCapacity];
-    FormatPathLine(line, report::kBadFile, root, relative);
-    AppendReport(line, facts);
-    s.reportChanged.store(1);
-}
 
 namespace {
 
@@ -75,7 +44,7 @@ RunOutcome CompareTwoFiles() {
         result = CompareContents(s.basePath, s.verifyPath, plan.threads - 1);
     }
     if (result.verdict != Verdict::Equal) {
-        ReportBadFile(result, s.verifyPath, nullptr, s.basePath, s.verifyPath);
+        ReportBadFile(result, nullptr, s.basePath, s.verifyPath);
     }
     if (StopRequested()) return RunOutcome::StoppedByUser;
     s.filesVerified.fetch_add(1);
@@ -223,7 +192,6 @@ unsigned RunVerification(void* /*ignored*/) {
     }
     AppendClosingLine(line, facts);
     ReleaseRunStorage();
-    s.reportChanged.store(1);
     s.outcome.store(outcome);
     s.running.store(0, std::memory_order_release);  // nothing of the record is written after
     return 0;

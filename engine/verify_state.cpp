@@ -28,18 +28,34 @@ VerifyState& verifyState() {
 
 namespace {
 
-// Appends under the lock held by the caller; the caller has checked that the text fits.
-void AppendLocked(VerifyState& s, const char* text, std::size_t length) {
-    std::memcpy(s.reportText + s.reportLength, text, length);
-    s.reportLength += static_cast<int>(length);
+// The line end of the report text: the report box of the Win32 dialog breaks lines only at
+// CR LF, and the Qt box takes the pair as one break.
+constexpr char kReportLineEnd[] = "\r\n";
+constexpr std::size_t kReportLineEndLength = sizeof kReportLineEnd - 1;
+
+// Appends a line and its line end under the lock held by the caller, cut to what fits, and
+// marks the report changed.
+std::size_t RoomLeft(const VerifyState& s) {
+    return kReportCapacity - 1 - static_cast<std::size_t>(s.reportLength);
+}
+
+void AppendLineLocked(VerifyState& s, const char* line, std::size_t length) {
+    const std::size_t room = RoomLeft(s);
+    const std::size_t kept = length < room ? length : room;
+    std::memcpy(s.reportText + s.reportLength, line, kept);
+    const std::size_t end = room - kept < kReportLineEndLength ? room - kept : kReportLineEndLength;
+    std::memcpy(s.reportText + s.reportLength + kept, kReportLineEnd, end);
+    s.reportLength += static_cast<int>(kept + end);
     s.reportText[s.reportLength] = '\0';
+    s.reportChanged.store(1);
 }
 
 // Room kept for what may follow the last problem line: the overflow line, the note on cached
-// reads when the run reads from the device, and the closing line.
+// reads when the run reads from the device, and the closing line, each with its line end.
 std::size_t TailReserve(const VerifyState& s) {
     return (sizeof report::kOverflow - 1) + report::kLongestClosingLine +
-           (s.readFromDevice.load() != 0 ? report::kLongestNoteLine : 0);
+           (s.readFromDevice.load() != 0 ? report::kLongestNoteLine + kReportLineEndLength : 0) +
+           2 * kReportLineEndLength;
 }
 
 void NotifyObserver(const VerifyState& s, const char* line, const LineFacts& facts) {
@@ -53,10 +69,11 @@ void AppendReport(const char* line, const LineFacts& facts) {
     NotifyObserver(s, line, facts);
     // A line and the reason under it are listed together or not at all.
     char reason[kReasonLineCapacity];
-    FormatReasonLine(facts, reason);
+    const bool hasReason = FormatReasonLine(facts, reason);
     const std::size_t lineLength = std::strlen(line);
     const std::size_t reasonLength = std::strlen(reason);
-    const std::size_t length = lineLength + reasonLength;
+    const std::size_t length =
+        lineLength + kReportLineEndLength + (hasReason ? reasonLength + kReportLineEndLength : 0);
     std::lock_guard<std::mutex> guard(s.reportLock);
     const std::size_t present = static_cast<std::size_t>(s.reportLength);
     // The 9,800 test looks only at the text present; the second test is what keeps a long line
@@ -64,12 +81,12 @@ void AppendReport(const char* line, const LineFacts& facts) {
     const bool full = present + kReportReserve >= kReportCapacity ||
                       present + length + TailReserve(s) > kReportCapacity - 1;
     if (!full) {
-        AppendLocked(s, line, lineLength);
-        AppendLocked(s, reason, reasonLength);
+        AppendLineLocked(s, line, lineLength);
+        if (hasReason) AppendLineLocked(s, reason, reasonLength);
         return;
     }
     if (s.reportOverflow.exchange(1) == 0) {
-        AppendLocked(s, report::kOverflow, sizeof report::kOverflow - 1);
+        AppendLineLocked(s, report::kOverflow, sizeof report::kOverflow - 1);
     }
 }
 
@@ -77,16 +94,16 @@ void AppendClosingLine(const char* line, const LineFacts& facts) {
     VerifyState& s = verifyState();
     NotifyObserver(s, line, facts);
     char reason[kReasonLineCapacity];
-    FormatReasonLine(facts, reason);
-    std::size_t length = std::strlen(line);
+    const bool hasReason = FormatReasonLine(facts, reason);
     std::lock_guard<std::mutex> guard(s.reportLock);
-    std::size_t room = kReportCapacity - 1 - static_cast<std::size_t>(s.reportLength);
-    if (length > room) length = room;  // unreachable under the reserve rule; never overrun
-    AppendLocked(s, line, length);
+    // The reserve rule keeps room for the line; the cut only ensures that the text never
+    // overruns.
+    AppendLineLocked(s, line, std::strlen(line));
     // The reason of an UNABLE TO OPEN line, where it fits whole.
-    room -= length;
     const std::size_t reasonLength = std::strlen(reason);
-    if (reasonLength <= room) AppendLocked(s, reason, reasonLength);
+    if (hasReason && reasonLength + kReportLineEndLength <= RoomLeft(s)) {
+        AppendLineLocked(s, reason, reasonLength);
+    }
 }
 
 void WriteBeginLine() {
@@ -96,7 +113,7 @@ void WriteBeginLine() {
     {
         std::lock_guard<std::mutex> guard(s.reportLock);
         s.reportLength = 0;
-        AppendLocked(s, line, std::strlen(line));
+        AppendLineLocked(s, line, std::strlen(line));
     }
     NotifyObserver(s, line, LineFacts{.kind = LineKind::Begin});
 }

@@ -113,9 +113,11 @@ enum class BadReason : int { None, Differs, Size, Unreadable };
 struct LineFacts {
     LineKind kind = LineKind::Note;
     // The path of the line is root joined with relative; relative is null when the line names
-    // root itself (a two-file run's BAD FILE, a root that cannot be listed).
+    // root itself (a two-file run's BAD FILE, a root that cannot be listed). `path` is that
+    // path, joined once by whoever reports the line; the line shows it escaped.
     const char* root = nullptr;
     const char* relative = nullptr;
+    const char* path = nullptr;
     BadReason reason = BadReason::None;
     // For an unreadable file, a folder that cannot be listed, or a path that cannot be opened:
     // the errno value of the call that failed and the full path it failed on.
@@ -229,7 +231,8 @@ struct VerifyState {
     std::atomic<int> elapsedShown{0};
     std::atomic<int> etaShown{0};
 
-    // Report. reportText and reportLength are guarded by reportLock.
+    // Report: its lines, each ending in "\r\n". reportText and reportLength are guarded by
+    // reportLock; reportChanged is set by every append.
     std::mutex reportLock;
     char reportText[kReportCapacity] = {};
     int reportLength = 0;
@@ -238,8 +241,9 @@ struct VerifyState {
     char timestampText[kTimestampCapacity] = {};  // written on the thread that formats a line
 
     // Optional observer of every line the run produces (begin, problem, note and closing
-    // lines, including problem lines the report no longer lists), with what the line says,
-    // called on the thread that produces it, in order. Set only while no run is in progress.
+    // lines, including problem lines the report no longer lists), without a line end, with what
+    // the line says, called on the thread that produces it, in order. Set only while no run is
+    // in progress.
     void (*lineObserver)(const char* line, const LineFacts& facts) = nullptr;
     // Snapshot runs: receives each checksum line ("\n"-terminated), on the run's own thread in
     // the order of the Base files; and each file that could not be read, with its error
@@ -255,16 +259,19 @@ struct VerifyState {
 // the process exits touches nothing freed.
 VerifyState& verifyState();
 
-// Appends one problem line under the reserve rule: once the text holds 9,800 characters, or
-// when the line would leave no room for the closing lines, the line is dropped and the
-// overflow line is appended in its place, once per run. A line about something that could not
-// be read or opened is listed with its reason on the line under it (line_reason.h). The
-// observer sees every line, without the reason.
+// The three ways a line (text without a line end) enters the report. Each adds the report's
+// line end, "\r\n", and marks the report changed; the observer sees the line as it is given.
+//
+// A problem line, under the reserve rule: once the text holds 9,800 characters, or when the
+// line would leave no room for the closing lines, the line is dropped and the overflow line is
+// appended in its place, once per run. A line about something that could not be read or opened
+// is listed with its reason on the line under it (line_reason.h). The observer sees every
+// line, without the reason.
 void AppendReport(const char* line, const LineFacts& facts);
-// Appends a closing (or note) line by plain concatenation; the reserve rule keeps room for it.
-// The reason of an UNABLE TO OPEN line follows it where it fits whole.
+// A closing (or note) line, by plain concatenation; the reserve rule keeps room for it. The
+// reason of an UNABLE TO OPEN line follows it where it fits whole.
 void AppendClosingLine(const char* line, const LineFacts& facts);
-// Replaces the report with the begin line of a run made from timestampText.
+// The begin line of a run, made from timestampText, in place of the whole report.
 void WriteBeginLine();
 
 // Copies the report into `out` (kReportCapacity bytes) when it changed since the last call,

@@ -49,13 +49,13 @@ TEST_P(ShownPathTest, ShowsEveryNameAsOneUnambiguousLine) {
         GTEST_SKIP() << "where the backslash is the separator, no name holds one";
     }
     char line[kLineCapacity];
-    std::string expected = std::string("MISSING FILE: ") + c.shown + "\r\n";
+    std::string expected = std::string("MISSING FILE: ") + c.shown;
 #ifdef _WIN32
     // Where '\\' is the separator it joins the name, and "/" is no root of its own.
     if (std::string(c.root) == "/") GTEST_SKIP() << "\"/\" is no root here";
     if (c.rel != nullptr) expected[std::strlen("MISSING FILE: ") + std::strlen(c.root)] = '\\';
 #endif
-    FormatPathLine(line, "MISSING FILE: %s\r\n", c.root, c.rel);
+    FormatPathLine(line, "MISSING FILE: %s", JoinedPath(c.root, c.rel).c_str());
     EXPECT_EQ(std::string(line), expected);
 }
 
@@ -77,8 +77,8 @@ TEST(FormatPathLine, TheLongestPathFitsWhole) {
     const std::string root(259, '\x01');
     const std::string entry(255, '\x02');
     char line[kLineCapacity];
-    FormatPathLine(line, "MISSING FILE: %s\r\n", root.c_str(), entry.c_str());
-    EXPECT_EQ(std::string(line).size(), 14 + 4 * 259 + 1 + 4 * 255 + 2);
+    FormatPathLine(line, "MISSING FILE: %s", JoinedPath(root.c_str(), entry.c_str()).c_str());
+    EXPECT_EQ(std::string(line).size(), 14 + 4 * 259 + 1 + 4 * 255);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "path_text.h"
 #include "report_lines.h"
@@ -42,14 +43,14 @@ TEST(ClosingLines, TheLimitLinesNameTheLargestCountAndFitTheReserve) {
         const char* line;
     } cases[] = {
         {RunOutcome::BaseTooManyFolders,
-         "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 2147483647 FOLDERS .....\r\n"},
+         "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 2147483647 FOLDERS ....."},
         {RunOutcome::VerifyTooManyFolders,
-         "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 2147483647 FOLDERS .....\r\n"},
+         "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 2147483647 FOLDERS ....."},
         {RunOutcome::BaseTooManyFiles,
-         "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 2147483647 FILES .....\r\n"},
+         "UNABLE TO VERIFY - Base Path HOLDS MORE THAN 2147483647 FILES ....."},
         {RunOutcome::VerifyTooManyFiles,
-         "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 2147483647 FILES .....\r\n"},
-        {RunOutcome::OutOfMemory, "UNABLE TO VERIFY - NOT ENOUGH MEMORY .....\r\n"},
+         "UNABLE TO VERIFY - Verify Path HOLDS MORE THAN 2147483647 FILES ....."},
+        {RunOutcome::OutOfMemory, "UNABLE TO VERIFY - NOT ENOUGH MEMORY ....."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClosingLine(c.outcome), c.line);
@@ -58,14 +59,15 @@ TEST(ClosingLines, TheLimitLinesNameTheLargestCountAndFitTheReserve) {
     EXPECT_EQ(ClosingLine(RunOutcome::VerifyTooManyFolders).size(), report::kLongestClosingLine);
 }
 
-constexpr char kLine[] = "MISSING FILE: /media/copy/Docs/2001/a.doc\r\n";
-constexpr int kLineLength = sizeof kLine - 1;
-constexpr int kOverflowLength = sizeof report::kOverflow - 1;
+// A line as the run hands it over, and as the report holds it.
+constexpr char kLine[] = "MISSING FILE: /media/copy/Docs/2001/a.doc";
+const std::string kReportedLine = std::string(kLine) + "\r\n";
+const std::string kOverflowLine = std::string(report::kOverflow) + "\r\n";
 
 TEST(AppendReport, At9799CharactersALineIsStillAppendedWhole) {
     FillReport(9799);
     AppendReport(kLine, {});
-    EXPECT_EQ(Report().size(), 9799u + kLineLength);
+    EXPECT_EQ(Report().size(), 9799u + kReportedLine.size());
     EXPECT_EQ(verifyState().reportOverflow.load(), 0);
 }
 
@@ -75,8 +77,8 @@ TEST(AppendReport, At9800CharactersTheOverflowLineReplacesTheListingOnce) {
     AppendReport(kLine, {});
     AppendReport(kLine, {});
     const std::string text = Report();
-    EXPECT_EQ(text.size(), 9800u + kOverflowLength);
-    EXPECT_EQ(text.substr(9800), report::kOverflow);
+    EXPECT_EQ(text.size(), 9800u + kOverflowLine.size());
+    EXPECT_EQ(text.substr(9800), kOverflowLine);
     EXPECT_EQ(verifyState().reportOverflow.load(), 1);
 }
 
@@ -85,44 +87,62 @@ TEST(AppendReport, TheResetAllowsTheOverflowLineAgainInTheNextRun) {
     AppendReport(kLine, {});
     FillReport(9800);
     AppendReport(kLine, {});
-    EXPECT_EQ(Report().substr(9800), report::kOverflow);
+    EXPECT_EQ(Report().substr(9800), kOverflowLine);
 }
 
 TEST(AppendReport, ALineThatWouldCrowdOutTheClosingLineIsTreatedAsOverflow) {
     // A problem line with a long path at 9,700 characters would leave no room for the
     // overflow and closing lines; it is dropped in favour of the overflow line.
     FillReport(9700);
-    const std::string longLine = "BAD FILE: " + std::string(400, 'p') + "\r\n";
+    const std::string longLine = "BAD FILE: " + std::string(400, 'p');
     AppendReport(longLine.c_str(), {});
     const std::string text = Report();
-    EXPECT_EQ(text.substr(9700), report::kOverflow);
+    EXPECT_EQ(text.substr(9700), kOverflowLine);
     const std::string closing = ClosingLine(RunOutcome::VerifyTooManyFolders);
     AppendClosingLine(closing.c_str(), {});
-    EXPECT_EQ(Report().substr(9700 + kOverflowLength), closing);
+    EXPECT_EQ(Report().substr(9700 + kOverflowLine.size()), closing + "\r\n");
 }
 
 TEST(AppendReport, TheReportNeverExceedsItsCapacityAndEndsWithTheClosingLine) {
     FillReport(0);
-    const std::string line = "EXTRA FILE: " + std::string(700, 'e') + "\r\n";
+    const std::string line = "EXTRA FILE: " + std::string(700, 'e');
     for (int i = 0; i < 40; ++i) AppendReport(line.c_str(), {});
     const std::string closing = ClosingLine(RunOutcome::VerifyTooManyFolders);
     AppendClosingLine(closing.c_str(), {});
     const std::string text = Report();
     EXPECT_LE(text.size(), static_cast<std::size_t>(kReportCapacity - 1));
-    EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
+    EXPECT_EQ(text.substr(text.size() - closing.size() - 2), closing + "\r\n");
 }
 
-TEST(TakeChangedReport, CopiesOnlyWhenChangedAndClearsTheFlag) {
+TEST(TakeChangedReport, CopiesOnlyWhatEachAppendMarkedChangedAndClearsTheFlag) {
     FillReport(0);
     VerifyState& s = verifyState();
     char text[kReportCapacity];
     s.reportChanged.store(0);
     EXPECT_FALSE(TakeChangedReport(text));
     AppendReport(kLine, {});
-    s.reportChanged.store(1);
     ASSERT_TRUE(TakeChangedReport(text));
-    EXPECT_STREQ(text, kLine);
+    EXPECT_EQ(std::string(text), kReportedLine);
     EXPECT_EQ(s.reportChanged.load(), 0);
+    EXPECT_FALSE(TakeChangedReport(text));
+    AppendClosingLine(kLine, {});
+    ASSERT_TRUE(TakeChangedReport(text));
+    EXPECT_EQ(std::string(text), kReportedLine + kReportedLine);
+}
+
+// The observer gets each line as the run hands it over; the report ends it in CR LF.
+std::vector<std::string> observed;
+void Observe(const char* line, const LineFacts& /*facts*/) { observed.push_back(line); }
+
+TEST(AppendReport, TheObserverSeesTheLineWithoutTheReportsLineEnd) {
+    FillReport(0);
+    observed.clear();
+    verifyState().lineObserver = Observe;
+    AppendReport(kLine, {});
+    AppendClosingLine(kLine, {});
+    verifyState().lineObserver = nullptr;
+    EXPECT_EQ(observed, (std::vector<std::string>{kLine, kLine}));
+    EXPECT_EQ(Report(), kReportedLine + kReportedLine);
 }
 
 TEST(WriteBeginLine, ReplacesTheWholeReport) {

@@ -100,7 +100,7 @@ done
 # Every fixed piece of every report line of the engine (a definition may span two lines);
 # the overflow line is the report box's alone, since the command line prints every problem.
 tr -d '\n' < "$report_lines" | tr ';' '\n' |
-    sed -n 's/.*inline constexpr char k[A-Za-z]*\[\] *= *"\(.*\)\\r\\n"$/\1/p' > "$tmp/lines"
+    sed -n 's/.*inline constexpr char k[A-Za-z]*\[\] *= *"\(.*\)"$/\1/p' > "$tmp/lines"
 [ "$(wc -l < "$tmp/lines")" -eq "$(grep -c 'constexpr char k' "$report_lines")" ] ||
     fail "could not read every report line of $report_lines: $(cat "$tmp/lines")"
 grep -v 'LISTING TURNED OFF' "$tmp/lines" | tr '%' '\n' | sed 's/^[sd]//; s/^ *//; s/ *$//' |
