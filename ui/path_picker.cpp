@@ -16,6 +16,14 @@
 
 namespace {
 
+// The child of `dialog` named `name`, or else its first child of type T: Qt's file dialog has
+// one name box and one button box, whatever a Qt calls them.
+template <typename T>
+T* NamedOrOnlyChild(const QFileDialog* dialog, const char* name) {
+    if (T* named = dialog->findChild<T*>(QString::fromUtf8(name))) return named;
+    return dialog->findChild<T*>();
+}
+
 // The folder to open first: the target's folder, or the folder of the file it names, or the
 // home folder when it names nothing that exists.
 QString StartFolderOf(const QString& currentPath) {
@@ -34,7 +42,7 @@ QString DescriptionOf(dialog::PathCheck check, const QByteArray& path) {
 }
 
 PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
-                                   const QString& currentPath)
+                                   const QString& currentPath, const FileDialogChildNames& names)
     : QFileDialog(parent, title) {
     // Must come before any lookup of the dialog's children, which the native dialog lacks.
     setOption(QFileDialog::DontUseNativeDialog);
@@ -42,13 +50,15 @@ PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
     setFileMode(QFileDialog::ExistingFile);
     setDirectory(StartFolderOf(currentPath));
 
-    for (const char* name : {"fileNameLabel", "fileNameEdit", "fileTypeLabel", "fileTypeCombo"}) {
-        findChild<QWidget*>(QString::fromUtf8(name))->hide();
+    for (const char* name : {names.nameLabel, names.typeLabel, names.typeList}) {
+        if (QWidget* child = findChild<QWidget*>(QString::fromUtf8(name))) child->hide();
     }
-    m_nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // Looked up before the folder field, the picker's own line edit, is added.
+    m_nameEdit = NamedOrOnlyChild<QLineEdit>(this, names.nameEdit);
+    if (m_nameEdit != nullptr) m_nameEdit->hide();
     m_model = findChild<QFileSystemModel*>();
     PutFolderFieldOnTop();
-    ReplaceOpenButton();
+    ReplaceOpenButton(names.buttonBox);
 
     // The folder opened first is shown at once; rootPathChanged, unlike directoryEntered,
     // follows every later change of folder. The hidden name box keeps the last chosen name
@@ -56,7 +66,7 @@ PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
     m_folderField->setText(QDir::toNativeSeparators(m_model->rootPath()));
     connect(m_model, &QFileSystemModel::rootPathChanged, this, [this](const QString& folder) {
         m_folderField->setText(QDir::toNativeSeparators(folder));
-        m_nameEdit->clear();
+        if (m_nameEdit != nullptr) m_nameEdit->clear();
     });
 }
 
@@ -83,13 +93,15 @@ void PathPickerDialog::PutFolderFieldOnTop() {
     grid->addWidget(m_folderField, 0, 0, 1, grid->columnCount());
 }
 
-void PathPickerDialog::ReplaceOpenButton() {
+void PathPickerDialog::ReplaceOpenButton(const char* buttonBoxName) {
     // The stock Open button is disabled while no file is chosen, and comes back when hidden;
     // a button of our own with the accept role reaches accept() in every case.
-    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* stock = buttons->button(QDialogButtonBox::Open);
-    buttons->removeButton(stock);
-    delete stock;
+    auto* buttons = NamedOrOnlyChild<QDialogButtonBox>(this, buttonBoxName);
+    if (buttons == nullptr) return;  // the stock button still picks a chosen file
+    if (QPushButton* stock = buttons->button(QDialogButtonBox::Open)) {
+        buttons->removeButton(stock);
+        delete stock;
+    }
     QPushButton* open = buttons->addButton(tr("&Open"), QDialogButtonBox::AcceptRole);
     open->setObjectName(QStringLiteral("openButton"));
     open->setDefault(true);

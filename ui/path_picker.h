@@ -9,12 +9,24 @@
 class QFileSystemModel;
 class QLineEdit;
 
+// The object names of the children of Qt's own file dialog that the picker hides or takes
+// over. They are Qt's private names: a Qt that names them otherwise leaves a label or the
+// type list visible, and the picker finds the name box and the buttons by their type.
+struct FileDialogChildNames {
+    const char* nameLabel = "fileNameLabel";
+    const char* nameEdit = "fileNameEdit";
+    const char* typeLabel = "fileTypeLabel";
+    const char* typeList = "fileTypeCombo";
+    const char* buttonBox = "buttonBox";
+};
+
 // A non-native file dialog without its file-name box and file-type list, with field 1042 on
 // top showing the open folder. Confirming with no file chosen picks the open folder; with a
 // file chosen, or on a double-click of a file, it picks the file.
 class PathPickerDialog : public QFileDialog {
   public:
-    PathPickerDialog(QWidget* parent, const QString& title, const QString& currentPath);
+    PathPickerDialog(QWidget* parent, const QString& title, const QString& currentPath,
+                     const FileDialogChildNames& names = {});
 
     // The picked path in native form; empty until a confirmation picked one.
     const QString& pickedPath() const { return m_pickedPath; }
@@ -23,7 +35,7 @@ class PathPickerDialog : public QFileDialog {
 
   private:
     void PutFolderFieldOnTop();
-    void ReplaceOpenButton();
+    void ReplaceOpenButton(const char* buttonBoxName);
 
     QFileSystemModel* m_model = nullptr;
     QLineEdit* m_nameEdit = nullptr;

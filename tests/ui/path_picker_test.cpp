@@ -234,6 +234,32 @@ class PathPickerTest : public QObject {
                  QString::fromStdString(tree_->root()));
     }
 
+    // A Qt whose file dialog names its children otherwise: no lookup by name finds anything,
+    // and the picker still picks, with no name kept across a change of folder.
+    void picksWhenQtRenamesItsChildren_data() {
+        QTest::addColumn<QString>("chosen");  // chosen in the last folder opened, or none
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("the open folder") << ""
+                                         << "data/inner";
+        QTest::newRow("a file") << "a.bin"
+                                << "data/a.bin";
+    }
+    void picksWhenQtRenamesItsChildren() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, picked);
+        FileDialogChildNames renamed;
+        renamed.nameLabel = renamed.nameEdit = renamed.typeLabel = renamed.typeList =
+            renamed.buttonBox = "renamedByQt";
+        PathPickerDialog picker(dialog_.get(), QStringLiteral("Select Base Path"),
+                                FixturePath("data"), renamed);
+        picker.show();
+        picker.selectFile(QStringLiteral("a.bin"));
+        if (chosen.isEmpty()) picker.setDirectory(FixturePath("data/inner"));
+        QCOMPARE(Folder1042(&picker), FixturePath(chosen.isEmpty() ? "data/inner" : "data"));
+        ClickOpen(&picker);
+        QCOMPARE(picker.pickedPath(), FixturePath(picked.toUtf8().constData()));
+    }
+
     void trimmingTheTrailingSeparator_data() {
         QTest::addColumn<QByteArray>("picked");
         QTest::addColumn<QByteArray>("trimmed");
