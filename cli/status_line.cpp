@@ -48,7 +48,6 @@ void RefreshStatusLine(StatusDisplay& display, std::int64_t now) {
     const ProgressStep step = TakeProgressStep(now, &elapsed);
     if (step.barChanged) display.barPosition = step.barPosition;
     if (step.etaChanged) display.remainingSeconds = step.remainingSeconds;
-    verifyState().elapsedShown.store(1);
 
     char bar[kBarCells + 1];
     FillBar(bar, kBarCells, display.barPosition);

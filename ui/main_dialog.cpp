@@ -214,6 +214,7 @@ bool CMainDlg::OnInitDialog() {
     auto* about = ControlByNumber<QPushButton>(this, 1025);
     about->setIcon(QuestionIcon());
     about->setIconSize(QSize(16, 16));
+    DoDataExchange(false);
 
     dialog::InitDialog(*this);
     const std::vector<std::string> refusals = dialog::OfferStartPaths(*this, m_startPaths);
@@ -269,8 +270,17 @@ void CMainDlg::OnStop() { dialog::OnStop(); }
 
 void CMainDlg::OnProgressTimer() { dialog::OnProgressTimer(*this); }
 
+void CMainDlg::DoDataExchange(bool save) {
+    auto* box = ControlByNumber<QCheckBox>(this, 1020);
+    if (save) {
+        m_quickCheckValue = box->isChecked() ? 1 : 0;
+    } else {
+        box->setChecked(m_quickCheckValue != 0);
+    }
+}
+
 void CMainDlg::OnQuickCheck() {
-    m_quickCheckValue = ControlByNumber<QCheckBox>(this, 1020)->isChecked() ? 1 : 0;
+    DoDataExchange(true);
     dialog::OnQuickCheck(*this, m_quickCheckValue != 0);
 }
 
@@ -385,7 +395,6 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
 
 void CMainDlg::OnOK() {
     OnClose();
-    m_quickCheckValue = ControlByNumber<QCheckBox>(this, 1020)->isChecked() ? 1 : 0;
     accept();
 }
 

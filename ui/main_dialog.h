@@ -23,7 +23,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
   public:
     CMainDlg();
 
-    int m_quickCheckValue = 0;  // box 1020, taken from the box by OnQuickCheck and OnOK
+    int m_quickCheckValue = 0;  // the state of box 1020, exchanged by DoDataExchange
 
     // Handlers, in the order of the connections made by the constructor.
     void OnSysCommand(unsigned commandId, long long parameter);
@@ -47,6 +47,9 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
 
     // Start-up: runs once, just before the dialog is first shown.
     bool OnInitDialog();
+    // Exchanges box 1020 with m_quickCheckValue: into the member when saving, into the box
+    // otherwise (at start-up, which shows the box as the member holds it).
+    void DoDataExchange(bool save);
 
     // Sets the text of control `number` (a field or the report box) from the record's text.
     void SetControlText(int number, const char* text) override;
