@@ -44,18 +44,39 @@ namespace {
 // can hold one.
 constexpr bool kEscapeBackslash = kPathSeparator != '\\';
 
-// Appends text to out at *at with control bytes and the backslash escaped; stops before
-// overrunning `capacity`.
+// The Unicode line breaks and controls beyond ASCII, as their UTF-8 bytes: the C1 controls
+// U+0080-U+009F (U+0085 is NEXT LINE, U+009B starts a terminal command) and the line and
+// paragraph separators U+2028 and U+2029. A report box or terminal breaks a line at them.
+// The code point, or 0 when `text` does not start with one of them.
+unsigned LineBreakingCodePoint(const unsigned char* text) {
+    if (text[0] == 0xC2 && text[1] >= 0x80 && text[1] <= 0x9F) return text[1];
+    if (text[0] == 0xE2 && text[1] == 0x80 && (text[2] == 0xA8 || text[2] == 0xA9)) {
+        return 0x2000u + text[2] - 0x80u;
+    }
+    return 0;
+}
+
+// Appends text to out at *at with control bytes, the Unicode line breaks and the backslash
+// escaped (\xHH for a byte, \uHHHH for a code point); stops before overrunning `capacity`.
 void AppendShown(char* out, std::size_t capacity, std::size_t* at, const char* text) {
-    for (; *text != '\0'; ++text) {
+    while (*text != '\0') {
         const unsigned char c = static_cast<unsigned char>(*text);
-        if (c < 0x20 || c == 0x7F || (kEscapeBackslash && c == '\\')) {
+        if (const unsigned point =
+                LineBreakingCodePoint(reinterpret_cast<const unsigned char*>(text));
+            point != 0) {
+            if (*at + 6 >= capacity) return;
+            std::snprintf(out + *at, 7, "\\u%04x", point);
+            *at += 6;
+            text += point < 0x100 ? 2 : 3;
+        } else if (c < 0x20 || c == 0x7F || (kEscapeBackslash && c == '\\')) {
             if (*at + 4 >= capacity) return;
             std::snprintf(out + *at, 5, "\\x%02x", c);
             *at += 4;
+            ++text;
         } else {
             if (*at + 1 >= capacity) return;
             out[(*at)++] = static_cast<char>(c);
+            ++text;
         }
     }
 }

@@ -22,7 +22,8 @@ std::size_t JoinedLength(const char* root, std::size_t relLength);
 std::string JoinedPath(const char* root, const char* rel);
 
 // Formats a report line whose one %s is `path`. Control bytes (0x00-0x1F, 0x7F) of the path
-// are shown as \xHH, so a name holding a line feed or a terminal escape can neither forge a
-// line nor drive a terminal; a backslash that is not the separator is shown as \x5c, so that
-// every line maps back to exactly one name. out holds kLineCapacity.
+// are shown as \xHH, and the Unicode line breaks and controls (U+0080-U+009F, U+2028, U+2029)
+// as \uHHHH, so a name holding a line feed, a line separator or a terminal escape can neither
+// forge a line nor drive a terminal; a backslash that is not the separator is shown as \x5c,
+// so that every line maps back to exactly one name. out holds kLineCapacity.
 void FormatPathLine(char* out, const char* format, const char* path);
