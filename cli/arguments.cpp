@@ -12,13 +12,14 @@ using platform::kPathSeparator;
 namespace {
 
 constexpr char kSynopsis[] =
-    "qorin-verify [--quick] [--from-device] [--keep-going] [--threads N] [--json] [--] BASE "
-    "VERIFY";
+    "qorin-verify [--quick] [--from-device] [--keep-going] [--no-follow] [--case-sensitive] "
+    "[--threads N] [--json] [--] BASE VERIFY";
 constexpr char kSnapshotSynopsis[] =
-    "qorin-verify --snapshot LIST [--from-device] [--keep-going] [--threads N] [--] PATH";
+    "qorin-verify --snapshot LIST [--from-device] [--keep-going] [--no-follow] [--threads N] "
+    "[--] PATH";
 constexpr char kAgainstSynopsis[] =
-    "qorin-verify --against LIST [--from-device] [--keep-going] [--threads N] [--json] [--] "
-    "PATH";
+    "qorin-verify --against LIST [--from-device] [--keep-going] [--no-follow] "
+    "[--case-sensitive] [--threads N] [--json] [--] PATH";
 
 // The most --threads takes: more than a run can use are refused rather than quietly cut.
 constexpr int kMostThreads = kMaxRunThreads;
@@ -149,6 +150,10 @@ CommandLine ParseArguments(int argc, char** argv) {
             line.fromDevice = true;
         } else if (std::strcmp(arg, "--keep-going") == 0) {
             line.keepGoing = true;
+        } else if (std::strcmp(arg, "--no-follow") == 0) {
+            line.noFollow = true;
+        } else if (std::strcmp(arg, "--case-sensitive") == 0) {
+            line.caseSensitive = true;
         } else if (std::strcmp(arg, "--threads") == 0) {
             if (i + 1 == argc) return Refused("qorin-verify: '%s' needs a number (usage: %s)", arg);
             line.threads = ThreadCountOf(argv[++i]);
@@ -207,6 +212,10 @@ void PrintHelp(std::FILE* out) {
         "  --quick          compare only the first 10,000 bytes of each file\n"
         "  --from-device    read the VERIFY files (or PATH) from the medium, not the cache\n"
         "  --keep-going     report a folder that cannot be listed and go on without it\n"
+        "  --no-follow      compare links as links, by the text they hold, never following\n"
+        "                   them (as diff -r --no-dereference and rsync -l do)\n"
+        "  --case-sensitive pair names only as they are spelled: a name in another case\n"
+        "                   is missing and extra, not noted\n"
         "  --threads N      read and compare on N threads (1 to %d; 1: all on one thread);\n"
         "                   by default one per processor, and one reader per spinning disk\n"
         "  --json           write the report as JSON Lines: one object per line\n"

@@ -34,6 +34,12 @@ const char* TypeOf(LineKind kind) {
             return "cannot_list_folder";
         case LineKind::PathTooLong:
             return "path_too_long";
+        case LineKind::LinkLoopDiffers:
+            return "link_loop_differs";
+        case LineKind::CaseDiffers:
+            return "case_differs";
+        case LineKind::SameFile:
+            return "same_file";
         case LineKind::Note:
             return "note";
         case LineKind::Closing:
@@ -166,6 +172,7 @@ void PrintJsonSummary(double elapsedSeconds) {
             object[key] = counter.value;
         }
     }
+    object["same_files"] = s.sameFiles.load();
     object["bytes_compared"] = static_cast<std::uint64_t>(s.bytesCompared.load());
     object["elapsed_seconds"] = std::round(elapsedSeconds * 1000.0) / 1000.0;
     object["mode"] = s.quickCheck.load() != 0 ? "quick" : "full";

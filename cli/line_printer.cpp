@@ -88,6 +88,7 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
 }
 
 void PrintReportLine(const char* line, const LineFacts& facts) {
+    if (facts.kind == LineKind::SameFile) return;  // counted in a note instead
     char out[kLineCapacity + 1];
     std::size_t length = std::strlen(line);
     if (length > kLineCapacity - 1) length = kLineCapacity - 1;

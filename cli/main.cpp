@@ -78,6 +78,8 @@ double StartAndWatch(const CommandLine& line) {
     VerifyState& s = verifyState();
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
     s.keepGoing.store(line.keepGoing ? 1 : 0);
+    s.followLinks.store(line.noFollow ? 0 : 1);
+    s.caseSensitive.store(line.caseSensitive ? 1 : 0);
     s.runThreads.store(line.threads);
     s.lineObserver = line.json ? PrintJsonLine : PrintReportLine;
     InstallStopSignals();

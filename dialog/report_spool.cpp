@@ -11,6 +11,7 @@
 #include "file_system.h"
 #include "line_reason.h"
 #include "run_summary.h"
+#include "verify_state.h"
 
 using platform::kLineEnd;
 
@@ -165,6 +166,7 @@ ReportSpool& reportSpool() {
 }
 
 void SpoolLine(const char* line, const LineFacts& facts) {
+    if (facts.kind == LineKind::SameFile) return;  // counted in a note
     char reason[kReasonLineCapacity];
     reportSpool().Append(line, FormatReasonLine(facts, reason) ? reason : nullptr);
 }

@@ -13,16 +13,16 @@ using platform::WakeAllWaiters;
 
 namespace {
 
-// A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x error.
+// A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x sameFile + 16 x error.
 constexpr int kPending = 0;
 static_assert(static_cast<int>(Verdict::VerifyUnreadable) < 7);
 
 int Packed(const CompareResult& result) {
-    return 1 + static_cast<int>(result.verdict) + 8 * result.error;
+    return 1 + static_cast<int>(result.verdict) + (result.sameFile ? 8 : 0) + 16 * result.error;
 }
 
 CompareResult Unpacked(int value) {
-    return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 8};
+    return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 16, ((value - 1) & 8) != 0};
 }
 
 int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }

@@ -13,10 +13,12 @@
 #include "verify_state.h"
 
 using platform::BlockDeviceSize;
+using platform::DeviceNumberOf;
 using platform::FileKind;
 using platform::FolderEntry;
 using platform::FolderSearch;
 using platform::InputFile;
+using platform::IsLink;
 using platform::kDeviceAlignment;
 using platform::QueryFileKind;
 using platform::ReadBuffer;
@@ -223,10 +225,23 @@ CompareResult SplitCompare(InputFile& base, InputFile& verify, int helpers, bool
 
 CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFile, int helpers,
                                      SpinningReader* spinning) {
+    // Links not followed are equal when both are links holding the same target text, as
+    // diff --no-dereference and rsync -l see them; a link is never equal to what it leads to.
+    if (verifyState().followLinks.load() == 0) {
+        const bool baseLink = IsLink(baseFile);
+        if (const bool verifyLink = IsLink(verifyFile); baseLink || verifyLink) {
+            return baseLink && verifyLink && SameLinkTarget(baseFile, verifyFile) ? kEqual
+                                                                                  : kDiffers;
+        }
+    }
     const FileKind baseKind = QueryFileKind(baseFile);
     const FileKind verifyKind = QueryFileKind(verifyFile);
     if (IsSpecial(baseKind) || IsSpecial(verifyKind)) {
-        return baseKind == verifyKind ? kEqual : kDiffers;
+        if (baseKind != verifyKind) return kDiffers;
+        const bool device =
+            baseKind == FileKind::CharacterDevice || baseKind == FileKind::BlockDevice;
+        return !device || DeviceNumberOf(baseFile) == DeviceNumberOf(verifyFile) ? kEqual
+                                                                                 : kDiffers;
     }
     // A link that leads nowhere, copied faithfully (cp -a keeps links), holds the same target
     // text on both sides. Against anything else it is a bad file that cannot be opened, and
@@ -247,8 +262,16 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
     if (!verify.Open(verifyFile, fromDevice ? ReadSource::Device : ReadSource::Cache)) {
         return {Verdict::VerifyUnreadable, verify.Error()};
     }
+    // One file on both sides holds the same bytes; reading it twice would prove nothing.
+    if (base.IsSameFileAs(verify)) return {Verdict::Equal, 0, true};
     if (verify.ReadThroughCache()) s.cachedReads.fetch_add(1);
 
+    // A disk written with an image is rarely the image's size: what follows the image on it
+    // is not part of the copy, and is not compared.
+    if (verify.IsBlockDevice() && verify.Size() > base.Size()) {
+        s.verifyBytesBeyond.store(verify.Size() - base.Size());
+        verify.EndAt(base.Size());
+    }
     // Files of different sizes cannot hold the same bytes; neither needs to be read.
     if (base.Size() != verify.Size()) return {Verdict::SizeDiffers, 0};
     if (s.quickCheck.load() != 0) {

@@ -26,14 +26,19 @@ enum class Verdict : int { Equal, Differs, SizeDiffers, BaseUnreadable, VerifyUn
 struct CompareResult {
     Verdict verdict;
     int error;  // for the two Unreadable verdicts: the errno value of the failed open or read
+    // The two paths are one file (a link or hard link into the other tree, or one path given
+    // twice): equal, and proving nothing about the copy.
+    bool sameFile = false;
 };
 
 // Equal when the two files hold the same bytes (in quick mode: the same size and the same first
 // 10,000 bytes), or when a stop request ended a full comparison early. Adds the bytes read from
 // baseFile to bytesCompared.
-// Special files (FIFOs, sockets, devices) are never opened: two of the same kind are equal,
-// any other pair involving one is not. Two links that lead nowhere are equal when they hold
-// the same target text. With readFromDevice set, the Verify file is read from
+// Special files (FIFOs, sockets, devices) are never opened: two FIFOs or two sockets are equal,
+// two device nodes when they are of one kind and stand for the same device number, any other
+// pair involving one is not. Two links that lead nowhere are equal when they hold
+// the same target text; with followLinks cleared, so are any two links, and a link is never
+// equal to anything else. With readFromDevice set, the Verify file is read from
 // the medium, and a Verify file that had to be read through the cache counts in cachedReads.
 // `helpers` is how many extra threads a large pair may use to compare ranges of it at once;
 // with `spinning` (and its blocks), a full comparison reads through it instead, in large
@@ -46,7 +51,8 @@ bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0,
 
 // CompareFiles without the rules for special files and links: both paths are opened and their
 // bytes compared, a block device read as a file of its size, so that a disk given as a path
-// verifies against a disk or an image file.
+// verifies against a disk or an image file. A Verify disk larger than the Base file or disk is
+// compared to the Base length, and what it holds beyond goes into verifyBytesBeyond.
 CompareResult CompareContents(const char* baseFile, const char* verifyFile, int helpers = 0,
                               SpinningReader* spinning = nullptr);
 

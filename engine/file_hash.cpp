@@ -12,8 +12,11 @@
 
 using platform::FileKind;
 using platform::InputFile;
+using platform::IsLink;
 using platform::kDeviceAlignment;
+using platform::kMaxPathBytes;
 using platform::QueryFileKind;
+using platform::ReadLinkText;
 using platform::ReadSource;
 using platform::Sha256;
 
@@ -51,10 +54,30 @@ HashResult HashBlocks(InputFile& file, Sha256& context, Buffer& buffer, Sha256Di
     return HashResult::Hashed;
 }
 
+// The SHA-256 of the target text a link holds, for runs that never follow links.
+HashResult HashLinkText(const char* path, Sha256Digest& digest, int& error) {
+    char text[kMaxPathBytes + 1];
+    const long length = ReadLinkText(path, text, sizeof text);
+    Sha256 context;
+    if (length < 0) {
+        error = errno != 0 ? errno : EINVAL;
+        return HashResult::Unreadable;
+    }
+    if (!context.Ready() || !context.Update(text, static_cast<std::size_t>(length)) ||
+        !context.Finish(digest.bytes)) {
+        error = ENOMEM;
+        return HashResult::Unreadable;
+    }
+    return HashResult::Hashed;
+}
+
 }  // namespace
 
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error) {
     error = 0;
+    if (verifyState().followLinks.load() == 0 && IsLink(path)) {
+        return HashLinkText(path, digest, error);
+    }
     // A link that leads nowhere is opened like a missing file, for the system's own reason.
     const FileKind kind = QueryFileKind(path);
     if (kind != FileKind::Regular && kind != FileKind::Missing && kind != FileKind::DanglingLink) {

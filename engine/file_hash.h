@@ -13,7 +13,8 @@ inline constexpr int kNotRegularFile = -1;
 // Reads the file at `path` from `source` block by block and hashes its bytes into `digest`,
 // adding the bytes read to bytesCompared. Unreadable, with the errno (or kNotRegularFile) in
 // `error`, when it cannot be opened or a read fails; Stopped when a stop request ended the
-// reading between two blocks, leaving `digest` unset.
+// reading between two blocks, leaving `digest` unset. With followLinks cleared, a link is
+// never followed: its digest is that of the target text it holds.
 HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
                     int& error);
 

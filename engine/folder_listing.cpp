@@ -20,6 +20,7 @@ using platform::FolderId;
 using platform::FolderSearch;
 using platform::kMaxPathBytes;
 using platform::kPathSeparator;
+using platform::LinkRule;
 
 namespace {
 
@@ -63,7 +64,8 @@ int StoreEntry(PathList& list, const char* root, const char* rel, const char* na
 bool SameFolder(const FolderId& a, const FolderId& b) { return a == b && !(a == FolderId{0, 0}); }
 
 // Notes the identity of folder `walk` of `tree` and tells whether one of its ancestors, up to
-// the root, has the same. False (nothing noted) when memory ran out.
+// the root, has the same; if so, how many folders up that ancestor is goes into
+// tree.lastLoopLevels. False (nothing noted) when memory ran out.
 bool NoteIdentity(TreeFolders& tree, int walk, const FolderSearch& search, bool* loop) {
     FolderId id{0, 0};
     if (!search.FolderIdentity(&id)) id = FolderId{0, 0};
@@ -71,10 +73,12 @@ bool NoteIdentity(TreeFolders& tree, int walk, const FolderSearch& search, bool*
     if (tree.id.size() <= slot && !tree.id.Resize(slot + 1)) return false;
     tree.id[slot] = id;
     *loop = false;
-    for (int p = walk; p >= 0 && !*loop;) {
+    int levels = 0;
+    for (int p = walk; p >= 0 && !*loop; ++levels) {
         p = tree.parent[static_cast<std::size_t>(p)];
         *loop = SameFolder(id, tree.id[static_cast<std::size_t>(p + 1)]);
     }
+    tree.lastLoopLevels = levels;
     return true;
 }
 
@@ -134,7 +138,9 @@ int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFo
     char pattern[kPathCapacity + 2];
     BuildPattern(pattern, sizeof pattern, root, rel);
     FolderEntry entry;
-    FolderSearch search(pattern, &entry, EntryDetail::KindOnly);
+    FolderSearch search(
+        pattern, &entry, EntryDetail::KindOnly,
+        verifyState().followLinks.load() != 0 ? LinkRule::Follow : LinkRule::AsEntry);
     if (!search.IsOpen()) return -1;
     if (tree != nullptr) {
         bool loop = false;

@@ -87,29 +87,35 @@ void ReportUnlisted(const Side& side) {
     }
 }
 
-// True when `entry` lies below (not at) a folder that either tree could not list: its
-// counterpart's contents are not compared, so nothing there is missing or extra.
-bool BelowUnlisted(const char* entry) {
-    const VerifyState& s = verifyState();
-    for (const UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
-        for (int i = 0; i < unlisted->entries.Count(); ++i) {
-            const char* folder = unlisted->entries[i];
-            const std::size_t length = std::strlen(folder);
-            if (length == 0 || std::strlen(entry) <= length || entry[length] != kPathSeparator) {
-                continue;
-            }
-            char head[kPathCapacity];  // a relative entry is shorter than its full path
-            std::memcpy(head, entry, length);
-            head[length] = '\0';
-            if (NamesMatch(head, folder)) return true;
+// True when `entry` lies below (not at) one of the folders of `folders`.
+bool BelowOneOf(const PathList& folders, const char* entry) {
+    for (int i = 0; i < folders.Count(); ++i) {
+        const char* folder = folders[i];
+        const std::size_t length = std::strlen(folder);
+        if (length == 0 || std::strlen(entry) <= length || entry[length] != kPathSeparator) {
+            continue;
         }
+        char head[kPathCapacity];  // a relative entry is shorter than its full path
+        std::memcpy(head, entry, length);
+        head[length] = '\0';
+        if (NamesMatch(head, folder)) return true;
     }
     return false;
 }
 
-bool AnyUnlisted() {
+// True when `entry` lies below (not at) a folder that either tree could not list, or a folder
+// set against a loop that is not its own: its counterpart's contents are not compared, so
+// nothing there is missing or extra.
+bool BelowUncompared(const char* entry) {
     const VerifyState& s = verifyState();
-    return s.baseUnlisted.entries.Count() > 0 || s.verifyUnlisted.entries.Count() > 0;
+    return BelowOneOf(s.baseUnlisted.entries, entry) ||
+           BelowOneOf(s.verifyUnlisted.entries, entry) || BelowOneOf(s.loopMismatches, entry);
+}
+
+bool AnyUncompared() {
+    const VerifyState& s = verifyState();
+    return s.baseUnlisted.entries.Count() > 0 || s.verifyUnlisted.entries.Count() > 0 ||
+           s.loopMismatches.Count() > 0;
 }
 
 // The outcome of collecting one tree, with the line naming a path that did not fit. It is
@@ -145,6 +151,7 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
     folders.parent.Clear();
     folders.id.Clear();
     folders.loops.Clear();
+    folders.loopLevels.Clear();
     files.list->Clear();
     files.slotFiles.Clear();
     files.slotWork.Clear();
@@ -153,7 +160,9 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
         const char* rel = walk < 0 ? nullptr : folders.entries[walk];
         const int listed = ListFolder(side.root, rel, scratch, &folders, walk, &files);
         if (listed == kListLoop) {
-            if (!folders.loops.Append(walk)) return RunOutcome::OutOfMemory;
+            if (!folders.loops.Append(walk) || !folders.loopLevels.Append(folders.lastLoopLevels)) {
+                return RunOutcome::OutOfMemory;
+            }
             continue;
         }
         if (listed == -1) {
@@ -251,6 +260,59 @@ bool FlagFoldersHoldingFiles(int verifyCount) {
     return true;
 }
 
+// True when the last names of two paired entries are spelled differently (in case alone,
+// since they paired): a folder renamed in case is noted once, not for every entry below it.
+bool LastNamesDiffer(const char* base, const char* verify) {
+    const char* baseName = std::strrchr(base, kPathSeparator);
+    const char* verifyName = std::strrchr(verify, kPathSeparator);
+    return std::strcmp(baseName != nullptr ? baseName + 1 : base,
+                       verifyName != nullptr ? verifyName + 1 : verify) != 0;
+}
+
+// The note on a pair whose names differ in case, naming the Verify entry: not a problem.
+void NoteCaseDiffers(const char* base, const char* verify) {
+    if (LastNamesDiffer(base, verify)) {
+        ReportPath(report::kCaseDiffers, LineKind::CaseDiffers, verifyState().verifyPath, verify);
+    }
+}
+
+// How many folders up each folder of a tree leads, by folder: 0 for a folder that is not a loop.
+bool LoopLevelsByFolder(const TreeFolders& folders, int count, GrowingArray<int>& levels) {
+    if (!levels.Fill(static_cast<std::size_t>(count), 0)) return false;
+    for (std::size_t i = 0; i < folders.loops.size(); ++i) {
+        levels[static_cast<std::size_t>(folders.loops[i])] = folders.loopLevels[i];
+    }
+    return true;
+}
+
+// A loop is not read, and is equal only to the same loop: one that leads as many folders up,
+// to the folder at the same place in its own tree. Set against anything else (a real folder,
+// whose contents a loop would hold if followed, or a loop to another place) the pair is bad,
+// and nothing below it is compared. False when memory ran out.
+bool PairLoops(int baseCount) {
+    VerifyState& s = verifyState();
+    if (s.baseFolders.loops.size() == 0 && s.verifyFolders.loops.size() == 0) return true;
+    GrowingArray<int> baseLevels;
+    GrowingArray<int> verifyLevels;
+    if (!LoopLevelsByFolder(s.baseFolders, baseCount, baseLevels) ||
+        !LoopLevelsByFolder(s.verifyFolders, s.verifyFolderCount.load(), verifyLevels)) {
+        return false;
+    }
+    for (int b = 0; b < baseCount; ++b) {
+        const int v = s.folderPartner[static_cast<std::size_t>(b)];
+        if (v < 0 ||
+            baseLevels[static_cast<std::size_t>(b)] == verifyLevels[static_cast<std::size_t>(v)]) {
+            continue;
+        }
+        const char* entry = s.baseFolders.entries[b];
+        if (!s.loopMismatches.Append(entry, std::strlen(entry))) return false;
+        s.badFiles.fetch_add(1);
+        ReportPath(report::kLinkLoopDiffers, LineKind::LinkLoopDiffers, s.verifyPath,
+                   s.verifyFolders.entries[v]);
+    }
+    return true;
+}
+
 // Phase 3: every Base folder paired with at most one Verify folder.
 RunOutcome MatchFolders(bool baseListed) {
     VerifyState& s = verifyState();
@@ -263,11 +325,15 @@ RunOutcome MatchFolders(bool baseListed) {
         !s.matchIndex.Build(verifyFolders)) {
         return RunOutcome::OutOfMemory;
     }
-    s.matchIndex.Pair(baseFolders, s.folderPartner.data(), s.folderMatched.data());
-    const bool anyUnlisted = AnyUnlisted();
+    s.matchIndex.Pair(baseFolders, s.folderPartner.data(), s.folderMatched.data(),
+                      s.caseSensitive.load() != 0);
+    if (!PairLoops(baseCount)) return RunOutcome::OutOfMemory;
+    const bool anyUncompared = AnyUncompared();
     for (int b = 0; b < baseCount; ++b) {
-        if (s.folderPartner[static_cast<std::size_t>(b)] < 0 &&
-            !(anyUnlisted && BelowUnlisted(baseFolders[b]))) {
+        const int v = s.folderPartner[static_cast<std::size_t>(b)];
+        if (v >= 0) {
+            NoteCaseDiffers(baseFolders[b], verifyFolders[v]);
+        } else if (!(anyUncompared && BelowUncompared(baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
             ReportPath(report::kMissingFolder, LineKind::MissingFolder, s.verifyPath,
                        baseFolders[b]);
@@ -281,7 +347,7 @@ RunOutcome MatchFolders(bool baseListed) {
             (baseListed && s.folderHoldsFiles[static_cast<std::size_t>(v)] == 0)) {
             continue;
         }
-        if (anyUnlisted && BelowUnlisted(verifyFolders[v])) continue;
+        if (anyUncompared && BelowUncompared(verifyFolders[v])) continue;
         s.extraFolders.fetch_add(1);
         ReportPath(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath, verifyFolders[v]);
     }
@@ -327,14 +393,15 @@ int PlanPairs() {
     }
     // The partner of Base file b lands in verifyEntry[b]; the pairs are then packed in Base
     // order in place, which never writes past the partner still to be read (pairs <= b).
-    s.matchIndex.Pair(s.baseFiles, plan.verifyEntry.data(), plan.consumed.data());
+    s.matchIndex.Pair(s.baseFiles, plan.verifyEntry.data(), plan.consumed.data(),
+                      s.caseSensitive.load() != 0);
     int pairs = 0;
-    const bool anyUnlisted = AnyUnlisted();
+    const bool anyUncompared = AnyUncompared();
     for (std::size_t b = 0; b < bases; ++b) {
         plan.first[b] = pairs;
         // What lies below a folder that could not be listed is not compared.
         if (const int v = plan.verifyEntry[b];
-            v >= 0 && !(anyUnlisted && BelowUnlisted(s.baseFiles[static_cast<int>(b)]))) {
+            v >= 0 && !(anyUncompared && BelowUncompared(s.baseFiles[static_cast<int>(b)]))) {
             plan.baseEntry[static_cast<std::size_t>(pairs)] = static_cast<int>(b);
             plan.verifyEntry[static_cast<std::size_t>(pairs++)] = v;
         }
@@ -350,7 +417,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
     VerifyState& s = verifyState();
     const ComparePlan& plan = s.plan;
     const int baseCount = s.baseFileCount.load();
-    const bool anyUnlisted = AnyUnlisted();
+    const bool anyUncompared = AnyUncompared();
     for (int b = 0; b < baseCount; ++b) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);  // the turn of this file has begun
@@ -359,19 +426,23 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
             const CompareResult result = pool != nullptr       ? pool->Result(k)
                                          : spinning != nullptr ? ComparePair(k, 0, spinning)
                                                                : work(k, 0);
-            if (result.verdict != Verdict::Equal) {
-                // The line names the Verify file that was compared, in its own spelling.
+            const char* verifyEntry = s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]];
+            NoteCaseDiffers(s.baseFiles[b], verifyEntry);
+            if (result.sameFile || result.verdict != Verdict::Equal) {
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];
                 PairPaths(k, baseFile, verifyFile);
-                ReportBadFile(result, s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]],
-                              baseFile, verifyFile);
+                if (result.sameFile) NoteSameFile(verifyEntry, verifyFile);
+                // The line names the Verify file that was compared, in its own spelling.
+                if (result.verdict != Verdict::Equal) {
+                    ReportBadFile(result, verifyEntry, baseFile, verifyFile);
+                }
             }
             // A comparison that a stop request cut short never counts towards a completed run.
             if (StopRequested()) return false;
         }
         if (plan.first[at] == plan.first[at + 1] &&
-            !(anyUnlisted && BelowUnlisted(s.baseFiles[b]))) {
+            !(anyUncompared && BelowUncompared(s.baseFiles[b]))) {
             s.missingFiles.fetch_add(1);
             ReportPath(report::kMissingFile, LineKind::MissingFile, s.verifyPath, s.baseFiles[b]);
         }
@@ -424,6 +495,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
         unlisted->entries.Clear();
         unlisted->error.Clear();
     }
+    s.loopMismatches.Clear();
     const RunOutcome collected = CollectTrees(base, verify, plan, baseListed);
     // The folders that could not be listed are named before the run goes on or ends; those of
     // the Verify tree only when its collection was not cut short by the Base tree's end.
@@ -434,6 +506,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.matchingFolders.store(1);
     s.scanningFolders.store(0);
     s.missingFolders.store(0);
+    s.badFiles.store(0);  // a folder set against a loop that is not its own counts as bad
     if (RunOutcome r = MatchFolders(baseListed); r != kContinue) return r;
 
     s.matchingFolders.store(0);
@@ -454,16 +527,15 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.listingFiles.store(0);
     StartComparing();
     s.missingFiles.store(0);
-    s.badFiles.store(0);
     s.unreadableFiles.store(0);
     if (RunOutcome r = CompareAllFiles(plan, work, baseListed); r != kContinue) return r;
 
     s.extraFiles.store(0);
     const int verifyCount = s.verifyFileCount.load();
-    const bool anyUnlisted = AnyUnlisted();
+    const bool anyUncompared = AnyUncompared();
     for (int v = 0; v < verifyCount; ++v) {
         if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
-        if (anyUnlisted && BelowUnlisted(s.verifyFiles[v])) continue;
+        if (anyUncompared && BelowUncompared(s.verifyFiles[v])) continue;
         s.extraFiles.fetch_add(1);
         ReportPath(report::kExtraFile, LineKind::ExtraFile, s.verifyPath, s.verifyFiles[v]);
     }

@@ -50,7 +50,8 @@ void NameIndex::Release(std::size_t keepBytes) {
     next_.Release(keepBytes);
 }
 
-void NameIndex::Pair(const PathList& names, int* partner, unsigned char* taken) const {
+void NameIndex::Pair(const PathList& names, int* partner, unsigned char* taken,
+                     bool exactOnly) const {
     const int count = names.Count();
     for (int n = 0; n < count; ++n) {
         const char* name = names[n];
@@ -62,7 +63,7 @@ void NameIndex::Pair(const PathList& names, int* partner, unsigned char* taken) 
             return false;
         });
     }
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < count && !exactOnly; ++n) {
         if (partner[n] >= 0) continue;
         ForEachMatch(names[n], [&](int i) {
             if (taken[i] != 0) return true;

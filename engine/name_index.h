@@ -40,8 +40,9 @@ class NameIndex {
     //
     // On a file system where one folder cannot hold two names that differ only in case, this is
     // the case-blind match of every name; where it can (xt_CONNMARK.h beside xt_connmark.h), each
-    // file still pairs with its own copy.
-    void Pair(const PathList& names, int* partner, unsigned char* taken) const;
+    // file still pairs with its own copy. With `exactOnly`, only exactly equal names pair.
+    void Pair(const PathList& names, int* partner, unsigned char* taken,
+              bool exactOnly = false) const;
 
     // Drops the index and gives its storage back beyond `keepBytes` for each of its arrays.
     void Release(std::size_t keepBytes);

@@ -18,8 +18,15 @@ inline constexpr char kCannotListFolder[] = "CANNOT LIST FOLDER: %s";
 inline constexpr char kReason[] = "    %s";
 inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....";
 inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s";
+inline constexpr char kLinkLoopDiffers[] = "LINK LOOP DIFFERS: %s";
+inline constexpr char kCaseDiffers[] = "NOTE: NAME DIFFERS IN CASE: %s";
 inline constexpr char kCachedReads[] =
     "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....";
+inline constexpr char kSameFiles[] =
+    "NOTE: %d FILES OF Verify Path ARE THE SAME FILES AS IN Base Path .....";
+// Formatted with the count of bytes as text: it may exceed what %d holds.
+inline constexpr char kVerifyBytesBeyond[] =
+    "NOTE: Verify Path HOLDS %s BYTES MORE, NOT COMPARED .....";
 
 inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....";
 inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....";

@@ -52,3 +52,12 @@ void ReportBadFile(const CompareResult& result, const char* relative, const char
     }
     ReportLine(report::kBadFile, facts);
 }
+
+void NoteSameFile(const char* relative, const char* verifyFile) {
+    VerifyState& s = verifyState();
+    s.sameFiles.fetch_add(1);
+    ObserveLine("", {.kind = LineKind::SameFile,
+                     .root = s.verifyPath,
+                     .relative = relative,
+                     .path = verifyFile});
+}

@@ -17,3 +17,8 @@ void ReportPath(const char* format, LineKind kind, const char* root, const char*
 // verifyFile are the two files compared, already joined; the line names verifyFile.
 void ReportBadFile(const CompareResult& result, const char* relative, const char* baseFile,
                    const char* verifyFile);
+
+// Counts a pair whose two sides are one and the same file, and gives it to the observer (the
+// report lists only their count, in a note): the Verify file named by relative (null: the
+// Verify Path itself), whose joined path is verifyFile.
+void NoteSameFile(const char* relative, const char* verifyFile);

@@ -36,6 +36,8 @@ bool StartRun() {
     FormatTimestamp();
     WriteBeginLine();
     s.cachedReads.store(0);
+    s.sameFiles.store(0);
+    s.verifyBytesBeyond.store(0);
     s.openError = 0;
     s.running.store(1);
     s.totalBytes.store(0.0);

@@ -43,6 +43,7 @@ RunOutcome CompareTwoFiles() {
     } else {
         result = CompareContents(s.basePath, s.verifyPath, plan.threads - 1);
     }
+    if (result.sameFile) NoteSameFile(nullptr, s.verifyPath);
     if (result.verdict != Verdict::Equal) {
         ReportBadFile(result, nullptr, s.basePath, s.verifyPath);
     }
@@ -173,6 +174,15 @@ unsigned RunVerification(void* /*ignored*/) {
         outcome = RunOutcome::OutOfMemory;
     }
     char line[kLineCapacity];
+    if (const int same = s.sameFiles.load(); same > 0) {
+        std::snprintf(line, sizeof line, report::kSameFiles, same);
+        AppendNoteLine(line, {.kind = LineKind::Note});
+    }
+    if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
+        std::snprintf(line, sizeof line, report::kVerifyBytesBeyond,
+                      static_cast<unsigned long long>(beyond));
+        AppendNoteLine(line, {.kind = LineKind::Note});
+    }
     if (const int cached = s.cachedReads.load(); cached > 0) {
         std::snprintf(line, sizeof line, report::kCachedReads, cached);
         AppendClosingLine(line, {.kind = LineKind::Note});

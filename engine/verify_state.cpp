@@ -106,6 +106,20 @@ void AppendClosingLine(const char* line, const LineFacts& facts) {
     }
 }
 
+void AppendNoteLine(const char* line, const LineFacts& facts) {
+    VerifyState& s = verifyState();
+    NotifyObserver(s, line, facts);
+    const std::size_t length = std::strlen(line);
+    std::lock_guard<std::mutex> guard(s.reportLock);
+    if (length + report::kLongestClosingLine + 2 * kReportLineEndLength <= RoomLeft(s)) {
+        AppendLineLocked(s, line, length);
+    }
+}
+
+void ObserveLine(const char* line, const LineFacts& facts) {
+    NotifyObserver(verifyState(), line, facts);
+}
+
 void WriteBeginLine() {
     VerifyState& s = verifyState();
     char line[kTimestampCapacity + sizeof report::kBegin];
@@ -163,6 +177,7 @@ void ForEachStore(VerifyState& s, F f) {
         f(folders->parent);
         f(folders->id);
         f(folders->loops);
+        f(folders->loopLevels);
     }
     for (TreeFiles* files : {&s.baseTreeFiles, &s.verifyTreeFiles}) {
         f(files->slotFiles);
@@ -172,6 +187,7 @@ void ForEachStore(VerifyState& s, F f) {
     f(s.folderMatched);
     f(s.folderPartner);
     f(s.folderHoldsFiles);
+    f(s.loopMismatches);
     for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
         f(unlisted->entries);
         f(unlisted->error);

@@ -57,6 +57,9 @@ struct TreeFolders {
     GrowingArray<int> parent;
     GrowingArray<platform::FolderId> id;  // id[i + 1] for folder i; id[0] for the root
     GrowingArray<int> loops;              // the folders found to be loops, in the order found
+    // For each loop, how many folders up it leads: 1 for a link to the folder holding it (".").
+    GrowingArray<int> loopLevels;
+    int lastLoopLevels;  // set by a listing that found its folder to be a loop
 };
 
 // The files of one tree, collected folder by folder while its folders are listed: the files
@@ -106,6 +109,11 @@ enum class LineKind : int {
     BadFile,
     CannotListFolder,
     PathTooLong,
+    LinkLoopDiffers,
+    CaseDiffers,
+    // A pair of one and the same file, one line per pair for observers that name each (the
+    // JSON report); the report lists only their count, in a note.
+    SameFile,
     Note,
     Closing,
 };
@@ -159,6 +167,12 @@ struct VerifyState {
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of
     // ending the run.
     std::atomic<int> keepGoing{0};
+    // Links are followed: a link to a folder is that folder, a link to a file that file. At 0
+    // a link is an entry of its own, compared by the target text it holds and never followed.
+    std::atomic<int> followLinks{1};
+    // Entries pair only by their exact names, as diff and rsync pair them: a name spelled in
+    // another case is missing on one side and extra on the other.
+    std::atomic<int> caseSensitive{0};
     // Threads a run works on: 0 chooses from the usable processors; 1 does all the work on the
     // run's own thread, in order (both trees collected one after the other, every pair compared in
     // its turn), which makes every stop test point exact.
@@ -193,6 +207,9 @@ struct VerifyState {
     GrowingArray<FileHash> fileHashes;  // per Base file, in snapshot and against runs
     UnlistedFolders baseUnlisted;
     UnlistedFolders verifyUnlisted;
+    // Base folders set against a folder that is not the same loop (a real folder, or a loop to
+    // another place): what lies below the pair is not compared.
+    PathList loopMismatches;
     // Why the path that ended the run as unreadable could not be opened (errno), or 0.
     int openError;
 
@@ -210,6 +227,9 @@ struct VerifyState {
     std::atomic<int> badFiles{-1};
     std::atomic<int> totalErrors{-1};
     std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
+    std::atomic<int> sameFiles{0};    // pairs whose two sides are one and the same file
+    // What a Verify disk holds beyond the image (or smaller disk) it was compared with.
+    std::atomic<std::uint64_t> verifyBytesBeyond{0};
     // Bad files whose bytes could not be read, and folders that could not be listed; -1 while
     // they do not apply, like the problem counters.
     std::atomic<int> unreadableFiles{-1};
@@ -271,6 +291,11 @@ void AppendReport(const char* line, const LineFacts& facts);
 // A closing (or note) line, by plain concatenation; the reserve rule keeps room for it. The
 // reason of an UNABLE TO OPEN line follows it where it fits whole.
 void AppendClosingLine(const char* line, const LineFacts& facts);
+// A note that follows the problem lines, where it leaves room for the closing line; a report
+// too full for it has its overflow line already. The observer sees it either way.
+void AppendNoteLine(const char* line, const LineFacts& facts);
+// Gives a line to the observer alone: the report does not list it.
+void ObserveLine(const char* line, const LineFacts& facts);
 // The begin line of a run, made from timestampText, in place of the whole report.
 void WriteBeginLine();
 

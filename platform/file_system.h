@@ -67,6 +67,11 @@ struct FolderEntry {
 // then 0.
 enum class EntryDetail { Everything, KindOnly };
 
+// What a search makes of a symbolic link (on Windows, any reparse point) among the entries of
+// a folder. Follow: it is what it leads to. AsEntry: it is never followed, and is a File of
+// size 0, whatever it leads to.
+enum class LinkRule { Follow, AsEntry };
+
 // What tells one folder from every other while a run lasts: the device and the inode (file
 // index) of the folder a search lists, links followed.
 struct FolderId {
@@ -84,7 +89,7 @@ struct SearchState;
 class FolderSearch {
   public:
     FolderSearch(const char* pattern, FolderEntry* entry,
-                 EntryDetail detail = EntryDetail::Everything);
+                 EntryDetail detail = EntryDetail::Everything, LinkRule links = LinkRule::Follow);
     ~FolderSearch();
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;

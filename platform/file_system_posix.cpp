@@ -17,6 +17,7 @@ namespace platform {
 struct SearchState {
     DIR* folder = nullptr;
     EntryDetail detail = EntryDetail::Everything;
+    LinkRule links = LinkRule::Follow;
 };
 
 namespace {
@@ -57,10 +58,16 @@ void FillEntry(const SearchState& search, const dirent* found, FolderEntry* entr
         entry->kind = found->d_type == DT_DIR ? EntryKind::Folder : EntryKind::File;
         return;
     }
+    const bool asEntry = search.links == LinkRule::AsEntry;
+    if (asEntry && found->d_type == DT_LNK) {
+        entry->kind = EntryKind::File;
+        return;
+    }
     struct stat info;
-    if (!InjectedFailure(FaultCall::Status) &&
-        fstatat(dirfd(search.folder), found->d_name, &info, 0) == 0) {
+    if (!InjectedFailure(FaultCall::Status) && fstatat(dirfd(search.folder), found->d_name, &info,
+                                                       asEntry ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
         FillFromStatus(info, entry);
+        if (S_ISLNK(info.st_mode)) entry->size = 0;
     } else {
         entry->kind = EntryKind::File;  // a link that leads nowhere
     }
@@ -72,7 +79,8 @@ bool IsFolderPattern(const char* pattern, std::size_t length) {
 
 // Opens the search of `pattern` and delivers its first entry; null when nothing can be
 // searched, with the reason in lastError.
-SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail detail) {
+SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
+                         LinkRule links) {
     const std::size_t length = std::strlen(pattern);
     if (!IsFolderPattern(pattern, length)) {
         // One entry: the path itself, named by its last component.
@@ -105,7 +113,7 @@ SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail de
     // A folder without even "." is one that cannot be read, whatever errno says.
     lastError = first == nullptr ? (errno != 0 ? errno : ENOENT) : 0;
     SearchState* search =
-        first != nullptr ? new (std::nothrow) SearchState{folder, detail} : nullptr;
+        first != nullptr ? new (std::nothrow) SearchState{folder, detail, links} : nullptr;
     if (search == nullptr) {
         if (first != nullptr) lastError = ENOMEM;
         closedir(folder);
@@ -134,8 +142,9 @@ std::uint64_t FileSizeAt(const char* path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail)
-    : state_(StartSearch(pattern, entry, detail)) {}
+FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
+                           LinkRule links)
+    : state_(StartSearch(pattern, entry, detail, links)) {}
 
 FolderSearch::~FolderSearch() {
     if (state_ == nullptr) return;

@@ -19,6 +19,7 @@ namespace platform {
 struct SearchState {
     HANDLE find = INVALID_HANDLE_VALUE;
     EntryDetail detail = EntryDetail::Everything;
+    LinkRule links = LinkRule::Follow;
     int dotsLeft = 0;
     bool folderSearch = false;
     bool pendingFirst = false;  // `first` holds an entry not yet delivered
@@ -65,9 +66,14 @@ void SetStatus(bool isFolder, DWORD sizeHigh, DWORD sizeLow, FolderEntry* entry)
 // entry). A reparse point is described by its target; one that leads nowhere is a File of size
 // 0, as a dangling link is on POSIX.
 void FillEntry(const WIN32_FIND_DATAW& found, const WidePath* folder, const wchar_t* self,
-               EntryDetail detail, FolderEntry* entry) {
+               EntryDetail detail, LinkRule links, FolderEntry* entry) {
     Utf16ToUtf8(reinterpret_cast<const char16_t*>(found.cFileName), entry->name,
                 sizeof entry->name);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        links == LinkRule::AsEntry) {
+        SetStatus(false, 0, 0, entry);
+        return;
+    }
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         SetStatus((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, found.nFileSizeHigh,
                   found.nFileSizeLow, entry);
@@ -145,11 +151,13 @@ DWORD TargetAttributes(const WidePath& path, WIN32_FILE_ATTRIBUTE_DATA* status) 
 
 // Opens the search of `pattern` and delivers its first entry; null when nothing can be
 // searched, with the reason in lastError.
-SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail detail) {
+SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
+                         LinkRule links) {
     const std::size_t length = std::strlen(pattern);
     SearchState* search = new (std::nothrow) SearchState{};
     if (search == nullptr) return FailedWith<SearchState*>(ENOMEM, nullptr);
     search->detail = detail;
+    search->links = links;
     WidePath wide;
     if (length == 0 || !ToWidePath(pattern, &wide)) {
         delete search;
@@ -170,7 +178,7 @@ SearchState* StartSearch(const char* pattern, FolderEntry* entry, EntryDetail de
             return FailedWin32<SearchState*>(nullptr);
         }
         FindClose(find);
-        FillEntry(found, nullptr, wide.text, detail, entry);
+        FillEntry(found, nullptr, wide.text, detail, links, entry);
         return search;
     }
     search->find = StartFind(wide.text, &search->first);
@@ -222,8 +230,9 @@ std::uint64_t FileSizeAt(const char* path) {
     return (std::uint64_t{status.nFileSizeHigh} << 32) | status.nFileSizeLow;
 }
 
-FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail)
-    : state_(StartSearch(pattern, entry, detail)) {}
+FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
+                           LinkRule links)
+    : state_(StartSearch(pattern, entry, detail, links)) {}
 
 FolderSearch::~FolderSearch() {
     if (state_ == nullptr) return;
@@ -246,7 +255,7 @@ bool FolderSearch::Next(FolderEntry* entry) {
         }
         state_->pendingFirst = false;
         if (IsDotName(state_->first.cFileName)) continue;  // delivered already
-        FillEntry(state_->first, &state_->folder, nullptr, state_->detail, entry);
+        FillEntry(state_->first, &state_->folder, nullptr, state_->detail, state_->links, entry);
         return true;
     }
 }

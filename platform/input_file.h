@@ -28,6 +28,16 @@ FileKind QueryFileKind(const char* path);
 // True when both paths are symbolic links holding the same target text.
 bool SameLinkTarget(const char* a, const char* b);
 
+// True when the path itself, not followed, is a symbolic link (on Windows, a reparse point).
+bool IsLink(const char* path);
+// The target text a link holds (on Windows, its reparse data as stored) into `out`; its length,
+// or -1 when the path is no link or the text does not fit in `capacity` bytes.
+long ReadLinkText(const char* path, char* out, std::size_t capacity);
+
+// The device number (major and minor together) that the character or block device node a path
+// names stands for, links followed; 0 for anything else or a path that cannot be reached.
+std::uint64_t DeviceNumberOf(const char* path);
+
 // The size of the block device a path names (links followed), asked of the device itself: its
 // directory entry says 0. 0 when it cannot be opened.
 std::uint64_t BlockDeviceSize(const char* path);
@@ -61,6 +71,19 @@ class InputFile {
 
     // The size when the file was opened.
     std::uint64_t Size() const { return size_; }
+    bool IsBlockDevice() const { return blockDevice_; }
+    // Makes the file end at `size` when it is longer (a disk written with a smaller image):
+    // Size() is then `size`, and reads deliver nothing past it.
+    void EndAt(std::uint64_t size) {
+        if (size < size_) size_ = end_ = size;
+    }
+    // True when both are open on one and the same file (the same device and inode; on Windows
+    // the same volume and file index): a link or a hard link from one tree into the other, or
+    // one path given twice.
+    bool IsSameFileAs(const InputFile& other) const {
+        return identityKnown_ && other.identityKnown_ && device_ == other.device_ &&
+               inode_ == other.inode_;
+    }
 
     // Reads up to `count` bytes from the current position. Fewer are delivered only when the
     // file ends (AtEnd() is then set) or a read fails (Failed() is then set). A read that
@@ -95,13 +118,19 @@ class InputFile {
     std::size_t DirectAlignment() const { return direct_ ? alignment_ : 0; }
 
   private:
+    // Of `got` bytes read at `offset`, those before the end set by EndAt. A file that grows
+    // while it is read is otherwise read as it is found.
+    std::size_t WithinEnd(std::uint64_t offset, std::size_t got) const {
+        if (offset >= end_) return 0;
+        return end_ - offset < got ? static_cast<std::size_t>(end_ - offset) : got;
+    }
     void Fail(int error) {
         error_ = error != 0 ? error : EIO;  // before the flag, so that whoever sees it sees why
         failed_ = true;
     }
+    std::uint64_t position_ = 0;  // where the next Read starts
 #ifdef _WIN32
     void* handle_ = reinterpret_cast<void*>(~std::uintptr_t{0});  // INVALID_HANDLE_VALUE: none
-    std::uint64_t position_ = 0;                                  // where the next Read starts
 #else
     void FallBackToDroppedCache();
     bool HasMediumBelowCache() const;
@@ -109,6 +138,10 @@ class InputFile {
     int fd_ = -1;
 #endif
     std::uint64_t size_ = 0;
+    std::uint64_t end_ = ~std::uint64_t{0};
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    bool identityKnown_ = false;
     bool blockDevice_ = false;
     bool direct_ = false;
     bool atEnd_ = false;

@@ -101,22 +101,29 @@ FileKind QueryFileKind(const char* path) {
     return FileKind::BlockDevice;
 }
 
-namespace {
-
-// The target text of a link, or -1 when it is not a link or cannot be read whole.
-ssize_t LinkTarget(const char* path, char (&target)[PATH_MAX + 1]) {
-    const ssize_t length = readlink(path, target, sizeof target);
-    return length >= 0 && static_cast<std::size_t>(length) < sizeof target ? length : -1;
-}
-
-}  // namespace
-
 bool SameLinkTarget(const char* a, const char* b) {
     char targetA[PATH_MAX + 1];
     char targetB[PATH_MAX + 1];
-    const ssize_t lengthA = LinkTarget(a, targetA);
-    return lengthA >= 0 && LinkTarget(b, targetB) == lengthA &&
+    const long lengthA = ReadLinkText(a, targetA, sizeof targetA);
+    return lengthA >= 0 && ReadLinkText(b, targetB, sizeof targetB) == lengthA &&
            std::memcmp(targetA, targetB, static_cast<std::size_t>(lengthA)) == 0;
+}
+
+bool IsLink(const char* path) {
+    struct stat info;
+    return lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+long ReadLinkText(const char* path, char* out, std::size_t capacity) {
+    const ssize_t length = readlink(path, out, capacity);
+    return length >= 0 && static_cast<std::size_t>(length) < capacity ? static_cast<long>(length)
+                                                                      : -1;
+}
+
+std::uint64_t DeviceNumberOf(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) return 0;
+    return static_cast<std::uint64_t>(info.st_rdev);
 }
 
 std::uint64_t BlockDeviceSize(const char* path) {
@@ -171,6 +178,9 @@ bool InputFile::Open(const char* path, ReadSource source) {
         return false;
     }
     fd_ = fd;
+    device_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
+    identityKnown_ = true;
     blockDevice_ = S_ISBLK(info.st_mode);
     size_ = blockDevice_ ? deviceSize : static_cast<std::uint64_t>(info.st_size);
     if (direct_) alignment_ = DirectReadAlignment(fd_, blockDevice_ ? info.st_rdev : info.st_dev);
@@ -235,6 +245,12 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
             break;
         }
     }
+    // A file made to end before its last byte ends where it was made to.
+    if (const std::size_t kept = WithinEnd(position_, done); kept < done) {
+        done = kept;
+        atEnd_ = true;
+    }
+    position_ += done;
     return done;
 }
 
@@ -259,7 +275,7 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
             break;
         }
     }
-    return done;
+    return WithinEnd(offset, done);
 }
 
 }  // namespace platform

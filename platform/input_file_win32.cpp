@@ -78,6 +78,23 @@ bool SameLinkTarget(const char* a, const char* b) {
            std::memcmp(dataA, dataB, lengthA) == 0;
 }
 
+bool IsLink(const char* path) {
+    WidePath wide;
+    return ToWidePath(path, &wide) && IsReparsePoint(wide);
+}
+
+long ReadLinkText(const char* path, char* out, std::size_t capacity) {
+    unsigned char data[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    const DWORD length = ReparseData(path, data);
+    if (length == 0 || length >= capacity) return -1;
+    std::memcpy(out, data, length);
+    return static_cast<long>(length);
+}
+
+std::uint64_t DeviceNumberOf(const char*) {
+    return 0;  // a Windows folder holds no device nodes
+}
+
 std::uint64_t BlockDeviceSize(const char*) {
     return 0;  // a disk is verified through its drive letter's folder, never as \\.\PhysicalDrive
 }
@@ -121,6 +138,12 @@ bool InputFile::Open(const char* path, ReadSource source) {
         return false;
     }
     handle_ = handle;
+    BY_HANDLE_FILE_INFORMATION info;
+    identityKnown_ = GetFileInformationByHandle(handle, &info) != 0;
+    if (identityKnown_) {
+        device_ = info.dwVolumeSerialNumber;
+        inode_ = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    }
     size_ = static_cast<std::uint64_t>(size.QuadPart);
     position_ = 0;
     return true;
@@ -168,6 +191,11 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
         // would start at an offset the device cannot read from.
         if (direct_ && got % alignment_ != 0) atEnd_ = true;
     }
+    // A file made to end before its last byte ends where it was made to.
+    if (const std::size_t kept = WithinEnd(position_ - done, done); kept < done) {
+        done = kept;
+        atEnd_ = true;
+    }
     return done;
 }
 
@@ -201,7 +229,7 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
         // As in Read: a short unbuffered read is the end of the file.
         if (direct_ && got % alignment_ != 0) break;
     }
-    return done;
+    return WithinEnd(offset, done);
 }
 
 }  // namespace platform

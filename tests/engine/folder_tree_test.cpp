@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -127,11 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"x/", ""}},
                  {"EXTRA FOLDER: V/x", "MISSING FILE: V/x"},
                  {0, 1, 1, 0, 0, 2}},
-        TreeCase{"CaseOnlyDifferencesMatchAndCompare",
-                 {{"Docs/", ""}, {"Docs/Report.TXT", "same bytes"}, {"readme", "r"}},
-                 {{"DOCS/", ""}, {"DOCS/report.txt", "same bytes"}, {"README", "r"}},
-                 {},
-                 {0, 0, 0, 0, 0, 0}},
+        TreeCase{
+            "CaseOnlyDifferencesMatchAndCompare",
+            {{"Docs/", ""}, {"Docs/Report.TXT", "same bytes"}, {"readme", "r"}},
+            {{"DOCS/", ""}, {"DOCS/report.txt", "same bytes"}, {"README", "r"}},
+            {"NOTE: NAME DIFFERS IN CASE: V/DOCS", "NOTE: NAME DIFFERS IN CASE: V/DOCS/report.txt",
+             "NOTE: NAME DIFFERS IN CASE: V/README"},
+            {0, 0, 0, 0, 0, 0}},
         TreeCase{"CaseTwinsOnBothSidesPairWithTheirOwnCopies",
                  {{"xt_CONNMARK.h", "upper"}, {"xt_connmark.h", "lower"}},
                  {{"xt_connmark.h", "lower"}, {"xt_CONNMARK.h", "upper"}},
@@ -150,13 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"TwinsInOtherSpellingsPairOneToOne",
                  {{"Ab", "x"}, {"aB", "x"}},
                  {{"ab", "x"}, {"AB", "x"}},
-                 {},
+                 {"NOTE: NAME DIFFERS IN CASE: V/AB", "NOTE: NAME DIFFERS IN CASE: V/ab"},
                  {0, 0, 0, 0, 0, 0}},
-        TreeCase{"ABadCaseOnlyRenameNamesTheCopysSpelling",
-                 {{"Dir/Sub/F", "old"}},
-                 {{"dir/sub/f", "new"}},
-                 {"BAD FILE: V/dir/sub/f"},
-                 {0, 0, 0, 0, 1, 1}},
+        TreeCase{
+            "ABadCaseOnlyRenameNamesTheCopysSpelling",
+            {{"Dir/Sub/F", "old"}},
+            {{"dir/sub/f", "new"}},
+            {"BAD FILE: V/dir/sub/f", "NOTE: NAME DIFFERS IN CASE: V/dir",
+             "NOTE: NAME DIFFERS IN CASE: V/dir/sub", "NOTE: NAME DIFFERS IN CASE: V/dir/sub/f"},
+            {0, 0, 0, 0, 1, 1}},
         TreeCase{"TwinFoldersOnBothSides",
                  {{"docs/a", "lower"}, {"DOCS/a", "upper"}, {"DOCS/b", "b"}},
                  {{"DOCS/b", "b"}, {"DOCS/a", "upper"}, {"docs/a", "lower"}},
@@ -170,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"AFileAgainstAFolderOfTheSameNameInAnotherCase",
                  {{"x", "file"}, {"X/", ""}},
                  {{"X", "file"}, {"x/", ""}},
-                 {},
+                 {"NOTE: NAME DIFFERS IN CASE: V/X", "NOTE: NAME DIFFERS IN CASE: V/x"},
                  {0, 0, 0, 0, 0, 0}},
         TreeCase{"AFileAgainstOnlyAFolderInAnotherCase",
                  {{"x", "file"}},
@@ -557,6 +562,9 @@ struct LoopCase {
     Lines problems;                                          // notes included
     Counters counters;
     int baseFolderCount;
+    // The peer whose verdict on the same trees the run's must match: diff -rq follows links
+    // but ends at a loop, diff -rq --no-dereference sees a loop as a link.
+    const char* peer = "diff -rq --no-dereference";
 };
 
 class FolderLoopTest : public ::testing::TestWithParam<LoopCase> {};
@@ -569,6 +577,10 @@ TEST_P(FolderLoopTest, ListsTheLoopWithoutDescendingAndNotesIt) {
     for (const auto& [path, target] : c.links) {
         if (!tree.Link(path, target)) GTEST_SKIP() << "symbolic links cannot be made here";
     }
+    const bool peerIdentical = std::system((std::string(c.peer) + " " + tree.Path("base") + " " +
+                                            tree.Path("verify") + " >/dev/null 2>&1")
+                                               .c_str()) == 0;
+    EXPECT_EQ(peerIdentical, c.counters.totalErrors == 0) << c.peer << " disagrees";
     for (const int threads : {0, 1}) {
         verifyState().runThreads.store(threads);
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
@@ -624,13 +636,36 @@ INSTANTIATE_TEST_SUITE_P(
              "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/back", "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/up"},
             {0, 0, 0, 0, 0, 0},
             4},
-        LoopCase{"ALoopAgainstARealFolder",
+        // A loop holds, followed, its ancestor's whole content: against a real folder, full
+        // or empty, it is bad, and what lies below that folder is not listed again.
+        LoopCase{"ALoopAgainstAFullFolder",
                  kLoopTree,
-                 {{"x/y/f", "1"}, {"top", "t"}, {"x/y/up/g", "2"}, {"x/y/up/deeper/", ""}},
+                 {{"x/y/f", "1"}, {"top", "t"}, {"x/y/up/x/y/f", "1"}, {"x/y/up/top", "t"}},
                  {{"base/x/y/up", "../.."}},
-                 {"EXTRA FILE: V/x/y/up/g", "EXTRA FOLDER: V/x/y/up/deeper",
-                  "NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up"},
-                 {0, 1, 0, 1, 0, 2},
+                 {"LINK LOOP DIFFERS: V/x/y/up", "NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up"},
+                 {0, 0, 0, 0, 1, 1},
+                 3},
+        LoopCase{"ALoopAgainstAnEmptyFolder",
+                 kLoopTree,
+                 {{"x/y/f", "1"}, {"top", "t"}, {"x/y/up/", ""}},
+                 {{"base/x/y/up", "../.."}},
+                 {"LINK LOOP DIFFERS: V/x/y/up", "NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up"},
+                 {0, 0, 0, 0, 1, 1},
+                 3},
+        LoopCase{"ARealFolderAgainstALoop",
+                 {{"x/y/f", "1"}, {"top", "t"}, {"x/y/up/g", "2"}, {"x/y/up/deeper/", ""}},
+                 kLoopTree,
+                 {{"verify/x/y/up", "../.."}},
+                 {"LINK LOOP DIFFERS: V/x/y/up", "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/up"},
+                 {0, 0, 0, 0, 1, 1},
+                 4},
+        LoopCase{"ALoopAgainstALoopToAnotherPlace",
+                 kLoopTree,
+                 kLoopTree,
+                 {{"base/x/y/up", "../.."}, {"verify/x/y/up", ".."}},
+                 {"LINK LOOP DIFFERS: V/x/y/up", "NOTE: LINK LOOP NOT FOLLOWED: B/x/y/up",
+                  "NOTE: LINK LOOP NOT FOLLOWED: V/x/y/up"},
+                 {0, 0, 0, 0, 1, 1},
                  3},
         // Reached twice through links, without a loop: the same data under two names.
         LoopCase{"AFolderReachedTwiceIsListedBothTimes",
@@ -639,7 +674,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"verify/alias", "x"}},
                  {},
                  {0, 0, 0, 0, 0, 0},
-                 4}),
+                 4,
+                 "diff -rq"}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 struct TooLongCase {

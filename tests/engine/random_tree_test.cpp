@@ -93,6 +93,13 @@ std::vector<int> Pairing(const std::vector<std::string>& base,
     return partner;
 }
 
+// The note of a pair whose last names are spelled differently.
+void NoteCase(Model& m, const std::string& verify, const std::string& b, const std::string& v) {
+    if (fs::path(b).filename() != fs::path(v).filename()) {
+        m.lines.push_back("NOTE: NAME DIFFERS IN CASE: " + verify + "/" + v);
+    }
+}
+
 Model Expected(const std::string& base, const std::string& verify, bool quick) {
     Model m;
     const auto baseFolders = FoldersOf(base), verifyFolders = FoldersOf(verify);
@@ -101,6 +108,8 @@ Model Expected(const std::string& base, const std::string& verify, bool quick) {
     for (std::size_t b = 0; b < baseFolders.size(); ++b) {
         if (folderPartner[b] >= 0) {
             matched[static_cast<std::size_t>(folderPartner[b])] = true;
+            NoteCase(m, verify, baseFolders[b],
+                     verifyFolders[static_cast<std::size_t>(folderPartner[b])]);
         } else {
             ++m.missingFolders;
             m.lines.push_back("MISSING FOLDER: " + verify + "/" + baseFolders[b]);
@@ -124,6 +133,7 @@ Model Expected(const std::string& base, const std::string& verify, bool quick) {
         }
         const std::string& v = verifyFiles[static_cast<std::size_t>(filePartner[b])];
         consumed[static_cast<std::size_t>(filePartner[b])] = true;
+        NoteCase(m, verify, baseFiles[b], v);
         if (!SameBytes(base + "/" + baseFiles[b], verify + "/" + v, quick)) {
             ++m.badFiles;
             m.lines.push_back("BAD FILE: " + verify + "/" + v);

@@ -232,12 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"top", "top"}},
                     {"MISSING FOLDER: V/docs", "MISSING FOLDER: V/docs/2001",
                      "MISSING FILE: V/docs/a", "MISSING FILE: V/docs/2001/b"}},
-        AgainstCase{
-            "CaseOnlyRename", kTree, {{"top", "top"}, {"DOCS/A", "a"}, {"DOCS/2001/b", "b"}}, {}},
+        AgainstCase{"CaseOnlyRename",
+                    kTree,
+                    {{"top", "top"}, {"DOCS/A", "a"}, {"DOCS/2001/b", "b"}},
+                    {"NOTE: NAME DIFFERS IN CASE: V/DOCS", "NOTE: NAME DIFFERS IN CASE: V/DOCS/A"}},
         AgainstCase{"CaseOnlyRenameAndChange",
                     kTree,
                     {{"top", "top"}, {"DOCS/A", "x"}, {"DOCS/2001/b", "b"}},
-                    {"BAD FILE: V/DOCS/A"}},
+                    {"NOTE: NAME DIFFERS IN CASE: V/DOCS", "NOTE: NAME DIFFERS IN CASE: V/DOCS/A",
+                     "BAD FILE: V/DOCS/A"}},
         AgainstCase{
             "CaseTwinOnlyInTheCopy", {{"a", "1"}}, {{"a", "1"}, {"A", "2"}}, {"EXTRA FILE: V/A"}},
         AgainstCase{"FileWhereTheCopyHasAFolder",
