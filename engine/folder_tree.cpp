@@ -19,6 +19,7 @@
 
 using platform::kPathSeparator;
 using platform::LastFileError;
+using platform::NamesMatch;
 
 namespace {
 

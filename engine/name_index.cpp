@@ -3,30 +3,6 @@
 
 #include <cstring>
 
-namespace {
-
-inline unsigned char Fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-bool NamesMatch(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const unsigned char x = Fold(static_cast<unsigned char>(*a));
-        if (x != Fold(static_cast<unsigned char>(*b))) return false;
-        if (x == 0) return true;
-    }
-}
-
-std::uint32_t NameIndex::Hash(const char* name) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a over the folded bytes
-    for (; *name != '\0'; ++name) {
-        hash = (hash ^ Fold(static_cast<unsigned char>(*name))) * 16777619u;
-    }
-    return hash;
-}
-
 bool NameIndex::Build(const PathList& list) {
     list_ = nullptr;
     const std::size_t count = static_cast<std::size_t>(list.Count());
@@ -36,7 +12,7 @@ bool NameIndex::Build(const PathList& list) {
     mask_ = static_cast<std::uint32_t>(buckets - 1);
     // Entries are pushed from last to first, so every bucket lists them in ascending order.
     for (std::size_t i = count; i-- > 0;) {
-        const std::uint32_t bucket = Hash(list[static_cast<int>(i)]) & mask_;
+        const std::uint32_t bucket = platform::CaseFoldedHash(list[static_cast<int>(i)]) & mask_;
         next_[i] = head_[bucket];
         head_[bucket] = static_cast<std::int32_t>(i);
     }

@@ -1,4 +1,4 @@
-// An index over a list of relative entries by their case-folded names (A-Z only), so that
+// An index over a list of relative entries by their case-folded names (NamesMatch), so that
 // matching one name visits only the entries that can match it instead of the whole list, and
 // the one-to-one pairing of two lists built on it.
 //
@@ -9,10 +9,8 @@
 #include <cstdint>
 
 #include "growing_array.h"
+#include "name_case.h"
 #include "path_list.h"
-
-// True when the two names are equal with A-Z taken as a-z; every other byte must be identical.
-bool NamesMatch(const char* a, const char* b);
 
 class NameIndex {
   public:
@@ -25,9 +23,10 @@ class NameIndex {
     template <typename Visit>
     bool ForEachMatch(const char* name, Visit visit) const {
         if (list_ == nullptr) return true;
-        for (std::int32_t i = head_[Hash(name) & mask_]; i >= 0;
+        for (std::int32_t i = head_[platform::CaseFoldedHash(name) & mask_]; i >= 0;
              i = next_[static_cast<std::size_t>(i)]) {
-            if (NamesMatch((*list_)[i], name) && !visit(static_cast<int>(i))) return false;
+            if (platform::NamesMatch((*list_)[i], name) && !visit(static_cast<int>(i)))
+                return false;
         }
         return true;
     }
@@ -35,8 +34,9 @@ class NameIndex {
     // Pairs each name of `names` with at most one indexed entry, and each indexed entry with at
     // most one name. Exactly equal names pair first, over the whole lists; then each name left
     // without a pair takes the first indexed entry left without one that matches it without
-    // regard to A-Z case, in list order. partner[n] receives the entry paired with name n, or
-    // -1. taken[i] is set to 1 for every entry paired; the caller clears it beforehand.
+    // regard to case (NamesMatch), in list order. partner[n] receives the entry paired with
+    // name n, or -1. taken[i] is set to 1 for every entry paired; the caller clears it
+    // beforehand.
     //
     // On a file system where one folder cannot hold two names that differ only in case, this is
     // the case-blind match of every name; where it can (xt_CONNMARK.h beside xt_connmark.h), each
@@ -49,8 +49,6 @@ class NameIndex {
     std::size_t CapacityBytes() const { return head_.CapacityBytes() + next_.CapacityBytes(); }
 
   private:
-    static std::uint32_t Hash(const char* name);
-
     const PathList* list_ = nullptr;
     std::uint32_t mask_ = 0;
     GrowingArray<std::int32_t> head_;  // a power of two of buckets, at least twice the entries

@@ -182,11 +182,27 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"X/", ""}},
                  {"EXTRA FOLDER: V/X", "MISSING FILE: V/x"},
                  {0, 1, 1, 0, 0, 2}},
+#ifdef _WIN32
+        // Windows pairs names as its file system does: été is ÉTÉ, Файл is ФАЙЛ.
+        TreeCase{"AccentedLettersPairAsTheFileSystemSeesThem",
+                 {{"\xc3\xa9t\xc3\xa9", "e"}},
+                 {{"\xc3\x89T\xc3\x89", "e"}},
+                 {"NOTE: NAME DIFFERS IN CASE: V/\xc3\x89T\xc3\x89"},
+                 {0, 0, 0, 0, 0, 0}},
+        TreeCase{"CyrillicLettersPairAsTheFileSystemSeesThem",
+                 {{"\xd0\xb4/\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.txt", "old"}},
+                 {{"\xd0\x94/\xd0\xa4\xd0\x90\xd0\x99\xd0\x9b.txt", "new"}},
+                 {"BAD FILE: V/\xd0\x94/\xd0\xa4\xd0\x90\xd0\x99\xd0\x9b.txt",
+                  "NOTE: NAME DIFFERS IN CASE: V/\xd0\x94",
+                  "NOTE: NAME DIFFERS IN CASE: V/\xd0\x94/\xd0\xa4\xd0\x90\xd0\x99\xd0\x9b.txt"},
+                 {0, 0, 0, 0, 1, 1}},
+#else
         TreeCase{"AccentedLettersDoNotFoldCase",
                  {{"\xc3\xa9t\xc3\xa9", "e"}},
                  {{"\xc3\x89T\xc3\x89", "e"}},
                  {"EXTRA FILE: V/\xc3\x89T\xc3\x89", "MISSING FILE: V/\xc3\xa9t\xc3\xa9"},
                  {0, 0, 1, 1, 0, 2}},
+#endif
         TreeCase{"EmptyBaseAgainstFiles",
                  {},
                  {{"a", "1"}, {"b", "2"}},

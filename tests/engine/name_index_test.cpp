@@ -8,19 +8,50 @@
 #include <string>
 #include <vector>
 
+#include "name_case.h"
 #include "path_list.h"
 
 namespace {
 
-TEST(NamesMatch, FoldsAToZOnly) {
-    EXPECT_TRUE(NamesMatch("Docs/A.TXT", "docs/a.txt"));
-    EXPECT_TRUE(NamesMatch("", ""));
-    EXPECT_FALSE(NamesMatch("a", "ab"));
-    EXPECT_FALSE(NamesMatch("ab", "a"));
-    EXPECT_FALSE(
-        NamesMatch("[", "{"));  // 0x5B and 0x7B differ by the case bit, but are not letters
-    EXPECT_FALSE(NamesMatch("\xc3\xa9", "\xc3\x89"));
-    EXPECT_FALSE(NamesMatch("", "a"));
+using platform::CaseFoldedHash;
+using platform::NamesMatch;
+
+// Linux folds A-Z alone, names being bytes; Windows pairs names as its file system does.
+TEST(NamesMatch, FoldsCaseByTheSystemsRule) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool onPosix;
+        bool onWindows;
+    } cases[] = {
+        {"Docs/A.TXT", "docs/a.txt", true, true},
+        {"", "", true, true},
+        {"a", "ab", false, false},
+        {"ab", "a", false, false},
+        {"", "a", false, false},
+        {"[", "{", false, false},  // 0x5B and 0x7B differ by the case bit, but are not letters
+        {"\xc3\xa9t\xc3\xa9.txt", "\xc3\x89T\xc3\x89.TXT", false, true},  // été, ÉTÉ
+        {"\xd0\xa4\xd0\xb0\xd0\xb9\xd0\xbb.txt", "\xd0\xa4\xd0\x90\xd0\x99\xd0\x9b.txt", false,
+         true},  // Файл, ФАЙЛ
+        {"stra\xc3\x9f"
+         "e",
+         "STRASSE", false, false},  // ß never becomes two letters
+        {"\xc3\xa9", "e", false, false},
+    };
+#ifdef _WIN32
+    constexpr bool kWindows = true;
+#else
+    constexpr bool kWindows = false;
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " against " + c.b);
+        const bool expected = kWindows ? c.onWindows : c.onPosix;
+        EXPECT_EQ(NamesMatch(c.a, c.b), expected);
+        EXPECT_EQ(NamesMatch(c.b, c.a), expected);
+        if (expected) {
+            EXPECT_EQ(CaseFoldedHash(c.a), CaseFoldedHash(c.b));
+        }
+    }
 }
 
 // Every match of `name` in the list, in the order a scan from first to last visits them.

@@ -1,0 +1,18 @@
+// When two names are one name without regard to case, by the rule of the system the run is on.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// True when the two names are equal without regard to case. On POSIX, names are bytes and
+// only A-Z is taken as a-z; every other byte must be identical. On Windows, as the file
+// system compares names (CompareStringOrdinal ignoring case): "Файл.txt" is "ФАЙЛ.txt".
+bool NamesMatch(const char* a, const char* b);
+
+// A hash of a name that two names that match share (FNV-1a over the case-folded name). On
+// Windows a name whose upper case the system's two tables disagree on may hash apart from its
+// match: it is then missing and extra, never paired with another name.
+std::uint32_t CaseFoldedHash(const char* name);
+
+}  // namespace platform

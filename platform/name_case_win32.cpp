@@ -1,0 +1,77 @@
+// Names in another case on Windows: the file system's rule, for every letter that has a case.
+#include <windows.h>
+
+#include "name_case.h"
+#include "wide_path.h"
+
+namespace platform {
+
+namespace {
+
+// A name longer than this is compared by its bytes with A-Z folded: no name of one folder
+// entry comes near it, only whole relative paths do.
+constexpr std::size_t kNameUnits = 4096;
+
+bool IsAscii(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80) return false;
+    }
+    return true;
+}
+
+inline unsigned char FoldAscii(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool AsciiMatch(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char x = FoldAscii(static_cast<unsigned char>(*a));
+        if (x != FoldAscii(static_cast<unsigned char>(*b))) return false;
+        if (x == 0) return true;
+    }
+}
+
+std::uint32_t HashBytes(std::uint32_t hash, const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+}  // namespace
+
+bool NamesMatch(const char* a, const char* b) {
+    if (IsAscii(a) || IsAscii(b)) return AsciiMatch(a, b);
+    static thread_local char16_t wideA[kNameUnits];
+    static thread_local char16_t wideB[kNameUnits];
+    std::size_t lengthA = 0;
+    std::size_t lengthB = 0;
+    if (!Utf8ToUtf16(a, wideA, kNameUnits, &lengthA) ||
+        !Utf8ToUtf16(b, wideB, kNameUnits, &lengthB)) {
+        return AsciiMatch(a, b);
+    }
+    return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(wideA), static_cast<int>(lengthA),
+                                reinterpret_cast<const wchar_t*>(wideB), static_cast<int>(lengthB),
+                                TRUE) == CSTR_EQUAL;
+}
+
+std::uint32_t CaseFoldedHash(const char* name) {
+    std::uint32_t hash = 2166136261u;
+    static thread_local char16_t wide[kNameUnits];
+    static thread_local char16_t upper[kNameUnits];
+    std::size_t length = 0;
+    if (IsAscii(name) || !Utf8ToUtf16(name, wide, kNameUnits, &length) ||
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE,
+                      reinterpret_cast<const wchar_t*>(wide), static_cast<int>(length),
+                      reinterpret_cast<wchar_t*>(upper), static_cast<int>(kNameUnits), nullptr,
+                      nullptr, 0) != static_cast<int>(length)) {
+        // ASCII names hash as their UTF-16 form would, so that both kinds of name meet.
+        for (; *name != '\0'; ++name) {
+            const unsigned char unit[2] = {FoldAscii(static_cast<unsigned char>(*name)), 0};
+            hash = HashBytes(hash, unit, 2);
+        }
+        return hash;
+    }
+    return HashBytes(hash, reinterpret_cast<const unsigned char*>(upper),
+                     length * sizeof(char16_t));
+}
+
+}  // namespace platform
