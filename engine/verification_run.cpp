@@ -179,8 +179,9 @@ unsigned RunVerification(void* /*ignored*/) {
         AppendNoteLine(line, {.kind = LineKind::Note});
     }
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
-        std::snprintf(line, sizeof line, report::kVerifyBytesBeyond,
-                      static_cast<unsigned long long>(beyond));
+        char count[24];
+        std::snprintf(count, sizeof count, "%llu", static_cast<unsigned long long>(beyond));
+        std::snprintf(line, sizeof line, report::kVerifyBytesBeyond, count);
         AppendNoteLine(line, {.kind = LineKind::Note});
     }
     if (const int cached = s.cachedReads.load(); cached > 0) {

@@ -111,8 +111,8 @@ enum class LineKind : int {
     PathTooLong,
     LinkLoopDiffers,
     CaseDiffers,
-    // A pair of one and the same file, one line per pair for observers that name each (the
-    // JSON report); the report lists only their count, in a note.
+    // A pair of one and the same file, for observers that name each (the JSON report); its
+    // line is empty, since the report lists only their count, in a note.
     SameFile,
     Note,
     Closing,

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\xe2\x80\xa8"
                   "b\xe2\x80\xa9",
                   "/copy/a\\u2028b\\u2029"},
-        ShownCase{"NextLineAndTheOtherC1Controls", "/copy\xc2\x85", "\xc2\x80\xc2\x9b\xc2\x9f",
-                  "/copy\\u0085/\\u0080\\u009b\\u009f"},
+        ShownCase{"NextLineAndTheOtherC1Controls", "/copy", "\xc2\x85\xc2\x80\xc2\x9b\xc2\x9f",
+                  "/copy/\\u0085\\u0080\\u009b\\u009f"},
         // Their neighbours stand as they are: U+00A0, U+2027, U+202A; and a lone lead byte.
         ShownCase{"NeighboursOfTheSeparatorsKept", "/copy", "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaa\xc2",
                   "/copy/\xc2\xa0\xe2\x80\xa7\xe2\x80\xaa\xc2"}),
