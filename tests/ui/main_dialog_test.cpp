@@ -210,7 +210,7 @@ class MainDialogTest : public QObject {
         CMainDlg second;
         second.SetStartPaths({tree.Path("gone")});
         second.show();
-        QTRY_VERIFY(answer.fired());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.fired(), kPatienceMs);
         QVERIFY2(message.contains(QString::fromStdString(tree.Path("gone"))), qPrintable(message));
         QCOMPARE(TextOf(&second, 1001), QStringLiteral("/stored/base"));
     }

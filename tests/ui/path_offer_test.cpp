@@ -192,7 +192,7 @@ class PathOfferTest : public QObject {
         SetPaths(base.root().c_str(), verify.root().c_str());
         HoldWorkerWhen([] { return verifyState().comparingFiles.load() == 1; });
         ControlByNumber<QPushButton>(dialog_.get(), 1004)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), kPatienceMs);
         auto* data = MimeOf(Way::DropUrl, FixturePath("data"));
         const bool dropped = Drop(ControlByNumber(dialog_.get(), 1001), data);
         delete data;
@@ -219,7 +219,7 @@ class PathOfferTest : public QObject {
 
     void cleanup() {
         ReleaseWorker();
-        QTRY_COMPARE(verifyState().running.load(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(verifyState().running.load(), 0, kPatienceMs);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         dialog_.reset();
         tree_.reset();

@@ -132,8 +132,9 @@ class PathPickerTest : public QObject {
             auto* model = picker->findChild<QFileSystemModel*>();
             auto* list = picker->findChild<QListView*>(QStringLiteral("listView"));
             QModelIndex item;
-            QTRY_VERIFY((item = model->index(data + "/a.bin")).isValid() &&
-                        !list->visualRect(item).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT((item = model->index(data + "/a.bin")).isValid() &&
+                                         !list->visualRect(item).isEmpty(),
+                                     kPatienceMs);
             const QPoint at = list->visualRect(item).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);

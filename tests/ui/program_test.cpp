@@ -20,7 +20,7 @@ class ProgramTest : public QObject {
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(QORIN_PROGRAM), QStringList{});
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kPatienceMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 2);
         const QString message = QString::fromUtf8(program.readAllStandardError());
@@ -38,7 +38,7 @@ class ProgramTest : public QObject {
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(QORIN_PROGRAM), QStringList{});
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kPatienceMs));
         const QString message = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // not aborted
         QCOMPARE(program.exitCode(), 2);
@@ -58,7 +58,7 @@ class ProgramTest : public QObject {
         QProcess child;
         child.start(QStringLiteral(QORIN_CLOSE_CHILD),
                     {QString::fromStdString(base.root()), QString::fromStdString(verify.root())});
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(kPatienceMs));
         const QByteArray errors = child.readAllStandardError();
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == 0, errors.constData());

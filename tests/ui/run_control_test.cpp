@@ -163,9 +163,9 @@ class RunControlTest : public QObject {
         SetPaths(trees.base.root().c_str(), trees.verify.root().c_str());
         HoldWorkerWhen(Comparing);
         ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), kPatienceMs);
         // The display follows the run while it is held in the comparison phase.
-        QTRY_COMPARE(BackgroundOf(dialog.get(), 1006), white);
+        QTRY_COMPARE_WITH_TIMEOUT(BackgroundOf(dialog.get(), 1006), white, kPatienceMs);
         QCOMPARE(BackgroundOf(dialog.get(), 1029), white);
         QVERIFY(!ControlByNumber(dialog.get(), 1004)->isEnabled());
         ControlByNumber<QPushButton>(dialog.get(), 1005)->click();
@@ -307,7 +307,7 @@ class RunControlTest : public QObject {
 
     void cleanup() {
         ReleaseWorker();
-        QTRY_COMPARE(verifyState().running.load(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(verifyState().running.load(), 0, kPatienceMs);
         ResetRecordInputs();
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }

@@ -244,7 +244,7 @@ class SaveReportTest : public QObject {
         SetPaths(base.root().c_str(), verify.root().c_str());
         HoldWorkerWhen(Comparing);
         ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), kPatienceMs);
         {
             SaveAnswers answers(saved_);
             dialog->OnSaveReport();

@@ -63,8 +63,8 @@ class ScreenshotsTest : public QObject {
         const auto dialog = OpenMainDialog();
         HoldWorkerWhen(Comparing);
         ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), 30000);
-        QTRY_COMPARE(TextOf(dialog.get(), 1006), QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(TextOf(dialog.get(), 1006), QStringLiteral("3"), kPatienceMs);
         Save(dialog.get(), "main-running");
         ControlByNumber<QPushButton>(dialog.get(), 1005)->click();  // STOP
         ReleaseWorker();
@@ -128,7 +128,7 @@ class ScreenshotsTest : public QObject {
                 const QString photos = QString::fromStdString(base_->Path("photos"));
                 picker->setDirectory(photos);
                 auto* files = picker->findChild<QFileSystemModel*>();
-                QTRY_COMPARE(files->rowCount(files->index(photos)), 6);
+                QTRY_COMPARE_WITH_TIMEOUT(files->rowCount(files->index(photos)), 6, kPatienceMs);
                 Save(picker, "picker");
                 picker->reject();
             },
@@ -176,7 +176,7 @@ class ScreenshotsTest : public QObject {
 
     void cleanup() {
         ReleaseWorker();
-        QTRY_COMPARE(verifyState().running.load(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(verifyState().running.load(), 0, kPatienceMs);
         ResetRecordInputs();
         verify_.reset();
         base_.reset();

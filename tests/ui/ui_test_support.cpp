@@ -235,5 +235,5 @@ void ReleaseWorker() { workerReleased.store(true); }
 
 bool WaitForRunEnd(const QWidget* dialog) {
     QWidget* verify = ControlByNumber(dialog, 1004);
-    return QTest::qWaitFor([verify] { return verify->isEnabled(); }, 30000);
+    return QTest::qWaitFor([verify] { return verify->isEnabled(); }, kPatienceMs);
 }

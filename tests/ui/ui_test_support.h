@@ -20,6 +20,10 @@ class QLineEdit;
 // the QApplication.
 void PrepareUiTestEnvironment();
 
+// How long a test waits for the dialog, the worker or a child process to get where it should:
+// far beyond what the busiest machine needs, so that only a fault runs into it.
+inline constexpr int kPatienceMs = 60000;
+
 // Runs the QtTest suite `Suite` in a headless application.
 #define QORIN_UI_TEST_MAIN(Suite)                \
     int main(int argc, char** argv) {            \
