@@ -210,9 +210,9 @@ class PathPickerTest : public QObject {
     void aPathThatDoesNotFitChangesNothing() {
         // A folder the platform can name, holding a file whose path it cannot.
         std::string deep = "data";
-        while (tree_->Path(deep).size() + 61 < kPathCapacity - 40)
-            deep += "/" + std::string(60, 'd');
-        deep += "/" + std::string(kPathCapacity - 40 - tree_->Path(deep).size() - 1, 'e');
+        while (tree_->Path(deep).size() + 61 < kPathCapacity - 40) deep.append("/").append(60, 'd');
+        const std::size_t room = kPathCapacity - 40 - tree_->Path(deep).size() - 1;
+        deep.append("/").append(room, 'e');
         const std::string name(60, 'f');
         tree_->File(deep + "/" + name, "x");
         QString warning;

@@ -110,7 +110,8 @@ class SaveReportTest : public QObject {
         constexpr int kProblems = 20000;
         TempTree base;
         TempTree verify;
-        for (int i = 0; i < kProblems; ++i) base.File("f" + std::to_string(i), "x");
+        for (int i = 0; i < kProblems; ++i)
+            base.File(std::string("f").append(std::to_string(i)), "x");
         const auto dialog = OpenMainDialog();
         RunToEnd(dialog.get(), base, verify);
         // The report box stops listing long before the end of the run.
