@@ -178,7 +178,8 @@ class SaveReportTest : public QObject {
 
         // The box's own menu, as a right click opens it: its entries and Save Report.
         auto* report = ControlByNumber<QPlainTextEdit>(dialog.get(), 1019);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10));
+        const QPoint at(10, 10);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, report->viewport()->mapToGlobal(at));
         QApplication::sendEvent(report->viewport(), &click);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu != nullptr);
