@@ -231,9 +231,17 @@ void MakePair(TempTree& tree, std::mt19937& rng) {
     if (rng() % 3 == 0) tree.Folder("verify/new" + std::to_string(rng() % 9) + "/inner");
 }
 
+// Under Wine every file a round makes is a call to the Wine server: a quarter of the rounds
+// there, the first of the same sequence.
+#ifdef _WIN32
+constexpr int kRounds = 20;
+#else
+constexpr int kRounds = 80;
+#endif
+
 TEST(RandomTrees, TheEngineReportsWhatTheModelExpects) {
     std::mt19937 rng(4242);
-    for (int round = 0; round < 80; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         TempTree tree;
         MakePair(tree, rng);
         const bool quick = round % 4 == 3;
