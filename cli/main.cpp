@@ -22,6 +22,7 @@
 #include "line_printer.h"
 #include "path_text.h"
 #include "qorin_verify.h"
+#include "qorin_version.h"
 #include "run_start.h"
 #include "status_line.h"
 #include "stop_signals.h"

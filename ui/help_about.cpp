@@ -9,10 +9,11 @@
 #include "dialog_host.h"
 #include "dialog_template.h"
 #include "main_dialog.h"
+#include "qorin_version.h"
 
 namespace {
 
-constexpr char kVersionLine[] = "Qorin 1.1";
+constexpr char kVersionLine[] = "Qorin " QORIN_VERSION;
 
 // A caption without a close box or window menu: the boxes end with OK, Enter or Escape.
 constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -31,7 +32,7 @@ constexpr ControlTemplate kMenuAboutControls[] = {
     {1, K::DefaultButton, "OK", 90, 58, 40, 14, true},
     {kNoNumber, K::Icon, "", 10, 10, 20, 20, false},
     {kNoNumber, K::Text, "Qorin - Verify Data", 40, 10, 130, 8, false},
-    {kNoNumber, K::Text, "Version 1.1", 40, 21, 130, 8, false},
+    {kNoNumber, K::Text, "Version " QORIN_VERSION, 40, 21, 130, 8, false},
     {kNoNumber, K::Text, "Checks that two files, folders or disks hold identical data.", 10, 38,
      200, 8, false},
 };

@@ -13,7 +13,7 @@ class CHelpDlg : public QDialog {
     bool OnInitDialog();
 };
 
-// "About Qorin": the application icon and "Qorin 1.1"; OK closes it.
+// "About Qorin": the application icon and "Qorin" and its version; OK closes it.
 class CAboutDlg : public QDialog {
   public:
     explicit CAboutDlg(QWidget* parent);

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Golden transcript of qorin-verify: runs the real executable on a table of cases inside a
 # fresh temporary folder (paths relative to it, so the transcript does not depend on where it
-# ran) and compares stdout with its time stamps masked, stderr and the exit status of every
-# case with one expected file.
-# Usage: golden.sh QORIN_VERIFY EXPECTED [--update]
+# ran) and compares stdout with its time stamps and the version masked, stderr and the exit
+# status of every case with one expected file.
+# Usage: golden.sh QORIN_VERIFY EXPECTED VERSION [--update]
 set -u
 tool=$(realpath "$1") || exit 2
 expected=$(realpath -m "$2") || exit 2
+version=$(printf '%s' "$3" | sed 's/[.]/[.]/g')
 tmp=$(mktemp -d) || exit 2
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 2
@@ -70,7 +71,8 @@ cp -R loop loop.copy
 path4095=$(printf '%04095d' 0)
 path4096=$(printf '%04096d' 0)
 
-# Prints the case, then its stdout with time stamps masked, its stderr and its exit status.
+# Prints the case, then its stdout with time stamps and the version masked, its stderr and its
+# exit status.
 run() {
     printf '$ qorin-verify'
     for arg in "$@"; do
@@ -79,7 +81,8 @@ run() {
     printf '\n'
     "$tool" "$@" > out 2> err
     status=$?
-    sed 's/([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [AP]M)/(TIME)/g' out
+    sed -e 's/([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [AP]M)/(TIME)/g' \
+        -e "s/^qorin-verify $version\$/qorin-verify VERSION/" out
     sed 's/^/stderr: /' err
     printf '[exit %d]\n\n' $status
 }
@@ -152,7 +155,7 @@ run() {
     printf '[exit %d]\n' $status
 } > transcript
 
-if [ "${3:-}" = --update ]; then
+if [ "${4:-}" = --update ]; then
     cp transcript "$expected"
     exit 0
 fi

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <cstring>
 
+#include "qorin_version.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -79,7 +80,7 @@ class HelpAboutTest : public QObject {
         box.show();
         QCOMPARE(box.windowTitle(), QStringLiteral("About Qorin"));
         QVERIFY(!HasCloseBox(&box));
-        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Qorin 1.1")));
+        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Qorin " QORIN_VERSION)));
         bool hasIcon = false;
         for (const QLabel* label : box.findChildren<QLabel*>()) {
             hasIcon = hasIcon || label->pixmap().size() == QSize(32, 32);
@@ -137,7 +138,7 @@ class HelpAboutTest : public QObject {
     void menuAboutBoxNamesTheProgram() {
         CMenuAboutDlg box(nullptr);
         QVERIFY(LabelTexts(&box).contains(QStringLiteral("Qorin - Verify Data")));
-        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Version 1.1")));
+        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Version " QORIN_VERSION)));
     }
 
     void cleanup() { QCOMPARE(QApplication::activeModalWidget(), nullptr); }
