@@ -20,34 +20,20 @@
 
 #include <string>
 
+#include "main_dialog_layout.h"
+
 namespace dialog {
 
-// The controls of the main dialog.
-inline constexpr int kExitButton = 1;
-inline constexpr int kSelectBaseButton = 1000;
-inline constexpr int kBasePathField = 1001;
-inline constexpr int kSelectVerifyButton = 1002;
-inline constexpr int kVerifyPathField = 1003;
-inline constexpr int kVerifyButton = 1004;
-inline constexpr int kStopButton = 1005;
-inline constexpr int kFilesVerifiedField = 1006;
-inline constexpr int kMissingFilesField = 1007;
-inline constexpr int kExtraFilesField = 1008;
-inline constexpr int kFoldersVerifiedField = 1010;
-inline constexpr int kMissingFoldersField = 1011;
-inline constexpr int kExtraFoldersField = 1012;
-inline constexpr int kBadFilesField = 1015;
-inline constexpr int kBaseFilesField = 1017;
-inline constexpr int kBaseFoldersField = 1018;
-inline constexpr int kReportBox = 1019;
-inline constexpr int kQuickCheckBox = 1020;
-inline constexpr int kReadFromDeviceBox = 1021;
-inline constexpr int kProgressBar = 1022;
-inline constexpr int kKeepGoingBox = 1023;
-inline constexpr int kHelpButton = 1024;
-inline constexpr int kAboutButton = 1025;
-inline constexpr int kElapsedTimeField = 1029;
-inline constexpr int kRemainingTimeField = 1031;
+// The controls of the main dialog: each NAMED row of main_dialog_layout.h as k<name>
+// (kExitButton, kSelectBaseButton, ..., kRemainingTimeField).
+#define QORIN_NAME_CONTROL(name, number, ...) inline constexpr int k##name = number;
+#define QORIN_SKIP_CONTROL(...)
+QORIN_MAIN_DIALOG_CONTROLS(QORIN_NAME_CONTROL, QORIN_SKIP_CONTROL)
+#undef QORIN_NAME_CONTROL
+#undef QORIN_SKIP_CONTROL
+// The OK button of every box, and the help box's text.
+inline constexpr int kOkButton = 1;
+inline constexpr int kHelpTextField = 1026;
 // The picker's field that shows the open folder.
 inline constexpr int kPickerFolderField = 1042;
 // The command of the About entry of the dialog's window menu; commands 16 to 31 open it.

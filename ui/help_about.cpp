@@ -20,16 +20,16 @@ constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 
 using K = ControlKind;
 constexpr ControlTemplate kHelpControls[] = {
-    {1, K::DefaultButton, "OK", 196, 184, 50, 14, true},
-    {1026, K::TextBox, "", 7, 7, 239, 164, false},
+    {dialog::kOkButton, K::DefaultButton, "OK", 196, 184, 50, 14, true},
+    {dialog::kHelpTextField, K::TextBox, "", 7, 7, 239, 164, false},
 };
 constexpr ControlTemplate kAboutControls[] = {
-    {1, K::DefaultButton, "OK", 71, 171, 33, 14, true},
+    {dialog::kOkButton, K::DefaultButton, "OK", 71, 171, 33, 14, true},
     {kNoNumber, K::Icon, "", 12, 11, 20, 20, false},
     {kNoNumber, K::Text, kVersionLine, 43, 12, 97, 8, false},
 };
 constexpr ControlTemplate kMenuAboutControls[] = {
-    {1, K::DefaultButton, "OK", 90, 58, 40, 14, true},
+    {dialog::kOkButton, K::DefaultButton, "OK", 90, 58, 40, 14, true},
     {kNoNumber, K::Icon, "", 10, 10, 20, 20, false},
     {kNoNumber, K::Text, "Qorin - Verify Data", 40, 10, 130, 8, false},
     {kNoNumber, K::Text, "Version " QORIN_VERSION, 40, 21, 130, 8, false},
@@ -38,8 +38,8 @@ constexpr ControlTemplate kMenuAboutControls[] = {
 };
 
 void ConnectOk(QDialog* box) {
-    QObject::connect(ControlByNumber<QPushButton>(box, 1), &QPushButton::clicked, box,
-                     &QDialog::accept);
+    QObject::connect(ControlByNumber<QPushButton>(box, dialog::kOkButton), &QPushButton::clicked,
+                     box, &QDialog::accept);
 }
 
 }  // namespace
@@ -52,13 +52,13 @@ CHelpDlg::CHelpDlg(QWidget* parent) : QDialog(parent, kBoxFlags) {
 }
 
 bool CHelpDlg::OnInitDialog() {
-    auto* text = ControlByNumber<QPlainTextEdit>(this, 1026);
+    auto* text = ControlByNumber<QPlainTextEdit>(this, dialog::kHelpTextField);
     text->setPlainText(QString::fromLatin1(helpText));
     // The platform's window colour for text (Qt's Base role), though the field is read-only.
     QPalette colours = text->palette();
     colours.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
     text->setPalette(colours);
-    ControlByNumber(this, 1)->setFocus();
+    ControlByNumber(this, dialog::kOkButton)->setFocus();
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "dialog_layout.h"
 #include "dialog_run.h"
 #include "dialog_template.h"
+#include "main_dialog_layout.h"
 #include "offered_path.h"
 #include "path_picker.h"
 #include "report_spool.h"
@@ -34,57 +35,25 @@
 
 namespace {
 
-constexpr char kCaption[] = "Qorin - Verify Data";
 constexpr char kAboutMenuText[] = "&About Qorin.";  // the About entry of the dialog's menu
 constexpr char kSaveReportText[] = "Save Report\u2026";
 constexpr char kSaveReportTitle[] = "Save Report";
 
-// The main dialog's controls. Everything below the quick-check box sits 24 units lower than
-// in the original layout, to make room for the device-read box 1021 and the keep-going box
-// 1023 under it.
-using K = ControlKind;
+// The words of the layout's styles and frames.
+enum LayoutStyle : unsigned { TabStop = 1 };
+enum LayoutFrame : unsigned { MinimizeBox = 1, Resizable = 2 };
+
+// The main dialog's controls, from its layout.
+#define QORIN_TEMPLATE_ROW(number, kind, text, x, y, width, height, style) \
+    {number, ControlKind::kind, text, x, y, width, height, ((style)&TabStop) != 0},
+#define QORIN_NAMED_ROW(name, ...) QORIN_TEMPLATE_ROW(__VA_ARGS__)
+#define QORIN_UNNAMED_ROW(...) QORIN_TEMPLATE_ROW(kNoNumber, __VA_ARGS__)
 constexpr ControlTemplate kControls[] = {
-    {1, K::DefaultButton, "EXIT", 91, 277, 35, 14, true},
-    {1000, K::Button, "SELECT", 13, 17, 33, 12, true},
-    {1001, K::Field, "", 50, 17, 189, 12, true},
-    {1002, K::Button, "SELECT", 13, 49, 33, 12, true},
-    {1003, K::Field, "", 50, 49, 189, 12, true},
-    {1004, K::Button, "VERIFY DATA", 174, 277, 72, 14, true},
-    {1005, K::Button, "STOP", 131, 277, 34, 14, true},
-    {kNoNumber, K::Label, "Files Verified", 134, 88, 49, 8, false},
-    {kNoNumber, K::Label, "Missing Files", 134, 104, 49, 8, false},
-    {kNoNumber, K::Label, "Extra Files", 131, 138, 52, 8, false},
-    {1006, K::Field, "", 187, 88, 40, 12, true},
-    {1007, K::Field, "", 187, 104, 40, 12, true},
-    {1008, K::Field, "", 187, 138, 40, 12, true},
-    {1010, K::Field, "", 75, 88, 40, 12, true},
-    {1011, K::Field, "", 75, 104, 40, 12, true},
-    {1012, K::Field, "", 75, 121, 40, 12, true},
-    {kNoNumber, K::Label, "Folders Verified", 7, 88, 65, 8, false},
-    {kNoNumber, K::Label, "Missing Folders", 7, 104, 65, 8, false},
-    {kNoNumber, K::Label, "Extra Folders", 7, 121, 65, 8, false},
-    {kNoNumber, K::Label, "Bad Files", 130, 121, 53, 8, false},
-    {1015, K::Field, "", 187, 121, 40, 12, true},
-    {1017, K::Field, "", 187, 72, 40, 12, true},
-    {1018, K::Field, "", 75, 72, 40, 12, true},
-    {kNoNumber, K::Label, "BASE FILES", 124, 72, 59, 8, false},
-    {kNoNumber, K::Label, "BASE FOLDERS", 14, 72, 58, 8, false},
-    {1019, K::ReportBox, "", 7, 179, 239, 70, true},
-    {1020, K::CheckBox, "Quick Data Check (10k per file)", 25, 138, 114, 10, true},
-    {1021, K::CheckBox, "Read Verify Path from the device", 25, 150, 125, 10, true},
-    {1023, K::CheckBox, "Go on past folders that cannot be listed", 25, 162, 150, 10, true},
-    {1022, K::ProgressBar, "Progress2", 7, 251, 239, 6, false},
-    {kNoNumber, K::GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, false},
-    {kNoNumber, K::GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, false},
-    {1024, K::Button, "Help", 7, 277, 30, 14, false},
-    {1025, K::IconButton, "About", 42, 277, 15, 14, false},
-    {kNoNumber, K::Label, "Elapsed Time:", 7, 261, 51, 8, false},
-    {1029, K::TimeField, "", 60, 261, 25, 12, false},
-    {kNoNumber, K::Label, "Estimated Remaining Time:", 97, 261, 90, 8, false},
-    {1031, K::TimeField, "", 187, 261, 25, 12, false},
-};
-constexpr int kDialogWidth = 253;
-constexpr int kDialogHeight = 297;
+    QORIN_MAIN_DIALOG_CONTROLS(QORIN_NAMED_ROW, QORIN_UNNAMED_ROW)};
+#undef QORIN_TEMPLATE_ROW
+#undef QORIN_NAMED_ROW
+#undef QORIN_UNNAMED_ROW
+constexpr unsigned kFrame = QORIN_MAIN_DIALOG_FRAME;
 
 }  // namespace
 
@@ -133,11 +102,13 @@ void CMainDlg::WriteSetting(const char* name, const char* value) {
 }
 
 CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
-    setWindowTitle(QString::fromUtf8(kCaption));
-    // A caption with a close box and the window menu; no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    BuildFromTemplate(this, kDialogWidth, kDialogHeight, kControls);
+    setWindowTitle(QString::fromUtf8(QORIN_MAIN_DIALOG_CAPTION));
+    // A caption with a close box and the window menu; a minimise box where the frame has one.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((kFrame & MinimizeBox) != 0) flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    BuildFromTemplate(this, QORIN_MAIN_DIALOG_WIDTH, QORIN_MAIN_DIALOG_HEIGHT, kControls);
     // The template's size is the smallest; the report box takes whatever room is added.
     setMinimumSize(size());
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -162,29 +133,30 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             [this] { OnSysCommand(dialog::kAboutCommand, 0); });
     // Painting the icon of the minimised window, and the icon it is dragged by, are the
     // toolkit's, from the window icon.
-    connect(ControlByNumber<QPushButton>(this, 1000), &QPushButton::clicked, this,
-            &CMainDlg::OnSelectBasePath);
-    connect(ControlByNumber<QPushButton>(this, 1002), &QPushButton::clicked, this,
-            &CMainDlg::OnSelectVerifyPath);
-    connect(ControlByNumber<QPushButton>(this, 1005), &QPushButton::clicked, this,
+    connect(ControlByNumber<QPushButton>(this, dialog::kSelectBaseButton), &QPushButton::clicked,
+            this, &CMainDlg::OnSelectBasePath);
+    connect(ControlByNumber<QPushButton>(this, dialog::kSelectVerifyButton), &QPushButton::clicked,
+            this, &CMainDlg::OnSelectVerifyPath);
+    connect(ControlByNumber<QPushButton>(this, dialog::kStopButton), &QPushButton::clicked, this,
             &CMainDlg::OnStop);
-    connect(ControlByNumber<QPushButton>(this, 1004), &QPushButton::clicked, this,
+    connect(ControlByNumber<QPushButton>(this, dialog::kVerifyButton), &QPushButton::clicked, this,
             &CMainDlg::StartVerification);
     connect(&m_progressTimer, &QTimer::timeout, this, &CMainDlg::OnProgressTimer);
-    connect(ControlByNumber<QCheckBox>(this, 1020), &QCheckBox::clicked, this,
+    connect(ControlByNumber<QCheckBox>(this, dialog::kQuickCheckBox), &QCheckBox::clicked, this,
             &CMainDlg::OnQuickCheck);
-    connect(ControlByNumber<QCheckBox>(this, 1021), &QCheckBox::clicked, this,
+    connect(ControlByNumber<QCheckBox>(this, dialog::kReadFromDeviceBox), &QCheckBox::clicked, this,
             &CMainDlg::OnReadFromDevice);
-    connect(ControlByNumber<QCheckBox>(this, 1023), &QCheckBox::clicked, this,
+    connect(ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox), &QCheckBox::clicked, this,
             &CMainDlg::OnKeepGoing);
     // The colours of the fields are applied by ShowFieldColours after every change of the
     // display.
-    connect(ControlByNumber<QPushButton>(this, 1025), &QPushButton::clicked, this,
+    connect(ControlByNumber<QPushButton>(this, dialog::kAboutButton), &QPushButton::clicked, this,
             &CMainDlg::OnAboutButton);
-    connect(ControlByNumber<QPushButton>(this, 1024), &QPushButton::clicked, this,
+    connect(ControlByNumber<QPushButton>(this, dialog::kHelpButton), &QPushButton::clicked, this,
             &CMainDlg::OnHelpButton);
     // The close box and Alt+F4 reach OnClose through closeEvent.
-    connect(ControlByNumber<QPushButton>(this, 1), &QPushButton::clicked, this, &CMainDlg::OnOK);
+    connect(ControlByNumber<QPushButton>(this, dialog::kExitButton), &QPushButton::clicked, this,
+            &CMainDlg::OnOK);
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -209,9 +181,9 @@ bool CMainDlg::OnInitDialog() {
     });
 
     setWindowIcon(m_appIcon);
-    m_progressBar = ControlByNumber<QProgressBar>(this, 1022);
+    m_progressBar = ControlByNumber<QProgressBar>(this, dialog::kProgressBar);
     m_progressBar->setRange(0, 1000);
-    auto* about = ControlByNumber<QPushButton>(this, 1025);
+    auto* about = ControlByNumber<QPushButton>(this, dialog::kAboutButton);
     about->setIcon(QuestionIcon());
     about->setIconSize(QSize(16, 16));
     DoDataExchange(false);
@@ -225,7 +197,7 @@ bool CMainDlg::OnInitDialog() {
     }
 
     if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
-    ControlByNumber(this, 1)->setFocus();
+    ControlByNumber(this, dialog::kExitButton)->setFocus();
     return true;
 }
 
@@ -271,7 +243,7 @@ void CMainDlg::OnStop() { dialog::OnStop(); }
 void CMainDlg::OnProgressTimer() { dialog::OnProgressTimer(*this); }
 
 void CMainDlg::DoDataExchange(bool save) {
-    auto* box = ControlByNumber<QCheckBox>(this, 1020);
+    auto* box = ControlByNumber<QCheckBox>(this, dialog::kQuickCheckBox);
     if (save) {
         m_quickCheckValue = box->isChecked() ? 1 : 0;
     } else {
@@ -285,11 +257,13 @@ void CMainDlg::OnQuickCheck() {
 }
 
 void CMainDlg::OnReadFromDevice() {
-    dialog::OnReadFromDevice(*this, ControlByNumber<QCheckBox>(this, 1021)->isChecked());
+    dialog::OnReadFromDevice(
+        *this, ControlByNumber<QCheckBox>(this, dialog::kReadFromDeviceBox)->isChecked());
 }
 
 void CMainDlg::OnKeepGoing() {
-    dialog::OnKeepGoing(*this, ControlByNumber<QCheckBox>(this, 1023)->isChecked());
+    dialog::OnKeepGoing(*this,
+                        ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->isChecked());
 }
 
 void CMainDlg::SelectPath(dialog::PathTarget target) {

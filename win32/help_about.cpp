@@ -1,12 +1,12 @@
 #include "help_about.h"
 
+#include "dialog_host.h"
 #include "help_text.h"
 #include "wide_text.h"
 
 namespace {
 
 constexpr int kHelpTemplate = 131;
-constexpr int kHelpField = 1026;
 
 // OK, Enter and Escape end a box.
 bool EndsBox(HWND box, UINT message, WPARAM w) {
@@ -20,7 +20,7 @@ bool EndsBox(HWND box, UINT message, WPARAM w) {
 INT_PTR CALLBACK HelpBox(HWND box, UINT message, WPARAM w, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
-            SetDlgItemTextW(box, kHelpField, Widen(helpText).c_str());
+            SetDlgItemTextW(box, dialog::kHelpTextField, Widen(helpText).c_str());
             return TRUE;  // the focus goes to OK, so the text is not selected
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:

@@ -153,6 +153,9 @@ class MainDialog final : public dialog::DialogHost {
             case dialog::kReadFromDeviceBox:
                 dialog::OnReadFromDevice(*this, Checked(dialog::kReadFromDeviceBox));
                 return 1;
+            case dialog::kKeepGoingBox:
+                dialog::OnKeepGoing(*this, Checked(dialog::kKeepGoingBox));
+                return 1;
             case dialog::kAboutButton:
                 ShowAboutBox(window_, instance_, kAboutButtonBox);
                 return 1;
