@@ -2,7 +2,7 @@
 # qorin-verify.exe under Wine against qorin-verify on Linux: both run the same cases in one
 # fresh temporary folder, on a tree with names beyond ASCII and paths of more than 260
 # characters, and must give the same report (time stamps masked, '\' read as '/'), the same
-# summary on stderr and the same exit status.
+# summary on stderr and the same exit status; /? gives the help.
 # Usage: windows_transcript.sh LINUX_QORIN_VERIFY WINDOWS_QORIN_VERIFY_EXE
 set -u
 linux=$(realpath "$1") || exit 2
@@ -63,4 +63,9 @@ transcript "$windows" > windows.transcript
 # The cases must have found what they were made for, or the two could agree on nothing.
 grep -q "^BAD FILE: long.copy/$deep/file.bin$" linux.transcript || { cat linux.transcript; exit 1; }
 grep -q "^BAD FILE: copy/$u/$f.txt$" linux.transcript || { cat linux.transcript; exit 1; }
-diff -u linux.transcript windows.transcript
+diff -u linux.transcript windows.transcript || exit 1
+
+# "/?", as Windows users ask for the help, prints what --help prints.
+"$linux" --help > linux.help
+wine "$windows" '/?' > windows.help || { echo "qorin-verify.exe /? exited with $?"; exit 1; }
+diff -u linux.help windows.help
