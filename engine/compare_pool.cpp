@@ -25,6 +25,12 @@ CompareResult Unpacked(int value) {
     return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 16, ((value - 1) & 8) != 0};
 }
 
+// True when the listing of entry i of a tree's file list showed a regular file.
+bool ListedRegular(const TreeFiles& files, int i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    return at < files.regular.size() && files.regular[at] != 0;
+}
+
 int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }
 
 std::atomic_ref<int> VerdictOf(int k) { return std::atomic_ref<int>(VerdictSlot(k)); }
@@ -44,6 +50,14 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
     PairPaths(k, baseFile, verifyFile);
+    // Two files the listings showed as regular need no second look at what they are: their
+    // contents are compared at once (the open still refuses one that changed kind since).
+    const VerifyState& s = verifyState();
+    const std::size_t pair = static_cast<std::size_t>(k);
+    if (ListedRegular(s.baseTreeFiles, s.plan.baseEntry[pair]) &&
+        ListedRegular(s.verifyTreeFiles, s.plan.verifyEntry[pair])) {
+        return CompareContents(baseFile, verifyFile, helpers, spinning);
+    }
     return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
 }
 

@@ -101,9 +101,10 @@ CompareResult SequentialCompare(InputFile& base, InputFile& verify, Blocks& bloc
 // grow: its first small blocks each wait for the medium, one file after the other. Asked for
 // at once, the first kColdStartBytes of both files are on their way together. A file already
 // in the cache is left alone: the request would cost a walk over its cached pages.
+// A file of one block is left alone too: its first read asks for all of it.
 void StartColdReads(InputFile& base, InputFile& verify) {
     const std::uint64_t size = base.Size();
-    if (size == 0) return;
+    if (size <= kFullBlockBytes) return;
     const std::size_t count =
         size < kColdStartBytes ? static_cast<std::size_t>(size) : kColdStartBytes;
     if (!base.CachedAt(0)) base.ReadAhead(0, count);

@@ -86,8 +86,12 @@ bool NoteIdentity(TreeFolders& tree, int walk, const FolderSearch& search, bool*
 void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
                  const FolderEntry& entry) {
     if (files.problemSlot >= 0) return;
-    if (const int stored = StoreEntry(*files.list, root, rel, entry.name, files.longPath);
-        stored != 0) {
+    int stored = StoreEntry(*files.list, root, rel, entry.name, files.longPath);
+    if (stored == 0 && !files.regular.Append(entry.regular ? 1 : 0)) {
+        files.list->Truncate(files.list->Count() - 1);
+        stored = kListNoMemory;
+    }
+    if (stored != 0) {
         files.problemSlot = slot;
         files.problem = stored;
         return;
@@ -97,6 +101,7 @@ void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
     const PathList& list = *files.list;
     if (listEntry[0] != '\0' && std::strcmp(list[list.Count() - 1], listEntry) == 0) {
         files.list->Truncate(list.Count() - 1);
+        files.regular.Resize(files.regular.size() - 1);  // smaller: cannot fail
         return;
     }
     ++files.slotFiles[static_cast<std::size_t>(slot)];
@@ -166,6 +171,7 @@ int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFo
     if (files != nullptr) {
         const std::size_t at = static_cast<std::size_t>(slot);
         files->list->Truncate(files->list->Count() - files->slotFiles[at]);
+        files->regular.Resize(static_cast<std::size_t>(files->list->Count()));  // smaller
         files->slotFiles[at] = 0;
         if (files->problemSlot == slot) files->problemSlot = -1;
     }

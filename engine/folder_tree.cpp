@@ -154,6 +154,7 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
     folders.loops.Clear();
     folders.loopLevels.Clear();
     files.list->Clear();
+    files.regular.Clear();
     files.slotFiles.Clear();
     files.slotWork.Clear();
     files.problemSlot = -1;

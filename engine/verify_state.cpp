@@ -180,6 +180,7 @@ void ForEachStore(VerifyState& s, F f) {
         f(folders->loopLevels);
     }
     for (TreeFiles* files : {&s.baseTreeFiles, &s.verifyTreeFiles}) {
+        f(files->regular);
         f(files->slotFiles);
         f(files->slotWork);
     }

@@ -66,6 +66,9 @@ struct TreeFolders {
 // of the root under slot 0 and those of folder i under slot i + 1, in the order collected.
 struct TreeFiles {
     PathList* list;  // the tree's file list
+    // Per file of the list: 1 when its folder's listing showed a regular file, whose kind a
+    // comparison then need not ask again.
+    GrowingArray<unsigned char> regular;
     GrowingArray<int> slotFiles;
     GrowingArray<double> slotWork;  // summed by SumFileWork, Base side only
     int problemSlot;                // the slot whose files could not be taken, or -1

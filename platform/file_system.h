@@ -54,11 +54,14 @@ int LastFileError();
 
 // One entry of a search. Links are followed: a link to a folder is a Folder; a link that leads
 // nowhere is a File of size 0. File is anything that is not a folder (what it is, is asked when
-// it is compared). A folder's size is 0.
+// it is compared, unless `regular` already says). A folder's size is 0.
 enum class EntryKind { File, Folder };
 struct FolderEntry {
     EntryKind kind;
     std::uint64_t size;
+    // True when the search itself found a regular file (links followed), so that nothing need
+    // ask again; false when it did not look (Windows) or found anything else.
+    bool regular = false;
     char name[kEntryNameCapacity];  // the name without its folder
 };
 

@@ -40,6 +40,7 @@ void FillFromStatus(const struct stat& info, FolderEntry* entry) {
     const bool isFolder = S_ISDIR(info.st_mode);
     entry->kind = isFolder ? EntryKind::Folder : EntryKind::File;
     entry->size = isFolder ? 0 : static_cast<std::uint64_t>(info.st_size);
+    entry->regular = S_ISREG(info.st_mode);
 }
 
 // A name that does not fit cannot occur on POSIX (NAME_MAX is 255), but is cut safely rather
@@ -52,10 +53,12 @@ void CopyName(const char* name, FolderEntry* entry) {
 void FillEntry(const SearchState& search, const dirent* found, FolderEntry* entry) {
     CopyName(found->d_name, entry);
     entry->size = 0;
+    entry->regular = false;
     // A folder has no size to ask for; a file's size is asked for only when wanted.
     if (found->d_type == DT_DIR ||
         (search.detail == EntryDetail::KindOnly && found->d_type == DT_REG)) {
         entry->kind = found->d_type == DT_DIR ? EntryKind::Folder : EntryKind::File;
+        entry->regular = found->d_type == DT_REG;
         return;
     }
     const bool asEntry = search.links == LinkRule::AsEntry;

@@ -88,6 +88,8 @@ class InputFile {
     // Reads up to `count` bytes from the current position. Fewer are delivered only when the
     // file ends (AtEnd() is then set) or a read fails (Failed() is then set). A read that
     // delivers exactly the bytes that were left does not set AtEnd(): the next one does.
+    // On POSIX, a read that comes back short exactly at Size() is the end, without a further
+    // read to see it; a file that grew since it was opened reads past Size() and goes on.
     // From the device, `buffer` and `count` must be multiples of kDeviceAlignment.
     std::size_t Read(void* buffer, std::size_t count);
     bool AtEnd() const { return atEnd_; }

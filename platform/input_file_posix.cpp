@@ -232,10 +232,12 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
         const ssize_t got =
             InjectedFailure(FaultCall::Read) ? -1 : read(fd_, out + done, count - done);
         if (got > 0) {
+            const bool wasShort = static_cast<std::size_t>(got) < count - done;
             done += static_cast<std::size_t>(got);
             // A direct read is short only at the end of the file, and the next request would
             // start at an offset the device cannot read from.
             if (direct_ && static_cast<std::size_t>(got) % alignment_ != 0) atEnd_ = true;
+            if (wasShort && position_ + done == size_) atEnd_ = true;
         } else if (got == 0) {
             atEnd_ = true;
         } else if (errno == EINVAL && direct_ && done == 0 && lseek(fd_, 0, SEEK_CUR) == 0) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fault_injection.h"
 #include "run_start.h"
 #include "temp_tree.h"
 #include "verify_state.h"
@@ -128,6 +129,30 @@ TEST(CompareFiles, SpecialFilesAreNeverOpened) {
     EXPECT_FALSE(CompareFiles(tree.Path("file").c_str(), tree.Path("fifo2").c_str()));
     EXPECT_FALSE(CompareFiles(tree.Path("fifo1").c_str(), "/dev/null"));
 }
+
+#ifndef _WIN32
+// A read that comes back short at the size the file had when opened is its end: no further read
+// to see it. A file of a whole number of blocks still needs the one that finds nothing more.
+TEST(CompareFiles, ReadsEachFileUpToItsKnownEndAndNoFurther) {
+    struct Case {
+        long size;
+        long readsPerFile;
+    };
+    verifyState().quickCheck.store(0);
+    for (const Case c : {Case{0, 1}, Case{1000, 1}, Case{static_cast<long>(kFullBlockBytes), 2},
+                         Case{static_cast<long>(kFullBlockBytes) + 1, 2}}) {
+        TempTree tree;
+        tree.PatternFile("base", c.size);
+        tree.PatternFile("verify", c.size);
+        platform::InjectFault(platform::FaultCall::Read, 0, 0);
+        const bool equal = CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str());
+        const long reads = platform::FaultCallCount(platform::FaultCall::Read);
+        platform::ClearFault();
+        EXPECT_TRUE(equal) << c.size;
+        EXPECT_EQ(reads, 2 * c.readsPerFile) << c.size;
+    }
+}
+#endif
 
 TEST(GetFileWork, IsTheSizeCappedInQuickModeAndZeroWhenMissing) {
     TempTree tree;

@@ -402,6 +402,34 @@ TEST_F(FolderTreeRun, SpecialFilesAreComparedByKindWithoutBeingRead) {
     EXPECT_EQ(Problems(r, tree.Path("verify")), (Lines{"BAD FILE: V/pipe-vs-file"}));
 }
 
+// What the listing saw of each file (a regular file or not) stays with that file through folders
+// listed in any order, on one thread and on the pool: a FIFO is never taken for a regular file.
+TEST_F(FolderTreeRun, SpecialFilesAmongRegularFilesInManyFoldersKeepTheirKind) {
+    TreeData files;
+    for (int folder = 0; folder < 6; ++folder) {
+        for (int i = 0; i < 20; ++i) {
+            files.emplace_back("d" + std::to_string(folder) + "/f" + std::to_string(i), "x");
+        }
+    }
+    WriteSide(tree, "base", files);
+    WriteSide(tree, "verify", files);
+    if (!tree.Fifo("base/d2/pipe") || !tree.Fifo("verify/d2/pipe") ||
+        !tree.Fifo("base/d4/pipe-vs-file") || !tree.Fifo("verify/d5/file-vs-pipe")) {
+        GTEST_SKIP() << "this platform has no FIFOs";
+    }
+    tree.File("verify/d4/pipe-vs-file", "data");
+    tree.File("base/d5/file-vs-pipe", "data");
+    for (const int threads : {1, 4}) {
+        verifyState().runThreads.store(threads);
+        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+        EXPECT_EQ(Problems(r, tree.Path("verify")),
+                  (Lines{"BAD FILE: V/d4/pipe-vs-file", "BAD FILE: V/d5/file-vs-pipe"}))
+            << threads << " threads";
+        EXPECT_EQ(r.unreadableFiles, 0) << threads << " threads";
+    }
+    verifyState().runThreads.store(0);
+}
+
 TEST_F(FolderTreeRun, LinksAreFollowedAndADanglingLinkIsABadFile) {
     WriteSide(tree, "base", {{"real/f", "1"}, {"data", "d"}, {"dangling", "d"}});
     WriteSide(tree, "verify", {{"elsewhere/f", "1"}, {"target", "d"}});
