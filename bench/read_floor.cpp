@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +45,13 @@ constexpr std::uint64_t kPiece = 8ull << 20;  // the unit of work for large file
 // One read. Reads of 128 KiB and more from the page cache ran slower than 64 KiB here.
 constexpr std::size_t kChunk = 64 << 10;
 constexpr unsigned kBatch = 32;  // files (pairs) in flight on one ring
+// A folder's files go to other threads in parts of this many, so that one large folder is read
+// on every core.
+constexpr std::size_t kFolderPart = 512;
+// A thread sets up its ring once it has read this many files over the descriptor table: the
+// ring's own cost (its set-up, and its retirement when the process ends, tens of milliseconds
+// on a busy machine) is more than a small tree takes to read.
+constexpr std::size_t kRingAfterFiles = 2048;
 
 enum class Mode { Read, Compare, Sha256 };
 Mode mode = Mode::Read;
@@ -57,13 +65,17 @@ void Complain(const std::string& path, int error) {
     failed = true;
 }
 
-// A folder of one tree (verify empty), a pair of folders, or a range of a large file (pair).
+struct FolderFiles;
+
+// A folder of one tree (verify empty), a pair of folders, a range of a large file (pair), or a
+// part [offset, offset + length) of the files of a folder already listed.
 struct Task {
     std::string base;
     std::string verify;
     bool range = false;
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
+    std::shared_ptr<const FolderFiles> files = nullptr;
 };
 
 // The tasks not yet taken, and how many are being worked on: the run ends when both are zero.
@@ -396,12 +408,44 @@ class Ring {
     std::vector<char> buffers_;
 };
 
-void WorkFolder(const Task& task, Ring* ring, char* buffers, Digest& digest) {
-    Listing base;
-    Listing verify;
-    if (!List(task.base, base)) return;
+// The files of a listed folder (pair), shared by the tasks that read its parts; the folders'
+// descriptors close with the last of them.
+struct FolderFiles {
+    std::string base;
+    std::string verify;
+    Listing baseListing;
+    Listing verifyListing;
+    std::vector<Item> items;
+    ~FolderFiles() {
+        for (int fd : {baseListing.fd, verifyListing.fd}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+};
+
+// Reads the files [from, to) of a listed folder: through the ring when there is one.
+void ReadPart(const FolderFiles& files, std::size_t from, std::size_t to, Ring* ring, char* buffers,
+              Digest& digest) {
+    const std::vector<Item> items(files.items.begin() + from, files.items.begin() + to);
+    std::vector<const Item*> large;
+    if (ring != nullptr) {
+        ring->Run(items, large, files.base);
+    } else {
+        for (const Item& item : items) large.push_back(&item);
+    }
+    for (const Item* item : large) ReadItemSync(*item, files.base, files.verify, buffers, digest);
+}
+
+// Lists a folder (pair), hands its subfolders and the parts of its files beyond the first to
+// the queue and reads the first part; gives the number of files read here.
+std::size_t WorkFolder(const Task& task, Ring* ring, char* buffers, Digest& digest) {
+    auto files = std::make_shared<FolderFiles>();
+    files->base = task.base;
+    files->verify = task.verify;
+    Listing& base = files->baseListing;
+    Listing& verify = files->verifyListing;
     const bool pair = !task.verify.empty();
-    if (pair && !List(task.verify, verify)) return void(close(base.fd));
+    if (!List(task.base, base) || (pair && !List(task.verify, verify))) return 0;
     if (pair) {
         base.folders = Common(base.folders, verify.folders);
         base.files = Common(base.files, verify.files);
@@ -409,40 +453,43 @@ void WorkFolder(const Task& task, Ring* ring, char* buffers, Digest& digest) {
     for (const std::string& f : base.folders) {
         queue.Push({task.base + "/" + f, pair ? task.verify + "/" + f : ""});
     }
-    std::vector<Item> items;
-    items.reserve(base.files.size());
+    files->items.reserve(base.files.size());
     for (const std::string& f : base.files) {
-        items.push_back({f.c_str(), pair ? 2 : 1, {base.fd, verify.fd}});
+        files->items.push_back({f.c_str(), pair ? 2 : 1, {base.fd, verify.fd}});
     }
-    std::vector<const Item*> large;
-    if (ring != nullptr) {
-        ring->Run(items, large, task.base);
-    } else {
-        for (const Item& item : items) large.push_back(&item);
+    const std::size_t count = files->items.size();
+    for (std::size_t at = kFolderPart; at < count; at += kFolderPart) {
+        queue.Push({"", "", false, at, std::min(kFolderPart, count - at), files});
     }
-    for (const Item* item : large) ReadItemSync(*item, task.base, task.verify, buffers, digest);
-    close(base.fd);
-    if (pair) close(verify.fd);
+    const std::size_t first = std::min(kFolderPart, count);
+    ReadPart(*files, 0, first, ring, buffers, digest);
+    return first;
 }
 
-// The ring is set up at a thread's first folder: setting one up costs about a millisecond, which
-// a thread that never gets a folder should not pay.
+// A thread's ring is set up once it has read kRingAfterFiles files without one.
 void Work() {
     Ring ring;
-    bool tried = false;
+    bool tried = !useUring;
+    std::size_t filesRead = 0;
     std::vector<char> buffers(2 * kChunk);
     Digest digest;
     Task task;
     while (queue.Pop(task)) {
+        if (!tried && filesRead >= kRingAfterFiles) {
+            ring.Start();
+            tried = true;
+        }
+        Ring* uring = ring.Started() ? &ring : nullptr;
         if (task.range) {
             ReadRangeTask(task, buffers.data());
+        } else if (task.files != nullptr) {
+            ReadPart(*task.files, task.offset, task.offset + task.length, uring, buffers.data(),
+                     digest);
+            filesRead += task.length;
         } else {
-            if (useUring && !tried) {
-                ring.Start();
-                tried = true;
-            }
-            WorkFolder(task, ring.Started() ? &ring : nullptr, buffers.data(), digest);
+            filesRead += WorkFolder(task, uring, buffers.data(), digest);
         }
+        task.files.reset();
         queue.Done();
     }
 }
