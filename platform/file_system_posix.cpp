@@ -46,8 +46,9 @@ void FillFromStatus(const struct stat& info, FolderEntry* entry) {
 // A name that does not fit cannot occur on POSIX (NAME_MAX is 255), but is cut safely rather
 // than written past the record.
 void CopyName(const char* name, FolderEntry* entry) {
-    std::strncpy(entry->name, name, kEntryNameCapacity - 1);
-    entry->name[kEntryNameCapacity - 1] = '\0';
+    const std::size_t length = strnlen(name, kEntryNameCapacity - 1);
+    std::memcpy(entry->name, name, length);
+    entry->name[length] = '\0';
 }
 
 void FillEntry(const SearchState& search, const dirent* found, FolderEntry* entry) {
