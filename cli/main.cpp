@@ -18,8 +18,10 @@
 #include "console.h"
 #include "file_hash.h"
 #include "file_system.h"
+#include "input_file.h"
 #include "json_report.h"
 #include "line_printer.h"
+#include "list_file.h"
 #include "path_text.h"
 #include "qorin_verify.h"
 #include "qorin_version.h"
@@ -29,8 +31,10 @@
 #include "verify_state.h"
 
 using platform::CanonicalPath;
+using platform::FileKind;
 using platform::kPathSeparator;
 using platform::PathStatus;
+using platform::QueryFileKind;
 using platform::QueryPathStatus;
 
 namespace {
@@ -136,16 +140,27 @@ int Verify(const CommandLine& line) {
     return ExitStatusFor(s);
 }
 
-// Where a snapshot writes its lines, and the errno of the first write that failed.
+// Where a snapshot writes its lines, the errno of the first write that failed, and the lines
+// not yet written. They go out kListChunkBytes at a time, unbuffered and always ending with a
+// whole line, so that a list on stdout cut short by a second Ctrl-C ends with a whole line.
 std::FILE* listOutput = nullptr;
 std::atomic<int> listWriteError{0};
+std::string pendingLines;
+constexpr std::size_t kListChunkBytes = 64 * 1024;
 
-void WriteChecksumLine(const char* text, std::size_t length) {
-    if (listWriteError.load() != 0) return;
-    if (std::fwrite(text, 1, length, listOutput) != length) {
+void WritePendingLines() {
+    if (listWriteError.load() == 0 && !pendingLines.empty() &&
+        std::fwrite(pendingLines.data(), 1, pendingLines.size(), listOutput) !=
+            pendingLines.size()) {
         listWriteError.store(errno != 0 ? errno : EIO);
         verifyState().stopRequested.store(1);  // the list could not hold the rest either
     }
+    pendingLines.clear();
+}
+
+void WriteChecksumLine(const char* text, std::size_t length) {
+    pendingLines.append(text, length);
+    if (pendingLines.size() >= kListChunkBytes) WritePendingLines();
 }
 
 void ReportUnreadable(const char* path, int error) {
@@ -164,37 +179,118 @@ void PrintSnapshotSummary() {
                  s.filesVerified.load() - unreadableFiles, unreadableFiles);
 }
 
-// Notes in the record the list's own entry in `tree` when the list lies inside it, so that the
-// run leaves it out; a list on stdin or stdout, or outside the tree, leaves listEntry empty.
-void NoteListEntry(const char* list, const char* tree) {
-    char* entry = verifyState().listEntry;
+// Notes in the record, as own entry `slot`, the entry `path` is in `tree` when it lies inside
+// it, so that the run leaves it out; "-", or a path outside the tree, leaves the slot empty.
+void NoteOwnEntry(int slot, const char* path, const char* tree) {
+    char* entry = verifyState().ownEntries[slot];
     entry[0] = '\0';
-    char listPath[kPathCapacity];
+    char ownPath[kPathCapacity];
     char treePath[kPathCapacity];
-    if (std::strcmp(list, "-") == 0 || !CanonicalPath(list, listPath, sizeof listPath) ||
+    if (std::strcmp(path, "-") == 0 || !CanonicalPath(path, ownPath, sizeof ownPath) ||
         !CanonicalPath(tree, treePath, sizeof treePath)) {
         return;
     }
     std::size_t length = std::strlen(treePath);
     if (length == 1) length = 0;  // the root "/", below which every path lies
-    if (std::strncmp(listPath, treePath, length) != 0 || listPath[length] != kPathSeparator) return;
-    const char* inside = listPath + length + 1;
+    if (std::strncmp(ownPath, treePath, length) != 0 || ownPath[length] != kPathSeparator) return;
+    const char* inside = ownPath + length + 1;
     if (std::strlen(inside) < static_cast<std::size_t>(kPathCapacity)) {
         std::memcpy(entry, inside, std::strlen(inside) + 1);
     }
 }
 
+// The head of an existing list read to tell whether it is one: more than the longest line.
+constexpr std::size_t kListHeadBytes = 64 * 1024;
+
+// False, with the message printed, when `list` exists and holds something other than a
+// checksum list: a snapshot never writes over a file of data. An empty file may be replaced.
+bool MayReplace(const char* list) {
+    auto refuse = [list](const char* why) {
+        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(list).c_str(), why);
+        return false;
+    };
+    std::FILE* in = std::fopen(list, "rb");
+    if (in == nullptr) return refuse(std::strerror(errno));
+    std::string head(kListHeadBytes, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), in));
+    const bool whole = std::feof(in) != 0;
+    const int error = std::ferror(in) != 0 ? errno : 0;
+    std::fclose(in);
+    if (error != 0) return refuse(std::strerror(error));
+    if (head.empty() || LooksLikeChecksumList(head, whole)) return true;
+    return refuse("not a checksum list, left as it is");
+}
+
+// Where the lines of a snapshot go, opened before the run: stdout, a FIFO or character device
+// named as the list (written as they stand: they hold no file to lose), or the new file that
+// replaces the list (a link to a list replaces the list it leads to). False with the message
+// printed.
+bool OpenListOutput(const char* list, ReplacementFile& replacement, std::string& target) {
+    if (std::strcmp(list, "-") == 0) {
+        listOutput = stdout;
+    } else {
+        target = list;
+        char canonical[kPathCapacity];
+        switch (QueryFileKind(list)) {
+            case FileKind::Fifo:
+            case FileKind::CharacterDevice:
+                listOutput = std::fopen(list, "w");
+                break;
+            case FileKind::Directory:
+                errno = EISDIR;
+                break;
+            case FileKind::Regular:
+                if (!MayReplace(list)) return false;
+                if (CanonicalPath(list, canonical, sizeof canonical)) target = canonical;
+                [[fallthrough]];
+            case FileKind::Missing:
+            case FileKind::DanglingLink:
+                if (CreateReplacement(target.c_str(), replacement)) listOutput = replacement.stream;
+                break;
+            case FileKind::BlockDevice:
+            case FileKind::Socket:
+                std::fprintf(stderr, "qorin-verify: %s: not a checksum list, left as it is\n",
+                             Shown(list).c_str());
+                return false;
+        }
+    }
+    if (listOutput == nullptr) {
+        std::fprintf(stderr, "qorin-verify: cannot write %s: %s\n", Shown(list).c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    std::setvbuf(listOutput, nullptr, _IONBF, 0);
+    return true;
+}
+
+// Ends the list after the run: the new file takes the list's place only when the run walked
+// the whole tree and every line was written; otherwise it is removed.
+void CloseListOutput(ReplacementFile& replacement, const std::string& target) {
+    WritePendingLines();
+    const bool completed = verifyState().outcome.load() == RunOutcome::Completed;
+    if (replacement.stream != nullptr) {
+        if (!completed || listWriteError.load() != 0) {
+            DiscardReplacement(replacement);
+        } else if (!CommitReplacement(replacement, target.c_str())) {
+            listWriteError.store(errno);
+        }
+    } else if (listOutput != stdout && std::fclose(listOutput) != 0 && listWriteError.load() == 0) {
+        listWriteError.store(errno);
+    }
+}
+
 int Snapshot(const CommandLine& line) {
     if (!IsFolderOrUnreachable("--snapshot", line.base)) return kTrouble;
-    const bool toStdout = std::strcmp(line.list, "-") == 0;
-    listOutput = toStdout ? stdout : std::fopen(line.list, "w");
-    if (listOutput == nullptr) {
-        std::fprintf(stderr, "qorin-verify: cannot write %s: %s\n", Shown(line.list).c_str(),
-                     std::strerror(errno));
-        return kTrouble;
-    }
+    ReplacementFile replacement;
+    std::string target;
+    if (!OpenListOutput(line.list, replacement, target)) return kTrouble;
+    const bool toStdout = listOutput == stdout;
     if (toStdout) SendReportToStderr();
-    NoteListEntry(line.list, line.base);
+    NoteOwnEntry(0, line.list, line.base);
+    if (replacement.stream != nullptr) {
+        NoteOwnEntry(1, replacement.path.c_str(), line.base);
+        RemoveOnImmediateExit(replacement.path.c_str());
+    }
     VerifyState& s = verifyState();
     std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
     s.verifyPath[0] = '\0';
@@ -202,10 +298,8 @@ int Snapshot(const CommandLine& line) {
     s.checksumLineSink = WriteChecksumLine;
     s.unreadableObserver = ReportUnreadable;
     StartAndWatch(line);
-    if (std::fflush(listOutput) != 0 && listWriteError.load() == 0) listWriteError.store(errno);
-    if (!toStdout && std::fclose(listOutput) != 0 && listWriteError.load() == 0) {
-        listWriteError.store(errno);
-    }
+    CloseListOutput(replacement, target);
+    RemoveOnImmediateExit(nullptr);
     PrintSnapshotSummary();
     const bool reportWritten = ReportWritten();
     if (const int error = listWriteError.load(); error != 0) {
@@ -254,7 +348,7 @@ int Against(const CommandLine& line) {
         return kTrouble;
     }
     text = std::string();  // the parsed list holds what the run needs
-    NoteListEntry(line.list, line.verify);
+    NoteOwnEntry(0, line.list, line.verify);
     VerifyState& s = verifyState();
     s.basePath[0] = '\0';
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);

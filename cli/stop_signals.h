@@ -11,3 +11,8 @@ void InstallStopSignals();
 
 // True once a stop signal has arrived.
 bool StopSignalReceived();
+
+// A file that the second signal removes before it exits (null: none): the new list of a
+// snapshot, which must not outlive a run that did not complete. The text must stay in place
+// until it is set to null again.
+void RemoveOnImmediateExit(const char* path);

@@ -13,11 +13,14 @@ namespace {
 
 std::atomic<int>* stopFlag = nullptr;  // set before the handlers are installed
 std::atomic<int> stopSignals{0};
+std::atomic<const char*> fileToRemove{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
 void OnStopSignal(int) {
     if (stopSignals.fetch_add(1) > 0) {
         EraseStatusLineFromSignal();
+        if (const char* path = fileToRemove.load(); path != nullptr) unlink(path);
         // _Exit rather than _exit: ThreadSanitizer's _exit flushes stdout first, which hangs
         // on the stream lock of a worker blocked in a write. Neither flushes otherwise.
         std::_Exit(kStoppedStatus);
@@ -39,3 +42,5 @@ void InstallStopSignals() {
 }
 
 bool StopSignalReceived() { return stopSignals.load() > 0; }
+
+void RemoveOnImmediateExit(const char* path) { fileToRemove.store(path); }

@@ -3,15 +3,19 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "line_printer.h"
 #include "stop_signals.h"
 #include "verify_state.h"
+#include "wide_path.h"
 
 namespace {
 
 std::atomic<int>* stopFlag = nullptr;  // set before the handler is installed
 std::atomic<int> stopSignals{0};
+std::u16string fileToRemoveText;  // written only while fileToRemove is null
+std::atomic<const wchar_t*> fileToRemove{nullptr};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
@@ -19,6 +23,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     }
     if (stopSignals.fetch_add(1) > 0) {
         EraseStatusLineFromSignal();
+        if (const wchar_t* path = fileToRemove.load(); path != nullptr) DeleteFileW(path);
         std::_Exit(kStoppedStatus);
     }
     stopFlag->store(1);
@@ -33,3 +38,14 @@ void InstallStopSignals() {
 }
 
 bool StopSignalReceived() { return stopSignals.load() > 0; }
+
+void RemoveOnImmediateExit(const char* path) {
+    fileToRemove.store(nullptr);
+    if (path == nullptr) return;
+    std::size_t length = 0;
+    fileToRemoveText.assign(std::char_traits<char>::length(path) + 1, u'\0');
+    if (!platform::Utf8ToUtf16(path, fileToRemoveText.data(), fileToRemoveText.size(), &length)) {
+        return;
+    }
+    fileToRemove.store(reinterpret_cast<const wchar_t*>(fileToRemoveText.c_str()));
+}

@@ -39,8 +39,16 @@ struct ChecksumListProblem {
 
 // Parses the text of a list. Blank lines and lines starting with "#" are skipped, a line may
 // end in "\r\n", hex digits may be upper case, and a line may have the form sha256sum --tag
-// writes, "SHA256 (NAME) = DIGEST", as sha256sum -c allows. A path that is
-// absolute, names "." or ".." or has an empty name, a path listed twice and a list without
-// any checksum line are refused, since they cannot name a file of one tree once. False, with
-// `problem` set and `list` left partial, at the first fault.
+// writes, "SHA256 (NAME) = DIGEST", as sha256sum -c allows. A list that sha256sum -z wrote
+// (lines ended by NUL, names not escaped) is told by its NUL bytes. A line repeated for the
+// same path and checksum counts once. A path that is absolute, names "." or ".." or has an
+// empty name, a path listed twice with different checksums and a list without any checksum
+// line are refused, since they cannot name a file of one tree once. False, with `problem` set
+// and `list` left partial, at the first fault.
 bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem);
+
+// True when `head`, the start of a file (`whole`: all of it), reads as a checksum list: it
+// holds a checksum line, and every line but blank lines and comments is one in a form that
+// ParseChecksumList takes. The last line of a head that is not whole may be cut short and is
+// not judged. Only the lines' form counts, not the paths they name.
+bool LooksLikeChecksumList(std::string_view head, bool whole);

@@ -96,13 +96,14 @@ void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
         files.problem = stored;
         return;
     }
-    // The checksum list kept inside the tree is not one of its files.
-    const char* listEntry = verifyState().listEntry;
+    // A checksum list kept inside the tree, and the run's other own files, are not its files.
     const PathList& list = *files.list;
-    if (listEntry[0] != '\0' && std::strcmp(list[list.Count() - 1], listEntry) == 0) {
-        files.list->Truncate(list.Count() - 1);
-        files.regular.Resize(files.regular.size() - 1);  // smaller: cannot fail
-        return;
+    for (const char* own : verifyState().ownEntries) {
+        if (own[0] != '\0' && std::strcmp(list[list.Count() - 1], own) == 0) {
+            files.list->Truncate(list.Count() - 1);
+            files.regular.Resize(files.regular.size() - 1);  // smaller: cannot fail
+            return;
+        }
     }
     ++files.slotFiles[static_cast<std::size_t>(slot)];
 }

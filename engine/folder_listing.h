@@ -21,7 +21,7 @@ inline constexpr int kListLoop = -5;      // the folder is one of its own ancest
 // With `files`, the folder's files are appended to files->list in the same pass and their
 // number and work bytes noted under slot walk + 1. A problem with the files does not end this
 // listing: it is noted in `files`, and no later folder's files are collected, so that the run
-// can report it where the files are taken over. The record's listEntry, when set, is left out
+// can report it where the files are taken over. The record's ownEntries, where set, are left out
 // of the files.
 int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFolders* tree,
                int walk, TreeFiles* files);

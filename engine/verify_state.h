@@ -161,10 +161,12 @@ struct VerifyState {
     // Snapshot and Against: the checksum list as the user named it ("-": stdout or stdin), for
     // front ends that name it.
     const char* listName = nullptr;
-    // Snapshot and Against: the checksum list's own entry in the tree when it lies inside it,
-    // otherwise empty. The listing leaves it out, so that a list kept at the root of its tree
-    // is neither recorded (half written) nor extra.
-    char listEntry[kPathCapacity] = {};
+    // Snapshot and Against: the entries of the tree that are the run's own files, the rest
+    // empty: the checksum list when it lies inside the tree, the new list a snapshot writes
+    // beside it, and the file standard output is written to. The listing leaves them out, so
+    // that they are neither recorded (half written) nor extra.
+    static constexpr int kOwnFiles = 3;
+    char ownEntries[kOwnFiles][kPathCapacity] = {};
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of

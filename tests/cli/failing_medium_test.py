@@ -107,6 +107,28 @@ def check_runs(base, copy):
               f"{name}: summary {summary!r}")
 
 
+def check_snapshots(work, copy):
+    # A snapshot that the unlistable folder ends leaves the old list as it was; one that goes
+    # on past it with --keep-going walks the whole tree and replaces it.
+    listed = os.path.join(work, "medium.sha256")
+    old = b"0" * 64 + b"  locked/x\n"
+    for options, status_wanted, replaced in (([], 2, False), (["--keep-going"], 2, True)):
+        name = " ".join(["--snapshot", *options])
+        with open(listed, "wb") as f:
+            f.write(old)
+        status, out, err = run("--snapshot", listed, *options, copy)
+        check(status == status_wanted, f"{name}: exit status {status}, not {status_wanted}")
+        with open(listed, "rb") as f:
+            lines = f.read()
+        if replaced:
+            check(lines != old and b"locked" not in lines and b"bad.bin" not in lines,
+                  f"{name}: list {lines!r}")
+        else:
+            check(lines == old, f"{name}: the old list was changed to {lines!r}")
+        check(sorted(os.listdir(work)) == ["medium", "medium.sha256", "original"],
+              f"{name}: left behind {os.listdir(work)}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         base = os.path.join(work, "original")
@@ -116,6 +138,7 @@ def main():
         proc = mount(copy)
         try:
             check_runs(base, copy)
+            check_snapshots(work, copy)
         finally:
             unmount(proc, copy)
     for failure in failures:

@@ -3,11 +3,14 @@
 
 A SIGINT or SIGTERM during the comparison of two large equal files ends the run with the
 terminated line and exit status 130, after the summary. A second SIGINT, while the worker
-cannot reach a stop test because nobody reads its output, exits at once with 130.
+cannot reach a stop test because nobody reads its output, exits at once with 130. A snapshot
+stopped by either, or by two at once, leaves its list as it was and nothing beside it; one
+written to stdout ends with the whole lines of the files hashed so far.
 
 Usage: interrupt_test.py QORIN_VERIFY
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -39,6 +42,54 @@ def stop_during_comparison(tmp, signal_number):
     check(proc.returncode == 130, f"{name}: exit status {proc.returncode}")
     check(b"bad files 0, unreadable files 0\n" in err and err.count(b"\n") == 1,
           f"{name}: stderr {err!r}")
+
+
+def snapshot_tree(tmp):
+    """A tree whose small files are hashed (root files first) before its large one."""
+    tree = os.path.join(tmp, "tree")
+    os.makedirs(os.path.join(tree, "z"))
+    for i in range(50):
+        with open(os.path.join(tree, f"small{i:02d}"), "w") as f:
+            f.write(f"file {i}\n")
+    os.link(os.path.join(tmp, "big"), os.path.join(tree, "z", "big"))
+    return tree
+
+
+def stop_snapshot(tmp, tree, signals):
+    listed = os.path.join(tmp, "old.sha256")
+    old = "".join(f"{i:064x}  small{i:02d}\n" for i in range(3)).encode()
+    with open(listed, "wb") as f:
+        f.write(old)
+    proc = subprocess.Popen([TOOL, "--snapshot", listed, tree], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    proc.stdout.readline()  # the begin line
+    for signal_number in signals:
+        proc.send_signal(signal_number)
+    out, err = proc.communicate(timeout=TIMEOUT)
+    name = "snapshot " + "+".join(signal.Signals(n).name for n in signals)
+    check(proc.returncode == 130, f"{name}: exit status {proc.returncode}")
+    with open(listed, "rb") as f:
+        check(f.read() == old, f"{name}: the old list was changed")
+    check(sorted(os.listdir(tmp)) == ["big", "big.copy", "old.sha256", "tree"],
+          f"{name}: left behind {os.listdir(tmp)}")
+
+
+def stop_snapshot_on_stdout(tree):
+    proc = subprocess.Popen([TOOL, "--snapshot", "-", tree], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    proc.stderr.readline()  # the begin line; the list has not started before it
+    time.sleep(0.5)  # most often the small files are hashed by then; the large one never is
+    proc.send_signal(signal.SIGINT)
+    out, err = proc.communicate(timeout=TIMEOUT)
+    check(proc.returncode == 130, f"snapshot to stdout: exit status {proc.returncode}")
+    check(out.endswith(b"\n") or out == b"", f"snapshot to stdout: a cut last line {out[-80:]!r}")
+    check(b"z/big" not in out, "snapshot to stdout: the stopped hash was written")
+    if out:
+        checked = subprocess.run(["sha256sum", "--strict", "-c", "-"], input=out, cwd=tree,
+                                 capture_output=True)
+        check(checked.returncode == 0, f"snapshot to stdout: sha256sum -c {checked.stdout!r}")
+    check(err.rstrip(b"\n").split(b"\n")[-2:-1] == [b"VERIFICATION TERMINATED BY USER ....."],
+          f"snapshot to stdout: report {err!r}")
 
 
 def kernel_waits(pid):
@@ -101,6 +152,11 @@ with tempfile.TemporaryDirectory() as tmp:
             f.truncate(1 << 40)
     for signal_number in (signal.SIGINT, signal.SIGTERM):
         stop_during_comparison(tmp, signal_number)
+    tree = snapshot_tree(tmp)
+    for signals in ([signal.SIGINT], [signal.SIGTERM], [signal.SIGINT, signal.SIGINT]):
+        stop_snapshot(tmp, tree, signals)
+    stop_snapshot_on_stdout(tree)
+    shutil.rmtree(tree)
     second_interrupt_exits_at_once(tmp)
 
 for failure in failures:

@@ -13,6 +13,7 @@ cd "$tmp" || exit 2
 fail() { echo "FAIL: $*"; exit 1; }
 command -v sha256sum > /dev/null || { echo "sha256sum not found: skipped"; exit 0; }
 
+hex=$(printf 'a' | sha256sum | cut -c1-64)
 lf=$(printf 'line\nfeed')
 cr=$(printf 'car\rriage')
 mkdir -p tree/sub/deeper tree/empty
@@ -87,8 +88,50 @@ grep -q '^qorin-verify: tree/dangling: No such file or directory$' err || fail "
 [ "$(wc -l < partial.sha256)" -eq 6 ] || fail "unreadable file: $(cat partial.sha256)"
 rm tree/dangling
 
+# A list is replaced only by a complete new one: a run that ends early leaves it as it was,
+# and a file that is not a checksum list is never written over. Nothing of the run is left
+# beside it.
+left_as_it_was() {  # NAME STATUS LIST MESSAGE ARGS...
+    name=$1 expected=$2 list=$3 message=$4
+    shift 4
+    cp "$list" before
+    "$tool" "$@" > out 2> err
+    status=$?
+    [ $status -eq "$expected" ] || fail "$name: exit $status, expected $expected: $(cat out err)"
+    cmp -s before "$list" || fail "$name: $list was changed"
+    [ -z "$message" ] || grep -qxF "$message" err || fail "$name: stderr $(cat err)"
+    leftovers=$(find . -name '.*.new-*')
+    [ -z "$leftovers" ] || fail "$name: left behind $leftovers"
+}
+cp ours.sha256 keep.sha256
+printf '\377\330\377\340\0\020JFIF\0' > photo.jpg
+printf 'Dear Ann,\n%s  a\n' "$hex" > letter.txt
+mkdir -p asfolder
+left_as_it_was "missing PATH" 2 keep.sha256 "" --snapshot keep.sha256 not-mounted
+left_as_it_was "a file as PATH" 2 keep.sha256 "" --snapshot keep.sha256 photo.jpg
+left_as_it_was "a data file" 2 photo.jpg "qorin-verify: photo.jpg: not a checksum list, left as it is" \
+    --snapshot photo.jpg tree
+left_as_it_was "a data file in the tree" 2 tree/sub/one \
+    "qorin-verify: tree/sub/one: not a checksum list, left as it is" --snapshot tree/sub/one tree
+left_as_it_was "a letter" 2 letter.txt "qorin-verify: letter.txt: not a checksum list, left as it is" \
+    --snapshot letter.txt tree
+left_as_it_was "a folder" 2 keep.sha256 "qorin-verify: cannot write asfolder: Is a directory" \
+    --snapshot asfolder tree
+
+# An empty file, a list of other files and a link to a list are replaced, the permissions of
+# the list kept and the link left a link.
+: > empty.sha256
+"$tool" --snapshot empty.sha256 tree > out 2> err || fail "empty list: $(cat err)"
+cmp -s ours.sha256 empty.sha256 || fail "empty list: not replaced"
+(cd tree/sub && sha256sum one) > other.sha256
+chmod 640 other.sha256
+ln -s other.sha256 link.sha256
+"$tool" --snapshot link.sha256 tree > out 2> err || fail "linked list: $(cat err)"
+[ -L link.sha256 ] || fail "linked list: the link was replaced"
+cmp -s ours.sha256 other.sha256 || fail "linked list: its target was not replaced"
+[ "$(stat -c %a other.sha256)" = 640 ] || fail "replaced list: mode $(stat -c %a other.sha256)"
+
 # Malformed lists name their line and exit 2 before any run.
-hex=$(printf 'a' | sha256sum | cut -c1-64)
 check_refused() {
     expected=$1
     "$tool" --against list tree > out 2> err

@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"EscapedWithMarker", "\\" + kHex + " *x\\\\y\n", "x\\y"},
         AcceptedCase{"Tagged", "SHA256 (d/a b) = " + kHex + "\n", "d/a b"},
         AcceptedCase{"TaggedNameWithTheSeparator", "SHA256 (a) = b) = " + kHex + "\n", "a) = b"},
-        AcceptedCase{"TaggedEscaped", "\\SHA256 (x\\\\y) = " + kHex + "\n", "x\\y"}),
+        AcceptedCase{"TaggedEscaped", "\\SHA256 (x\\\\y) = " + kHex + "\n", "x\\y"},
+        AcceptedCase{"NulEnded", kHex + "  a b" + '\0', "a b"},
+        AcceptedCase{"NulEndedNameWithLineEnds", kHex + "  x\ny\r" + '\0', "x\ny\r"},
+        AcceptedCase{"RepeatedLine", kHex + "  a\n# again\n" + kHex + " *./a\n", "a"}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) {
         return std::string(info.param.name);
     });
@@ -151,13 +154,46 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ParentFolder", kHex + "  a/../b\n", 1, "\"..\""},
         MalformedCase{"EmptyName", kHex + "  a//b\n", 1, "empty name"},
         MalformedCase{"TrailingSlash", kHex + "  a/\n", 1, "empty name"},
-        MalformedCase{"ListedTwice", kGood + kHex + "  other\n" + kHex + "  ./good\n", 3,
-                      "listed twice (also on line 1)"},
+        MalformedCase{"ListedTwiceWithAnotherChecksum",
+                      kGood + kHex + "  other\n" + std::string(64, '0') + "  ./good\n", 3,
+                      "listed twice with different checksums (also on line 1)"},
+        MalformedCase{"NulEndedWithoutName", kGood + '\0' + kHex + "  " + '\0', 2, "no file name"},
         MalformedCase{"EmptyFile", "", 0, "no checksum lines"},
         MalformedCase{"CommentsOnly", "# nothing\n\n", 0, "no checksum lines"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) {
         return std::string(info.param.name);
     });
+
+struct HeadCase {
+    const char* name;
+    std::string head;
+    bool whole;
+    bool looksLikeList;
+};
+
+class ListHeadTest : public ::testing::TestWithParam<HeadCase> {};
+
+TEST_P(ListHeadTest, TellsAChecksumListFromOtherData) {
+    const HeadCase& c = GetParam();
+    EXPECT_EQ(LooksLikeChecksumList(c.head, c.whole), c.looksLikeList);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, ListHeadTest,
+    ::testing::Values(
+        HeadCase{"OurList", kGood + "\\" + kHex + "  a\\nb\n", true, true},
+        HeadCase{"TaggedWithComment", "# sums\nSHA256 (a) = " + kHex + "\n", true, true},
+        HeadCase{"NulEnded", kHex + "  a" + '\0', true, true},
+        // The start of a long list: its cut last line is not judged.
+        HeadCase{"CutAfterAWholeLine", kGood + kHex.substr(0, 20), false, true},
+        HeadCase{"CutLineOfAWholeFile", kGood + kHex.substr(0, 20), true, false},
+        // Only the form counts: a list that --against would refuse is still a list.
+        HeadCase{"AbsolutePaths", kHex + "  /etc/passwd\n", true, true},
+        HeadCase{"Text", "Dear Ann,\n" + kGood, true, false},
+        HeadCase{"Jpeg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11), false, false},
+        HeadCase{"Md5List", "d41d8cd98f00b204e9800998ecf8427e  a\n", true, false},
+        HeadCase{"CommentsOnly", "# nothing yet\n\n", true, false}),
+    [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST(ChecksumList, KeepsTheOrderAndLinesOfItsEntries) {
     const std::string text = "# list\n" + kHex + "  b\n\n" + kHex + "  a/c\n" + kHex + "  a\n";
