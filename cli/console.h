@@ -20,6 +20,10 @@ bool StderrTakesStatusLine();
 // cannot land among the report's lines there, as it can on a pipe to `tee` or `less`.
 bool StdoutLeavesTheScreenAlone();
 
+// The path of the regular file that stdout writes to, as the system names it; false when stdout
+// is no regular file or its path cannot be told (a file since removed).
+bool StdoutFilePath(char* path, std::size_t capacity);
+
 // The width of the terminal on stderr; 80 when it cannot be told.
 int TerminalColumns();
 

@@ -1,5 +1,5 @@
 // The standard streams on POSIX: terminals are told by isatty, their width by TIOCGWINSZ,
-// files and the null device by fstat.
+// files and the null device by fstat, the path of a file by /proc/self/fd.
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +25,18 @@ bool StdoutLeavesTheScreenAlone() {
     if (S_ISREG(out.st_mode)) return true;
     struct stat null;
     return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;
+}
+
+// The link /proc/self/fd/1 names the file; it is taken only when that name still leads to the
+// same file (same device and inode), not to one made since in its place.
+bool StdoutFilePath(char* path, std::size_t capacity) {
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode) || capacity == 0) return false;
+    const ssize_t length = readlink("/proc/self/fd/1", path, capacity - 1);
+    if (length <= 0) return false;
+    path[length] = '\0';
+    struct stat named;
+    return stat(path, &named) == 0 && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
 int TerminalColumns() {

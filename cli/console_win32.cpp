@@ -4,6 +4,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <string>
+
 #include "console.h"
 #include "wide_path.h"
 
@@ -43,6 +45,23 @@ bool StderrTakesStatusLine() { return escapesOnStderr; }
 bool StdoutLeavesTheScreenAlone() {
     const DWORD type = GetFileType(HandleOf(stdout));
     return IsConsole(stdout) || type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR;
+}
+
+// The final path of the handle, in its drive-letter or UNC form.
+bool StdoutFilePath(char* path, std::size_t capacity) {
+    const HANDLE out = HandleOf(stdout);
+    if (GetFileType(out) != FILE_TYPE_DISK) return false;
+    wchar_t name[platform::kWidePathCapacity];
+    const DWORD length = GetFinalPathNameByHandleW(out, name, platform::kWidePathCapacity, 0);
+    if (length == 0 || length >= platform::kWidePathCapacity) return false;
+    // \\?\C:\x is C:\x, and \\?\UNC\server\share\x is \\server\share\x.
+    std::u16string text(reinterpret_cast<const char16_t*>(name), length);
+    if (text.starts_with(u"\\\\?\\UNC\\")) {
+        text = u"\\" + text.substr(7);
+    } else if (text.starts_with(u"\\\\?\\")) {
+        text = text.substr(4);
+    }
+    return platform::Utf16ToUtf8(text.c_str(), path, capacity);
 }
 
 int TerminalColumns() {

@@ -146,6 +146,7 @@ int Verify(const CommandLine& line) {
 std::FILE* listOutput = nullptr;
 std::atomic<int> listWriteError{0};
 std::string pendingLines;
+int linesGiven = 0;  // the files recorded: lines handed to the list
 constexpr std::size_t kListChunkBytes = 64 * 1024;
 
 void WritePendingLines() {
@@ -159,6 +160,7 @@ void WritePendingLines() {
 }
 
 void WriteChecksumLine(const char* text, std::size_t length) {
+    ++linesGiven;
     pendingLines.append(text, length);
     if (pendingLines.size() >= kListChunkBytes) WritePendingLines();
 }
@@ -175,8 +177,8 @@ void PrintSnapshotSummary() {
     std::fprintf(stderr,
                  "base folders %d, unreadable folders %d; base files %d, files recorded %d, "
                  "unreadable files %d\n",
-                 s.baseFolderCount.load(), unreadableFolders, s.baseFileCount.load(),
-                 s.filesVerified.load() - unreadableFiles, unreadableFiles);
+                 s.baseFolderCount.load(), unreadableFolders, s.baseFileCount.load(), linesGiven,
+                 unreadableFiles);
 }
 
 // Notes in the record, as own entry `slot`, the entry `path` is in `tree` when it lies inside
@@ -279,6 +281,14 @@ void CloseListOutput(ReplacementFile& replacement, const std::string& target) {
     }
 }
 
+// Notes the run's own files in `tree`: the list, and the file stdout writes to (the list, or
+// the report), which is no more a file of the tree than the list is.
+void NoteOwnFiles(const char* list, const char* tree) {
+    NoteOwnEntry(0, list, tree);
+    char output[kPathCapacity];
+    if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(2, output, tree);
+}
+
 int Snapshot(const CommandLine& line) {
     if (!IsFolderOrUnreachable("--snapshot", line.base)) return kTrouble;
     ReplacementFile replacement;
@@ -286,7 +296,7 @@ int Snapshot(const CommandLine& line) {
     if (!OpenListOutput(line.list, replacement, target)) return kTrouble;
     const bool toStdout = listOutput == stdout;
     if (toStdout) SendReportToStderr();
-    NoteOwnEntry(0, line.list, line.base);
+    NoteOwnFiles(line.list, line.base);
     if (replacement.stream != nullptr) {
         NoteOwnEntry(1, replacement.path.c_str(), line.base);
         RemoveOnImmediateExit(replacement.path.c_str());
@@ -348,7 +358,7 @@ int Against(const CommandLine& line) {
         return kTrouble;
     }
     text = std::string();  // the parsed list holds what the run needs
-    NoteOwnEntry(0, line.list, line.verify);
+    NoteOwnFiles(line.list, line.verify);
     VerifyState& s = verifyState();
     s.basePath[0] = '\0';
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);

@@ -73,6 +73,22 @@ HashResult HashLinkText(const char* path, Sha256Digest& digest, int& error) {
 
 }  // namespace
 
+bool HoldsNoData(FileKind kind) {
+    switch (kind) {
+        case FileKind::Fifo:
+        case FileKind::Socket:
+        case FileKind::CharacterDevice:
+        case FileKind::BlockDevice:
+        case FileKind::DanglingLink:
+            return true;
+        case FileKind::Missing:
+        case FileKind::Regular:
+        case FileKind::Directory:
+            return false;
+    }
+    return false;
+}
+
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error) {
     error = 0;
     if (verifyState().followLinks.load() == 0 && IsLink(path)) {
@@ -82,12 +98,12 @@ HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, i
     const FileKind kind = QueryFileKind(path);
     if (kind != FileKind::Regular && kind != FileKind::Missing && kind != FileKind::DanglingLink) {
         error = kNotRegularFile;
-        return HashResult::Unreadable;
+        return HoldsNoData(kind) ? HashResult::NoData : HashResult::Unreadable;
     }
     InputFile file;
     if (!file.Open(path, source)) {
         error = file.Error() != 0 ? file.Error() : kNotRegularFile;
-        return HashResult::Unreadable;
+        return HoldsNoData(kind) ? HashResult::NoData : HashResult::Unreadable;
     }
     if (file.ReadThroughCache()) verifyState().cachedReads.fetch_add(1);
     Sha256 context;

@@ -4,17 +4,24 @@
 #include "input_file.h"
 #include "sha256_digest.h"
 
-enum class HashResult { Hashed, Unreadable, Stopped };
+// NoData: an entry with no bytes that a checksum list could hold (see HoldsNoData).
+enum class HashResult { Hashed, Unreadable, Stopped, NoData };
 
 // The error of a file that is not a regular file (a folder, FIFO, socket or device): such a
 // file is never opened for reading, as in a comparison.
 inline constexpr int kNotRegularFile = -1;
 
+// True for the entries of a tree that hold no bytes of their own: a FIFO, a socket, a device
+// node, and a link that leads nowhere. A checksum list has no line for them: a snapshot leaves
+// them out, and a run against a list does not count them extra.
+bool HoldsNoData(platform::FileKind kind);
+
 // Reads the file at `path` from `source` block by block and hashes its bytes into `digest`,
 // adding the bytes read to bytesCompared. Unreadable, with the errno (or kNotRegularFile) in
-// `error`, when it cannot be opened or a read fails; Stopped when a stop request ended the
-// reading between two blocks, leaving `digest` unset. With followLinks cleared, a link is
-// never followed: its digest is that of the target text it holds.
+// `error`, when it cannot be opened or a read fails; NoData for an entry that holds none, with
+// kNotRegularFile, or for a link that leads nowhere the errno of opening it; Stopped when a
+// stop request ended the reading between two blocks, leaving `digest` unset. With followLinks
+// cleared, a link is never followed: its digest is that of the target text it holds.
 HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
                     int& error);
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "compare_pool.h"
+#include "file_hash.h"
 #include "file_system.h"
 #include "folder_listing.h"
 #include "path_text.h"
@@ -20,6 +21,7 @@
 using platform::kPathSeparator;
 using platform::LastFileError;
 using platform::NamesMatch;
+using platform::QueryFileKind;
 
 namespace {
 
@@ -243,16 +245,48 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     return Reported(verifyOutcome, verify, s.verifyScratch);
 }
 
+// The slots whose files phase 4 takes over: every folder's, or those before a problem.
+int TakenSlots(int folderCount, const TreeFiles& files) {
+    return files.problemSlot >= 0 ? files.problemSlot : folderCount + 1;
+}
+
+// True when the Verify entry is one that a checksum list cannot hold (see HoldsNoData).
+bool VerifyEntryHoldsNoData(const char* entry) {
+    char path[kPathCapacity];
+    JoinPath(path, sizeof path, verifyState().verifyPath, entry);
+    return HoldsNoData(QueryFileKind(path));
+}
+
+// True when one of the `count` Verify files from `first` on holds data.
+bool AnyHoldsData(int first, int count) {
+    const PathList& files = *verifyState().verifyTreeFiles.list;
+    for (int i = first; i < first + count; ++i) {
+        if (!VerifyEntryHoldsNoData(files[i])) return true;
+    }
+    return false;
+}
+
 // Against a checksum list, which has no place for folders without files, a Verify folder
 // without a file anywhere below it cannot be told from one that was there when the list was
-// made: it is never extra, so that a copy verifies against its own snapshot. Flags, per
-// Verify folder, those with a file below them. False when memory ran out.
+// made: it is never extra, so that a copy verifies against its own snapshot. Nor is one whose
+// files below it all hold no data, which the list does not hold either. Flags, per Verify
+// folder, those with a file of data below them; the files of a folder the list implies are
+// taken as they are. False when memory ran out.
 bool FlagFoldersHoldingFiles(int verifyCount) {
     VerifyState& s = verifyState();
     GrowingArray<unsigned char>& holdsFiles = s.folderHoldsFiles;
     if (!holdsFiles.Fill(static_cast<std::size_t>(verifyCount), 0)) return false;
-    for (int v = 0; v < verifyCount; ++v) {
-        if (s.verifyTreeFiles.slotFiles[static_cast<std::size_t>(v) + 1] == 0) continue;
+    const TreeFiles& files = s.verifyTreeFiles;
+    const int slots = TakenSlots(verifyCount, files);
+    int first = files.slotFiles[0];  // the root's files come first, then each folder's in turn
+    for (int v = 0; v + 1 < slots; ++v) {
+        const int count = files.slotFiles[static_cast<std::size_t>(v) + 1];
+        const int at = first;
+        first += count;
+        if (count == 0 ||
+            (s.folderMatched[static_cast<std::size_t>(v)] == 0 && !AnyHoldsData(at, count))) {
+            continue;
+        }
         // The folder and each of its ancestors, up to one already marked.
         for (int f = v; f >= 0 && holdsFiles[static_cast<std::size_t>(f)] == 0;
              f = s.verifyFolders.parent[static_cast<std::size_t>(f)]) {
@@ -354,11 +388,6 @@ RunOutcome MatchFolders(bool baseListed) {
         ReportPath(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath, verifyFolders[v]);
     }
     return kContinue;
-}
-
-// The slots whose files phase 4 takes over: every folder's, or those before a problem.
-int TakenSlots(int folderCount, const TreeFiles& files) {
-    return files.problemSlot >= 0 ? files.problemSlot : folderCount + 1;
 }
 
 // Phase 4: the files collected with the folders are taken over folder by folder, the root's
@@ -538,6 +567,11 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     for (int v = 0; v < verifyCount; ++v) {
         if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
         if (anyUncompared && BelowUncompared(s.verifyFiles[v])) continue;
+        // Against a list, an entry without data is one the list could not have held.
+        if (baseListed && VerifyEntryHoldsNoData(s.verifyFiles[v])) {
+            s.noDataEntries.fetch_add(1);
+            continue;
+        }
         s.extraFiles.fetch_add(1);
         ReportPath(report::kExtraFile, LineKind::ExtraFile, s.verifyPath, s.verifyFiles[v]);
     }

@@ -27,6 +27,16 @@ inline constexpr char kSameFiles[] =
 // Formatted with the count of bytes as text: it may exceed what %d holds.
 inline constexpr char kVerifyBytesBeyond[] =
     "NOTE: Verify Path HOLDS %s BYTES MORE, NOT COMPARED .....";
+// Entries that hold no data (FIFOs, sockets, device nodes, links that lead nowhere), which a
+// checksum list cannot hold: left out of a snapshot, not extra against a list.
+inline constexpr char kNoDataNotRecorded[] =
+    "NOTE: %d ENTRIES OF Path HOLD NO DATA, NOT RECORDED .....";
+inline constexpr char kOneNoDataNotRecorded[] =
+    "NOTE: 1 ENTRY OF Path HOLDS NO DATA, NOT RECORDED .....";
+inline constexpr char kNoDataNotChecked[] =
+    "NOTE: %d ENTRIES OF Verify Path HOLD NO DATA, NOT CHECKED .....";
+inline constexpr char kOneNoDataNotChecked[] =
+    "NOTE: 1 ENTRY OF Verify Path HOLDS NO DATA, NOT CHECKED .....";
 
 inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....";
 inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....";
@@ -49,12 +59,35 @@ inline constexpr char kVerifyPathTooLong[] =
     "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG .....";
 inline constexpr char kWorkerNotStarted[] = "UNABLE TO START THE VERIFICATION .....";
 
+// A snapshot verifies nothing: its lines say what it does, and name its one tree Path.
+namespace snapshot {
+
+inline constexpr char kBegin[] = "Begin Snapshot - %s .....";
+inline constexpr char kCachedReads[] = "NOTE: %d FILES OF Path WERE READ THROUGH THE CACHE .....";
+inline constexpr char kOneCachedRead[] = "NOTE: 1 FILE OF Path WAS READ THROUGH THE CACHE .....";
+inline constexpr char kCompleted[] = "SNAPSHOT COMPLETE - %s .....";
+inline constexpr char kStopped[] = "SNAPSHOT TERMINATED BY USER .....";
+inline constexpr char kUnreadable[] = "UNABLE TO OPEN Path .....";
+inline constexpr char kOfAFile[] = "UNABLE TO SNAPSHOT a File .....";
+inline constexpr char kOutOfMemory[] = "UNABLE TO SNAPSHOT - NOT ENOUGH MEMORY .....";
+inline constexpr char kTooManyFolders[] =
+    "UNABLE TO SNAPSHOT - Path HOLDS MORE THAN %d FOLDERS .....";
+inline constexpr char kTooManyFiles[] = "UNABLE TO SNAPSHOT - Path HOLDS MORE THAN %d FILES .....";
+inline constexpr char kPathTooLong[] = "UNABLE TO SNAPSHOT - A PATH IN Path IS TOO LONG .....";
+inline constexpr char kNotStarted[] = "UNABLE TO START THE SNAPSHOT .....";
+
+}  // namespace snapshot
+
 // The lines the reserve rule keeps room for at the end of the report, without their line ends:
 // the longest closing line (the folder limit line of the Verify side with its ten-digit count,
-// or the completion line with its 24-character time stamp) and the note on cached reads with
-// the largest count a run can reach (ten digits).
+// or the completion line with its 24-character time stamp) and each note before it with the
+// largest count a run can reach (ten digits).
 inline constexpr std::size_t kLongestClosingLine = sizeof kVerifyTooManyFolders - 1 - 2 + 10;
-inline constexpr std::size_t kLongestNoteLine = sizeof kCachedReads - 1 - 2 + 10;
+inline constexpr std::size_t kLongestNoteLine = sizeof kNoDataNotChecked - 1 - 2 + 10;
 static_assert(kLongestClosingLine >= sizeof kCompleted - 1 - 2 + 24);
+static_assert(kLongestClosingLine >= sizeof snapshot::kTooManyFolders - 1 - 2 + 10);
+static_assert(kLongestClosingLine >= sizeof snapshot::kCompleted - 1 - 2 + 24);
+static_assert(kLongestNoteLine >= sizeof kCachedReads - 1 - 2 + 10);
+static_assert(kLongestNoteLine >= sizeof kNoDataNotRecorded - 1 - 2 + 10);
 
 }  // namespace report

@@ -38,12 +38,14 @@ bool StartRun() {
     s.cachedReads.store(0);
     s.sameFiles.store(0);
     s.verifyBytesBeyond.store(0);
+    s.noDataEntries.store(0);
     s.openError = 0;
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
     if (StartDetachedThread(RunVerification)) return true;
-    AppendClosingLine(report::kWorkerNotStarted,
+    AppendClosingLine(s.mode.load() == RunMode::Snapshot ? report::snapshot::kNotStarted
+                                                         : report::kWorkerNotStarted,
                       {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
     s.outcome.store(RunOutcome::WorkerNotStarted);
     s.running.store(0, std::memory_order_release);

@@ -28,15 +28,16 @@ ReadSource RunReadSource() {
 }
 
 // Pool work of a snapshot: hashes Base file k into fileHashes[k]. BaseUnreadable, with the
-// reason kept in fileHashes[k].error, when it cannot be read.
+// reason kept in fileHashes[k].error, when it cannot be read, or with holdsNoData set there
+// when it holds no data to hash.
 CompareResult HashBaseFile(int k, int /*helpers*/) {
     VerifyState& s = verifyState();
     char path[kPathCapacity];
     JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
     FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
-    if (HashFile(path, RunReadSource(), hash.digest, hash.error) == HashResult::Unreadable) {
-        return {Verdict::BaseUnreadable, 0};
-    }
+    const HashResult result = HashFile(path, RunReadSource(), hash.digest, hash.error);
+    hash.holdsNoData = result == HashResult::NoData;
+    if (result == HashResult::Unreadable || hash.holdsNoData) return {Verdict::BaseUnreadable, 0};
     return {Verdict::Equal, 0};
 }
 
@@ -54,6 +55,7 @@ CompareResult CheckListedPair(int k, int /*helpers*/) {
         case HashResult::Stopped:
             return {Verdict::Equal, 0};  // the run sees the stop request itself
         case HashResult::Unreadable:
+        case HashResult::NoData:
             if (error == kNotRegularFile) return {Verdict::Differs, 0};
             return {Verdict::VerifyUnreadable, error};
         case HashResult::Hashed:
@@ -84,6 +86,8 @@ bool TakeHashes(ComparePool* pool) {
             line.clear();
             AppendChecksumLine(line, hash.digest, s.baseFiles[k]);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
+        } else if (hash.holdsNoData) {
+            s.noDataEntries.fetch_add(1);
         } else {
             s.badFiles.fetch_add(1);
             s.unreadableFiles.fetch_add(1);

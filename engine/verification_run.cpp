@@ -117,7 +117,37 @@ RunOutcome Classify() {
     return baseIsFolder ? VerifyFolderTrees() : CompareTwoFiles();
 }
 
+// The closing lines of a snapshot, which has only its Base tree; null where it shares the
+// line of a verification.
+const char* SnapshotClosingLine(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Completed:
+            return report::snapshot::kCompleted;
+        case RunOutcome::StoppedByUser:
+            return report::snapshot::kStopped;
+        case RunOutcome::BasePathUnreadable:
+            return report::snapshot::kUnreadable;
+        case RunOutcome::KindMismatch:
+            return report::snapshot::kOfAFile;
+        case RunOutcome::OutOfMemory:
+            return report::snapshot::kOutOfMemory;
+        case RunOutcome::BaseTooManyFolders:
+            return report::snapshot::kTooManyFolders;
+        case RunOutcome::BaseTooManyFiles:
+            return report::snapshot::kTooManyFiles;
+        case RunOutcome::BasePathTooLong:
+            return report::snapshot::kPathTooLong;
+        case RunOutcome::WorkerNotStarted:
+            return report::snapshot::kNotStarted;
+        default:
+            return nullptr;
+    }
+}
+
 const char* FixedClosingLine(RunOutcome outcome) {
+    if (verifyState().mode.load() == RunMode::Snapshot) {
+        if (const char* line = SnapshotClosingLine(outcome); line != nullptr) return line;
+    }
     switch (outcome) {
         case RunOutcome::Completed:
             return report::kCompleted;
@@ -154,7 +184,7 @@ const char* FixedClosingLine(RunOutcome outcome) {
 void FormatClosingLine(RunOutcome outcome, char* line, int capacity) {
     if (outcome == RunOutcome::Completed) {
         FormatTimestamp();
-        std::snprintf(line, static_cast<std::size_t>(capacity), report::kCompleted,
+        std::snprintf(line, static_cast<std::size_t>(capacity), FixedClosingLine(outcome),
                       verifyState().timestampText);
     } else {
         // The limit lines name the most entries a list can count; the other lines have no %d.
@@ -184,8 +214,25 @@ unsigned RunVerification(void* /*ignored*/) {
         std::snprintf(line, sizeof line, report::kVerifyBytesBeyond, count);
         AppendNoteLine(line, {.kind = LineKind::Note});
     }
+    const bool snapshot = s.mode.load() == RunMode::Snapshot;
     if (const int cached = s.cachedReads.load(); cached > 0) {
-        std::snprintf(line, sizeof line, report::kCachedReads, cached);
+        if (snapshot && cached == 1) {
+            std::snprintf(line, sizeof line, "%s", report::snapshot::kOneCachedRead);
+        } else {
+            std::snprintf(line, sizeof line,
+                          snapshot ? report::snapshot::kCachedReads : report::kCachedReads, cached);
+        }
+        AppendClosingLine(line, {.kind = LineKind::Note});
+    }
+    if (const int noData = s.noDataEntries.load(); noData > 0) {
+        if (noData == 1) {
+            std::snprintf(line, sizeof line, "%s",
+                          snapshot ? report::kOneNoDataNotRecorded : report::kOneNoDataNotChecked);
+        } else {
+            std::snprintf(line, sizeof line,
+                          snapshot ? report::kNoDataNotRecorded : report::kNoDataNotChecked,
+                          noData);
+        }
         AppendClosingLine(line, {.kind = LineKind::Note});
     }
     FormatClosingLine(outcome, line, sizeof line);

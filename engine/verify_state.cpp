@@ -51,11 +51,13 @@ void AppendLineLocked(VerifyState& s, const char* line, std::size_t length) {
 }
 
 // Room kept for what may follow the last problem line: the overflow line, the note on cached
-// reads when the run reads from the device, and the closing line, each with its line end.
+// reads when the run reads from the device, the note on entries without data in a run with a
+// checksum list, and the closing line, each with its line end.
 std::size_t TailReserve(const VerifyState& s) {
+    const std::size_t note = report::kLongestNoteLine + kReportLineEndLength;
     return (sizeof report::kOverflow - 1) + report::kLongestClosingLine +
-           (s.readFromDevice.load() != 0 ? report::kLongestNoteLine + kReportLineEndLength : 0) +
-           2 * kReportLineEndLength;
+           (s.readFromDevice.load() != 0 ? note : 0) +
+           (s.mode.load() != RunMode::Compare ? note : 0) + 2 * kReportLineEndLength;
 }
 
 void NotifyObserver(const VerifyState& s, const char* line, const LineFacts& facts) {
@@ -122,8 +124,11 @@ void ObserveLine(const char* line, const LineFacts& facts) {
 
 void WriteBeginLine() {
     VerifyState& s = verifyState();
-    char line[kTimestampCapacity + sizeof report::kBegin];
-    std::snprintf(line, sizeof line, report::kBegin, s.timestampText);
+    static_assert(sizeof report::snapshot::kBegin <= sizeof report::kBegin + 2);
+    char line[kTimestampCapacity + sizeof report::kBegin + 2];
+    std::snprintf(line, sizeof line,
+                  s.mode.load() == RunMode::Snapshot ? report::snapshot::kBegin : report::kBegin,
+                  s.timestampText);
     {
         std::lock_guard<std::mutex> guard(s.reportLock);
         s.reportLength = 0;

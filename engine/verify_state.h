@@ -150,6 +150,7 @@ enum class RunMode : int { Compare, Snapshot, Against };
 struct FileHash {
     Sha256Digest digest;
     int error;
+    bool holdsNoData = false;  // a snapshot's entry that holds no data (see HoldsNoData)
 };
 
 struct VerifyState {
@@ -235,6 +236,9 @@ struct VerifyState {
     std::atomic<int> sameFiles{0};    // pairs whose two sides are one and the same file
     // What a Verify disk holds beyond the image (or smaller disk) it was compared with.
     std::atomic<std::uint64_t> verifyBytesBeyond{0};
+    // Snapshot and Against: entries that hold no data, left out of the list or not counted
+    // extra (see HoldsNoData).
+    std::atomic<int> noDataEntries{0};
     // Bad files whose bytes could not be read, and folders that could not be listed; -1 while
     // they do not apply, like the problem counters.
     std::atomic<int> unreadableFiles{-1};

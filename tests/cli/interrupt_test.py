@@ -88,7 +88,7 @@ def stop_snapshot_on_stdout(tree):
         checked = subprocess.run(["sha256sum", "--strict", "-c", "-"], input=out, cwd=tree,
                                  capture_output=True)
         check(checked.returncode == 0, f"snapshot to stdout: sha256sum -c {checked.stdout!r}")
-    check(err.rstrip(b"\n").split(b"\n")[-2:-1] == [b"VERIFICATION TERMINATED BY USER ....."],
+    check(err.rstrip(b"\n").split(b"\n")[-2:-1] == [b"SNAPSHOT TERMINATED BY USER ....."],
           f"snapshot to stdout: report {err!r}")
 
 

@@ -31,20 +31,22 @@ status=$?
 [ "$(wc -l < ours.sha256)" -eq 6 ] || fail "snapshot: $(wc -l < ours.sha256) lines, expected 6"
 (cd tree && sha256sum --strict -c ../ours.sha256) > checked 2>&1 || fail "sha256sum -c: $(cat checked)"
 [ "$(grep -c ': OK$' checked)" -eq 6 ] || fail "sha256sum -c checked: $(cat checked)"
-grep -q '^Begin Verify - ' out || fail "snapshot to a file: no begin line on stdout"
+grep -q '^Begin Snapshot - ' out || fail "snapshot to a file: no begin line on stdout"
 grep -q 'base files 6, files recorded 6, unreadable files 0' err || fail "summary: $(cat err)"
 
 "$tool" --snapshot - tree > stdout.sha256 2> err || fail "snapshot to stdout: $(cat err)"
 cmp -s ours.sha256 stdout.sha256 || fail "the list on stdout differs from the list in a file"
-grep -q '^VERIFICATION COMPLETE - ' err || fail "snapshot to stdout: no closing line on stderr"
+grep -q '^SNAPSHOT COMPLETE - ' err || fail "snapshot to stdout: no closing line on stderr"
 
 # Lists written by sha256sum itself, with and without the binary marker, in its --tag form,
-# with find's "./".
+# with find's "./", with NUL-ended lines (-z), and with every line twice.
 (cd tree && find . -type f -exec sha256sum {} +) > theirs.sha256
 (cd tree && find . -type f -exec sha256sum -b {} +) > binary.sha256
 (cd tree && find . -type f -exec sha256sum --tag {} +) > tagged.sha256
+(cd tree && find . -type f -exec sha256sum -z {} +) > zero.sha256
+cat theirs.sha256 ours.sha256 > twice.sha256
 grep -q '^\\' theirs.sha256 || fail "sha256sum escaped no name: the fixture lost its odd names"
-for list in ours.sha256 theirs.sha256 binary.sha256 tagged.sha256; do
+for list in ours.sha256 theirs.sha256 binary.sha256 tagged.sha256 zero.sha256 twice.sha256; do
     "$tool" --against $list tree > out 2> err
     status=$?
     [ $status -eq 0 ] || fail "--against $list: exit $status: $(cat out err)"
@@ -79,14 +81,52 @@ printf '%s\n' 'BAD FILE: copy/sp ace' 'EXTRA FILE: copy/more/file' 'EXTRA FILE: 
 cmp -s expected.lines against.lines || fail "changed copy: $(cat out)"
 cmp -s expected.lines tree.lines || fail "changed copy, tree run: $(cat tree.out)"
 
-# An unreadable file is named on stderr with its reason; the others are still recorded.
-ln -s nowhere tree/dangling
-"$tool" --snapshot partial.sha256 tree > out 2> err
-status=$?
-[ $status -eq 2 ] || fail "unreadable file: exit $status, expected 2"
-grep -q '^qorin-verify: tree/dangling: No such file or directory$' err || fail "diagnostic: $(cat err)"
-[ "$(wc -l < partial.sha256)" -eq 6 ] || fail "unreadable file: $(cat partial.sha256)"
-rm tree/dangling
+# An unreadable file is named on stderr with its reason; the others are still recorded. The
+# memory of the reading process cannot be read at its start, even by root.
+if [ -e /proc/self/mem ]; then
+    ln -s /proc/self/mem tree/unreadable
+    "$tool" --snapshot partial.sha256 tree > out 2> err
+    status=$?
+    [ $status -eq 2 ] || fail "unreadable file: exit $status, expected 2"
+    grep -q '^qorin-verify: tree/unreadable: Input/output error$' err || fail "diagnostic: $(cat err)"
+    [ "$(wc -l < partial.sha256)" -eq 6 ] || fail "unreadable file: $(cat partial.sha256)"
+    rm tree/unreadable
+fi
+
+# The file stdout writes to is none of the tree's files, whether it takes the list or the
+# report.
+"$tool" --snapshot - tree > tree/SUMS 2> err || fail "snapshot into tree/SUMS: $(cat err)"
+(cd tree && sha256sum --strict -c SUMS) > checked 2>&1 || fail "sha256sum -c tree/SUMS: $(cat checked)"
+"$tool" --against tree/SUMS tree > out 2> err || fail "--against tree/SUMS: $(cat out err)"
+rm tree/SUMS
+"$tool" --against ours.sha256 tree > tree/report 2> err || fail "report in the tree: $(cat tree/report)"
+rm tree/report
+
+# Entries that hold no data, which the format cannot hold (a link that leads nowhere, a FIFO,
+# a socket, alone in a folder too), are left out both ways, so that a snapshot and a check of
+# an exact copy agree with a run of two folders and with sha256sum -c.
+rm -rf nodata nodata.copy && mkdir -p nodata/fifo-only nodata/sub
+printf 'data' > nodata/sub/file
+ln -s nowhere nodata/dangling
+mkfifo nodata/fifo nodata/fifo-only/fifo || fail "mkfifo"
+entries=3
+if python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("nodata/sub/socket")' 2> /dev/null
+then
+    entries=4
+fi
+cp -a nodata nodata.copy || fail "cp -a"
+"$tool" nodata nodata.copy > out 2> err || fail "no data, two folders: $(cat out)"
+"$tool" --snapshot nodata.sha256 nodata > out 2> err || fail "no data, snapshot: $(cat out err)"
+grep -qxF "NOTE: $entries ENTRIES OF Path HOLD NO DATA, NOT RECORDED ....." out ||
+    fail "no data, snapshot: $(cat out)"
+grep -q 'files recorded 1, unreadable files 0' err || fail "no data, summary: $(cat err)"
+[ "$(cat nodata.sha256)" = "$(printf 'data' | sha256sum | cut -c1-64)  sub/file" ] ||
+    fail "no data, list: $(cat nodata.sha256)"
+(cd nodata.copy && sha256sum --strict -c ../nodata.sha256) > checked 2>&1 ||
+    fail "no data, sha256sum -c: $(cat checked)"
+"$tool" --against nodata.sha256 nodata.copy > out 2> err || fail "no data, against: $(cat out err)"
+grep -qxF "NOTE: $entries ENTRIES OF Verify Path HOLD NO DATA, NOT CHECKED ....." out ||
+    fail "no data, against: $(cat out)"
 
 # A list is replaced only by a complete new one: a run that ends early leaves it as it was,
 # and a file that is not a checksum list is never written over. Nothing of the run is left
@@ -144,6 +184,8 @@ printf '%s  sp ace\n%s  sub/one\n' "$hex" "$(printf '%s' "$hex" | cut -c1-63)" >
 check_refused "qorin-verify: list:2: not a SHA-256 checksum line: the checksum is not 64 hex digits"
 printf '%s  sp ace\n\n%s_sp ace\n' "$hex" "$hex" > list
 check_refused "qorin-verify: list:3: not a SHA-256 checksum line: no space after the checksum"
+{ cat ours.sha256; printf '%s  ./sub/one\n' "$hex"; } > list
+check_refused "qorin-verify: list:7: the file is listed twice with different checksums (also on line $(grep -n '  sub/one$' ours.sha256 | cut -d: -f1))"
 : > list
 check_refused "qorin-verify: list: no checksum lines"
 

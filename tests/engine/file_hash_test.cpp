@@ -97,14 +97,17 @@ TEST(HashFile, FilesThatCannotBeHashedSayWhy) {
     }
     struct Case {
         const char* name;
+        HashResult result;
         int error;
     };
-    for (const Case c : {Case{"missing", ENOENT}, Case{"dangling", ENOENT},
-                         Case{"fifo", kNotRegularFile}, Case{"folder", kNotRegularFile}}) {
+    // A link that leads nowhere and a FIFO hold no data for a list; the other two are faults.
+    for (const Case c : {Case{"missing", HashResult::Unreadable, ENOENT},
+                         Case{"dangling", HashResult::NoData, ENOENT},
+                         Case{"fifo", HashResult::NoData, kNotRegularFile},
+                         Case{"folder", HashResult::Unreadable, kNotRegularFile}}) {
         Sha256Digest digest;
         int error = 0;
-        EXPECT_EQ(HashFile(tree.Path(c.name).c_str(), ReadSource::Cache, digest, error),
-                  HashResult::Unreadable)
+        EXPECT_EQ(HashFile(tree.Path(c.name).c_str(), ReadSource::Cache, digest, error), c.result)
             << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "checksum_list.h"
+#include "fault_injection.h"
 #include "file_system.h"
 #include "run_helper.h"
 #include "temp_tree.h"
@@ -116,19 +118,38 @@ TEST_F(SnapshotRun, RecordsEveryFileInTheRunsFileOrderButNoFolder) {
 }
 
 TEST_F(SnapshotRun, UnreadableFilesAreNamedAndTheOthersStillRecorded) {
+    verifyState().runThreads.store(1);  // the files are opened in the run's order
     WriteSide(tree, "t", {{"a", "1"}, {"z", "2"}});
-    if (!tree.Link("t/dangling", "nowhere") || !tree.Fifo("t/fifo")) {
+    const Lines order = FilesInRunOrder(tree.Path("t"));
+    platform::InjectFault(platform::FaultCall::Open, 1, EIO);  // the first file's opening fails
+    const RunResult r = Snapshot(tree.Path("t"));
+    platform::ClearFault();
+    verifyState().runThreads.store(0);
+    ASSERT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.badFiles, 1);
+    EXPECT_EQ(r.totalErrors, 1);
+    EXPECT_EQ(ListedPaths(listText), (Lines{order[1]}));
+    EXPECT_EQ(unreadable, (Lines{tree.Path("t") + platform::kPathSeparator + order[0] + ": " +
+                                 std::to_string(EIO)}));
+}
+
+// The format has no line for an entry without data: it is counted in a note, not a fault.
+TEST_F(SnapshotRun, EntriesWithoutDataAreLeftOutInOneNote) {
+    WriteSide(tree, "t", {{"a", "1"}, {"sub/z", "2"}});
+    if (!tree.Link("t/dangling", "nowhere") || !tree.Fifo("t/sub/fifo")) {
         GTEST_SKIP() << "links or FIFOs cannot be made here";
     }
     const RunResult r = Snapshot(tree.Path("t"));
     ASSERT_EQ(r.outcome, RunOutcome::Completed);
-    EXPECT_EQ(r.badFiles, 2);
-    EXPECT_EQ(r.totalErrors, 2);
+    EXPECT_EQ(r.badFiles, 0);
+    EXPECT_EQ(r.totalErrors, 0);
     Lines listed = ListedPaths(listText);
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (Lines{"a", "z"}));
-    std::sort(unreadable.begin(), unreadable.end());
-    EXPECT_EQ(unreadable, (Lines{tree.Path("t/dangling") + ": 2", tree.Path("t/fifo") + ": -1"}));
+    EXPECT_EQ(listed, (Lines{"a", "sub/z"}));
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(r.lines, (Lines{"Begin Snapshot - (TIME) .....",
+                              "NOTE: 2 ENTRIES OF Path HOLD NO DATA, NOT RECORDED .....",
+                              "SNAPSHOT COMPLETE - (TIME) ....."}));
 }
 
 TEST_F(SnapshotRun, APathThatIsNotAFolderIsNotSnapshot) {
