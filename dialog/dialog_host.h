@@ -36,8 +36,10 @@ inline constexpr int kOkButton = 1;
 inline constexpr int kHelpTextField = 1026;
 // The picker's field that shows the open folder.
 inline constexpr int kPickerFolderField = 1042;
-// The command of the About entry of the dialog's window menu; commands 16 to 31 open it.
+// The commands of the dialog's window menu: About (commands 16 to 31 open it) and Save Report
+// (32 to 47).
 inline constexpr unsigned kAboutCommand = 0x0010;
+inline constexpr unsigned kSaveReportCommand = 0x0020;
 
 class DialogHost {
   public:

@@ -1,6 +1,7 @@
 // The rules of taking a path.
 #include "path_rules.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +101,26 @@ PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path) {
 PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path) {
     if (!BeginPathChoice(host)) return PathCheck::Locked;
     return TakeIfFits(host, target, path);
+}
+
+bool PathOfText(const char* text, std::string* path) {
+    std::string line(text);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_of("\r\n") != std::string::npos) return false;
+    constexpr bool kWindows = kPathSeparator == '\\';
+    if (kWindows && line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+        line = line.substr(1, line.size() - 2);
+    }
+    auto separator = [](char c) { return c == kPathSeparator || (kWindows && c == '/'); };
+    const bool drive = line.size() >= 3 && std::isalpha(static_cast<unsigned char>(line[0])) &&
+                       line[1] == ':' && separator(line[2]);
+    const bool absolute =
+        kWindows ? drive || (line.size() >= 2 && separator(line[0]) && separator(line[1]))
+                 : !line.empty() && line[0] == '/';
+    if (!absolute) return false;
+    *path = line;
+    return true;
 }
 
 std::vector<std::string> OfferStartPaths(DialogHost& host, const std::vector<std::string>& paths) {

@@ -56,6 +56,13 @@ PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path);
 // taken; otherwise the target and its field are unchanged.
 PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path);
 
+// The path one line of copied text names: the line without a final line end, and on Windows
+// without the double quotes that Explorer's "Copy as path" puts around it. False when the text
+// holds more than one line or the line is not an absolute path.
+bool PathOfText(const char* text, std::string* path);
+// What a paste says when the clipboard offers no path.
+inline constexpr char kNoPathOnClipboard[] = "The clipboard holds no path of a file or folder.";
+
 // Paths given on the program's command line, after InitDialog: the first for the Base Path, the
 // second for the Verify Path, each offered as a drop offers it (no run starts); any more are
 // left alone. The messages of the paths not taken, in order (DescribePathCheck).

@@ -160,6 +160,15 @@ ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string
                : SaveResult::WriteFailed;
 }
 
+std::string SaveFailureMessage(ReportSpool::SaveResult result, const std::string& error) {
+    if (result == ReportSpool::SaveResult::SpoolFailed) {
+        return "The report was not saved: not every line of this run could be kept (" + error +
+               ").";
+    }
+    return "The report was not saved (" + error +
+           ").\n\nNothing of the run is lost: save it again in another place.";
+}
+
 ReportSpool& reportSpool() {
     static ReportSpool* const spool = new ReportSpool;  // never destroyed, see the header
     return *spool;

@@ -13,6 +13,11 @@ struct LineFacts;
 
 namespace dialog {
 
+// The words of Save Report, the same in every front end.
+inline constexpr char kSaveReportMenuText[] = "Save Report\u2026";
+inline constexpr char kSaveReportTitle[] = "Save Report";
+inline constexpr char kNoReportYet[] = "There is no report to save yet: VERIFY DATA starts a run.";
+
 class ReportSpool {
   public:
     enum class SaveResult {
@@ -50,6 +55,9 @@ class ReportSpool {
     std::string path_;           // empty before the first Restart and after Discard
     std::string failure_;        // why lines were lost; empty while every line is kept
 };
+
+// What a front end says when SaveTo did not save: `result` and the `error` it gave.
+std::string SaveFailureMessage(ReportSpool::SaveResult result, const std::string& error);
 
 // The one spool of the dialog. It is never destroyed: a run still going when the dialog closes
 // may append to it until the process ends.

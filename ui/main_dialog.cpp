@@ -36,8 +36,6 @@
 namespace {
 
 constexpr char kAboutMenuText[] = "&About Qorin.";  // the About entry of the dialog's menu
-constexpr char kSaveReportText[] = "Save Report\u2026";
-constexpr char kSaveReportTitle[] = "Save Report";
 
 // The words of the layout's styles and frames.
 enum LayoutStyle : unsigned { TabStop = 1 };
@@ -125,7 +123,7 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     }
 
     // The message map.
-    m_saveReportAction = new QAction(QString::fromUtf8(kSaveReportText), this);
+    m_saveReportAction = new QAction(QString::fromUtf8(dialog::kSaveReportMenuText), this);
     m_saveReportAction->setShortcut(QKeySequence::Save);
     connect(m_saveReportAction, &QAction::triggered, this, &CMainDlg::OnSaveReport);
     m_aboutAction = new QAction(QString::fromUtf8(kAboutMenuText), this);
@@ -314,7 +312,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
             if (!dialog::InputsEnabled()) return true;
             const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
             if (path.isEmpty()) {
-                ShowMessage(QStringLiteral("The clipboard holds no path of a file or folder."));
+                ShowMessage(QString::fromUtf8(dialog::kNoPathOnClipboard));
             } else {
                 OfferPath(target, path);
             }
@@ -329,12 +327,12 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
 void CMainDlg::OnSaveReport() {
     dialog::ReportSpool& spool = dialog::reportSpool();
     if (!spool.HasRun()) {
-        ShowMessage(QStringLiteral("There is no report to save yet: VERIFY DATA starts a run."));
+        ShowMessage(QString::fromUtf8(dialog::kNoReportYet));
         return;
     }
     char name[64];
     dialog::SuggestedReportName(verifyState().startTime.load(), name);
-    QFileDialog saver(this, QString::fromUtf8(kSaveReportTitle));
+    QFileDialog saver(this, QString::fromUtf8(dialog::kSaveReportTitle));
     saver.setAcceptMode(QFileDialog::AcceptSave);
     saver.setFileMode(QFileDialog::AnyFile);
     // The documents folder, or the home folder where the desktop made none.
@@ -344,19 +342,10 @@ void CMainDlg::OnSaveReport() {
     if (saver.exec() != QDialog::Accepted || saver.selectedFiles().isEmpty()) return;
     const QString destination = saver.selectedFiles().first();
     std::string error;
-    switch (spool.SaveTo(QFile::encodeName(destination).constData(), &error)) {
-        case dialog::ReportSpool::SaveResult::Saved:
-            return;
-        case dialog::ReportSpool::SaveResult::SpoolFailed:
-            ShowMessage(QStringLiteral("The report was not saved: not every line of this run "
-                                       "could be kept (%1).")
-                            .arg(QString::fromLocal8Bit(error.c_str())));
-            return;
-        case dialog::ReportSpool::SaveResult::WriteFailed:
-            ShowMessage(QStringLiteral("The report was not saved (%1).\n\nNothing of the run "
-                                       "is lost: save it again in another place.")
-                            .arg(QString::fromLocal8Bit(error.c_str())));
-            return;
+    const dialog::ReportSpool::SaveResult result =
+        spool.SaveTo(QFile::encodeName(destination).constData(), &error);
+    if (result != dialog::ReportSpool::SaveResult::Saved) {
+        ShowMessage(QString::fromLocal8Bit(dialog::SaveFailureMessage(result, error).c_str()));
     }
 }
 

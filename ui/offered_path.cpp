@@ -2,8 +2,12 @@
 #include "offered_path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <string>
+
+#include "path_rules.h"
 
 QString OfferedPath(const QMimeData* data) {
     if (data == nullptr) return QString();
@@ -13,13 +17,12 @@ QString OfferedPath(const QMimeData* data) {
         return QDir::toNativeSeparators(urls.first().toLocalFile());
     }
     if (!data->hasText()) return QString();
-    QString text = data->text();
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) return QString();
-    if (text.startsWith(QStringLiteral("file://"))) {
+    const QString text = data->text().trimmed();
+    if (text.startsWith(QStringLiteral("file://")) && !text.contains(QLatin1Char('\n'))) {
         const QUrl url(text);
         return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : QString();
     }
-    return QDir::isAbsolutePath(text) ? QDir::toNativeSeparators(text) : QString();
+    std::string path;
+    if (!dialog::PathOfText(QFile::encodeName(data->text()).constData(), &path)) return QString();
+    return QFile::decodeName(path.c_str());
 }

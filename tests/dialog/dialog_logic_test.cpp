@@ -203,6 +203,37 @@ INSTANTIATE_TEST_SUITE_P(
         OfferCase{"TooLong", "@long", dialog::PathCheck::TooLong, "/before"}),
     [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
 
+TEST(PathOfText, OneLineThatIsAnAbsolutePath) {
+    struct Case {
+        const char* text;
+        bool taken;
+        const char* path;
+    };
+    std::vector<Case> cases = {
+        {"/media/usb\n", true, "/media/usb"},
+        {"/media/usb\r\n", true, "/media/usb"},
+        {"/with space ", true, "/with space "},
+        {"photos", false, ""},
+        {"/one\n/two", false, ""},
+        {"", false, ""},
+    };
+#ifdef _WIN32
+    cases = {
+        {"C:\\Data\r\n", true, "C:\\Data"},
+        {"\"C:\\My Data\"", true, "C:\\My Data"},  // Explorer's "Copy as path"
+        {"\\\\server\\share", true, "\\\\server\\share"},
+        {"C:relative", false, ""},
+        {"Data", false, ""},
+        {"C:\\one\nC:\\two", false, ""},
+    };
+#endif
+    for (const Case& c : cases) {
+        std::string path = "unchanged";
+        EXPECT_EQ(dialog::PathOfText(c.text, &path), c.taken) << c.text;
+        EXPECT_EQ(path, c.taken ? c.path : "unchanged") << c.text;
+    }
+}
+
 TEST_F(DialogLogicTest, ThePickerConfirmsAsAFileDialogDoes) {
     using dialog::Confirmation;
     EXPECT_EQ(dialog::ConfirmationOf(true, false, false), Confirmation::PickFolder);
