@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "error_text.h"
 #include "file_compare.h"
 #include "sha256.h"
 #include "verify_state.h"
@@ -120,6 +121,9 @@ HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, i
     return HashBlocks(file, context, block, digest, error);
 }
 
-const char* HashErrorText(int error) {
-    return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+std::string HashErrorText(int error) {
+    if (error == kNotRegularFile) return "not a regular file";
+    char text[256];
+    platform::FormatErrorText(error, text, sizeof text);
+    return text;
 }

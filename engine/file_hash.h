@@ -1,6 +1,8 @@
 // The SHA-256 digest of a file's bytes, read as a comparison reads them.
 #pragma once
 
+#include <string>
+
 #include "input_file.h"
 #include "sha256_digest.h"
 
@@ -26,4 +28,4 @@ HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest&
                     int& error);
 
 // The text of an error of HashFile: the system's own, or "not a regular file".
-const char* HashErrorText(int error);
+std::string HashErrorText(int error);

@@ -2,8 +2,8 @@
 #include "line_reason.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "error_text.h"
 #include "report_lines.h"
 #include "verify_state.h"
 
@@ -15,7 +15,7 @@ void FormatReason(const LineFacts& facts, char* out, std::size_t capacity) {
     if (facts.refusedKind != nullptr) {
         std::snprintf(out, capacity, "%s, not a file, a folder or a disk", facts.refusedKind);
     } else {
-        std::snprintf(out, capacity, "%s", std::strerror(facts.error));
+        platform::FormatErrorText(facts.error, out, capacity);
     }
 }
 

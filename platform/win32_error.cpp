@@ -15,8 +15,6 @@ int ErrnoFromWin32(DWORD error) {
         case ERROR_BAD_PATHNAME:
             return ENOENT;
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
         case ERROR_PRIVILEGE_NOT_HELD:
             return EACCES;
         case ERROR_NOT_ENOUGH_MEMORY:
@@ -33,8 +31,11 @@ int ErrnoFromWin32(DWORD error) {
         case ERROR_CANT_ACCESS_FILE:
         case ERROR_CANT_RESOLVE_FILENAME:  // a loop of links
             return ELOOP;
-        default:  // a failing medium (ERROR_CRC, ERROR_READ_FAULT, ...) and everything else
-            return EIO;
+        default:
+            // A file that another program holds (ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION),
+            // a failing medium (ERROR_CRC, ERROR_READ_FAULT, ...) and everything else: no errno
+            // value says what the system says of them.
+            return kSystemErrorBase + static_cast<int>(error);
     }
 }
 

@@ -2,7 +2,9 @@
 # qorin-verify.exe under Wine against qorin-verify on Linux: both run the same cases in one
 # fresh temporary folder, on a tree with names beyond ASCII and paths of more than 260
 # characters, and must give the same report (time stamps masked, '\' read as '/'), the same
-# summary on stderr and the same exit status; /? gives the help.
+# summary on stderr and the same exit status; /? gives the help. Only the reasons of the
+# diagnostics differ: each system words them itself ("No such file or directory" on Linux,
+# Windows' own message there).
 # Usage: windows_transcript.sh LINUX_QORIN_VERIFY WINDOWS_QORIN_VERIFY_EXE
 set -u
 linux=$(realpath "$1") || exit 2
@@ -63,7 +65,18 @@ transcript "$windows" > windows.transcript
 # The cases must have found what they were made for, or the two could agree on nothing.
 grep -q "^BAD FILE: long.copy/$deep/file.bin$" linux.transcript || { cat linux.transcript; exit 1; }
 grep -q "^BAD FILE: copy/$u/$f.txt$" linux.transcript || { cat linux.transcript; exit 1; }
-diff -u linux.transcript windows.transcript || exit 1
+reason='^stderr: qorin-verify: nothing: '
+grep -q "${reason}No such file or directory$" linux.transcript || { cat linux.transcript; exit 1; }
+if grep -q "${reason}No such file or directory$" windows.transcript ||
+    ! grep -q "${reason}." windows.transcript; then
+    echo "qorin-verify.exe does not give the system's own reason:"
+    grep "$reason" windows.transcript
+    exit 1
+fi
+mask() { sed 's/^\(stderr: qorin-verify: [^:]*\): .*$/\1: (REASON)/' "$1"; }
+mask linux.transcript > linux.masked
+mask windows.transcript > windows.masked
+diff -u linux.masked windows.masked || exit 1
 
 # "/?", as Windows users ask for the help, prints what --help prints.
 "$linux" --help > linux.help

@@ -3,6 +3,9 @@
 // report a run leaves and the places of the controls in a larger dialog, through a host that
 // records each request instead of showing it.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -328,6 +331,27 @@ class DialogRunTest : public DialogLogicTest {
     TempTree tree_;
 };
 
+// The reason line of a failure with `error` (an errno value) as the system words it: strerror,
+// or on Windows the system's message for the error code the value stands for.
+std::string ReasonLine(int error) {
+#ifdef _WIN32
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND, 0, text, 512, nullptr);
+    std::wstring message(text, length);
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+        message.pop_back();
+    }
+    char utf8[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, message.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+    return std::string("    ") + utf8;
+#else
+    return std::string("    ") + std::strerror(error);
+#endif
+}
+
 struct ReasonCase {
     const char* name;
     TreeData base, verify;  // "-" as the only item: the path does not exist
@@ -371,6 +395,10 @@ TEST_P(ReasonLineTest, TheReportBoxAndTheSavedReportSayWhy) {
         }
         expected.push_back(line);
     }
+    for (std::string& line : expected) {
+        if (line == "{EACCES}") line = ReasonLine(EACCES);
+        if (line == "{ENOENT}") line = ReasonLine(ENOENT);
+    }
     EXPECT_EQ(LinesOf(host_.texts[dialog::kReportBox]), expected);
     Lines saved = SavedLines();
     ASSERT_FALSE(saved.empty());
@@ -382,49 +410,47 @@ const char kDone[] = "VERIFICATION COMPLETE - (TIME) .....";
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, ReasonLineTest,
-    ::testing::Values(ReasonCase{"AFileThatCannotBeOpened",
-                                 {{"a.txt", "a"}},
-                                 {{"a.txt", "a"}},
-                                 FaultCall::Open,
-                                 1,
-                                 false,
-                                 false,
-                                 {"BAD FILE: {V}/a.txt", "    Permission denied", kDone}},
-                      ReasonCase{"AFileThatDiffersHasNone",
-                                 {{"a.txt", "a"}},
-                                 {{"a.txt", "b"}},
-                                 FaultCall::Open,
-                                 0,
-                                 false,
-                                 false,
-                                 {"BAD FILE: {V}/a.txt", kDone}},
-                      ReasonCase{
-                          "ABasePathThatDoesNotExist",
-                          {{"-", ""}},
-                          {{"a.txt", "a"}},
-                          FaultCall::Open,
-                          0,
-                          false,
-                          false,
-                          {"UNABLE TO OPEN Base Path .....", "    No such file or directory"}},
-                      ReasonCase{"AFolderThatCannotBeListedEndsTheRun",
-                                 {{"d/", ""}, {"d/a.txt", "a"}},
-                                 {{"d/", ""}, {"d/a.txt", "a"}},
-                                 FaultCall::List,
-                                 1,
-                                 true,
-                                 false,
-                                 {"CANNOT LIST FOLDER: {B}/d", "    Permission denied",
-                                  "UNABLE TO OPEN Base Path ....."}},
-                      ReasonCase{"AFolderThatCannotBeListedIsSkippedWithKeepGoing",
-                                 {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "b"}},
-                                 {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "c"}},
-                                 FaultCall::List,
-                                 1,
-                                 true,
-                                 true,
-                                 {"CANNOT LIST FOLDER: {B}/d", "    Permission denied",
-                                  "BAD FILE: {V}/b.txt", kDone}}),
+    ::testing::Values(
+        ReasonCase{"AFileThatCannotBeOpened",
+                   {{"a.txt", "a"}},
+                   {{"a.txt", "a"}},
+                   FaultCall::Open,
+                   1,
+                   false,
+                   false,
+                   {"BAD FILE: {V}/a.txt", "{EACCES}", kDone}},
+        ReasonCase{"AFileThatDiffersHasNone",
+                   {{"a.txt", "a"}},
+                   {{"a.txt", "b"}},
+                   FaultCall::Open,
+                   0,
+                   false,
+                   false,
+                   {"BAD FILE: {V}/a.txt", kDone}},
+        ReasonCase{"ABasePathThatDoesNotExist",
+                   {{"-", ""}},
+                   {{"a.txt", "a"}},
+                   FaultCall::Open,
+                   0,
+                   false,
+                   false,
+                   {"UNABLE TO OPEN Base Path .....", "{ENOENT}"}},
+        ReasonCase{"AFolderThatCannotBeListedEndsTheRun",
+                   {{"d/", ""}, {"d/a.txt", "a"}},
+                   {{"d/", ""}, {"d/a.txt", "a"}},
+                   FaultCall::List,
+                   1,
+                   true,
+                   false,
+                   {"CANNOT LIST FOLDER: {B}/d", "{EACCES}", "UNABLE TO OPEN Base Path ....."}},
+        ReasonCase{"AFolderThatCannotBeListedIsSkippedWithKeepGoing",
+                   {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "b"}},
+                   {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "c"}},
+                   FaultCall::List,
+                   1,
+                   true,
+                   true,
+                   {"CANNOT LIST FOLDER: {B}/d", "{EACCES}", "BAD FILE: {V}/b.txt", kDone}}),
     [](const ::testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogRunTest, TheSavedReportEndsWithTheSummaryLineOfTheCommandLine) {

@@ -111,8 +111,10 @@ TEST(HashFile, FilesThatCannotBeHashedSayWhy) {
             << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
-    EXPECT_STREQ(HashErrorText(kNotRegularFile), "not a regular file");
-    EXPECT_STREQ(HashErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(HashErrorText(kNotRegularFile), "not a regular file");
+#ifndef _WIN32  // Windows words it in its own message
+    EXPECT_EQ(HashErrorText(ENOENT), "No such file or directory");
+#endif
 }
 
 TEST(HashFile, AStopEndsTheReadingAfterOneBlockWithoutADigest) {
