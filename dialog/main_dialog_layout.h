@@ -11,7 +11,7 @@
 #define QORIN_MAIN_DIALOG_CAPTION "Qorin - Verify Data"
 #define QORIN_MAIN_DIALOG_WIDTH 253
 #define QORIN_MAIN_DIALOG_HEIGHT 297
-#define QORIN_MAIN_DIALOG_FRAME 0
+#define QORIN_MAIN_DIALOG_FRAME (MinimizeBox | Resizable)
 
 /* The controls, in tab order, which is also the order they are stacked in. A row is either
      NAMED(name, number, kind, text, x, y, width, height, style)  addressed as dialog::k<name>

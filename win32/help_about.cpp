@@ -8,6 +8,19 @@ namespace {
 
 constexpr int kHelpTemplate = 131;
 
+// A box opens in the middle of the main dialog that owns it.
+void CentreOnOwner(HWND box) {
+    HWND owner = GetWindow(box, GW_OWNER);
+    RECT over{};
+    RECT frame{};
+    if (owner == nullptr || !GetWindowRect(owner, &over) || !GetWindowRect(box, &frame)) return;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(box, nullptr, over.left + (over.right - over.left - width) / 2,
+                 over.top + (over.bottom - over.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // OK, Enter and Escape end a box.
 bool EndsBox(HWND box, UINT message, WPARAM w) {
     if (message != WM_COMMAND) return false;
@@ -21,6 +34,7 @@ INT_PTR CALLBACK HelpBox(HWND box, UINT message, WPARAM w, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             SetDlgItemTextW(box, dialog::kHelpTextField, Widen(helpText).c_str());
+            CentreOnOwner(box);
             return TRUE;  // the focus goes to OK, so the text is not selected
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
@@ -33,7 +47,10 @@ INT_PTR CALLBACK HelpBox(HWND box, UINT message, WPARAM w, LPARAM) {
 }
 
 INT_PTR CALLBACK AboutBox(HWND box, UINT message, WPARAM w, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_INITDIALOG) {
+        CentreOnOwner(box);
+        return TRUE;
+    }
     return EndsBox(box, message, w) ? TRUE : FALSE;
 }
 

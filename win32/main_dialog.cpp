@@ -1,14 +1,22 @@
 #include "main_dialog.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "control_layout.h"
 #include "dialog_run.h"
 #include "help_about.h"
+#include "offered_path.h"
 #include "path_picker.h"
 #include "path_rules.h"
 #include "registry_settings.h"
+#include "report_saver.h"
+#include "report_spool.h"
+#include "verify_state.h"
 #include "wide_text.h"
 
 namespace {
@@ -18,12 +26,23 @@ constexpr int kAboutMenuString = 101;
 constexpr int kAppIcon = 128;
 constexpr int kAboutButtonIcon = 134;
 constexpr UINT_PTR kProgressTimer = 1;
+// The commands of the keys Ctrl+S and Ctrl+V, and of the report box's menu.
+constexpr int kSaveReportKey = 2001;
+constexpr int kPasteKey = 2002;
+constexpr int kCopyEntry = 2003;
+constexpr int kSelectAllEntry = 2004;
+// Posted once the dialog shows: the paths of the command line that were not taken are named.
+constexpr UINT kShowRefusals = WM_APP + 1;
+constexpr UINT_PTR kFieldSubclass = 1;
 
 constexpr COLORREF ColourRef(dialog::Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
 
+LRESULT CALLBACK FieldProcedure(HWND field, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR);
+
 class MainDialog final : public dialog::DialogHost {
   public:
-    explicit MainDialog(HINSTANCE instance) : instance_(instance) {
+    MainDialog(HINSTANCE instance, std::vector<std::string> startPaths)
+        : instance_(instance), startPaths_(std::move(startPaths)) {
         for (dialog::FieldColour colour :
              {dialog::FieldColour::Active, dialog::FieldColour::Ok, dialog::FieldColour::Error})
             brushes_[static_cast<int>(colour)] = CreateSolidBrush(ColourRef(dialog::RgbOf(colour)));
@@ -73,34 +92,91 @@ class MainDialog final : public dialog::DialogHost {
                 return TRUE;  // the focus goes to the first tab stop, EXIT
             case WM_COMMAND:
                 return OnCommand(LOWORD(w), HIWORD(w));
+            case WM_SIZE:
+                if (w != SIZE_MINIMIZED) layout_.Place();
+                return TRUE;
+            case WM_GETMINMAXINFO:
+                layout_.LimitSize(reinterpret_cast<MINMAXINFO*>(l));
+                return TRUE;
+            case kShowRefusals:
+                for (const std::string& refusal : std::exchange(refusals_, {})) Warn(refusal);
+                return TRUE;
             case WM_TIMER:
                 if (w != kProgressTimer) return FALSE;
                 dialog::OnProgressTimer(*this);
                 return TRUE;
             case WM_SYSCOMMAND:
-                if ((w & 0xFFF0) != dialog::kAboutCommand) return FALSE;  // the system's own
-                ShowAboutBox(window_, instance_, kMenuAboutBox);
-                return TRUE;
+                if ((w & 0xFFF0) == dialog::kAboutCommand) {
+                    ShowAboutBox(window_, instance_, kMenuAboutBox);
+                    return TRUE;
+                }
+                if ((w & 0xFFF0) == dialog::kSaveReportCommand) {
+                    SaveReport(window_);
+                    return TRUE;
+                }
+                return FALSE;  // the system's own
             case WM_CTLCOLOREDIT:
             case WM_CTLCOLORSTATIC:
                 return FieldBrush(reinterpret_cast<HDC>(w),
                                   GetDlgCtrlID(reinterpret_cast<HWND>(l)));
             case WM_CLOSE:  // the close box, Alt+F4, Close in the window menu
                 dialog::OnClose(*this);
-                EndDialog(window_, IDCANCEL);
+                End();
                 return TRUE;
             default:
                 return FALSE;
         }
     }
 
+    // A drop on a path field, and the menu of the report box (both reach their control first).
+    void OnDropFiles(int field, HDROP drop) {
+        const std::string path = DroppedPath(drop);
+        DragFinish(drop);
+        if (!path.empty()) OfferPath(field, path);
+    }
+    void OnReportMenu(HWND report, LPARAM at) {
+        POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        if (at == -1) {  // Shift+F10 or the menu key: at the box's corner
+            place = {0, 0};
+            ClientToScreen(report, &place);
+        }
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, kCopyEntry, L"&Copy");
+        AppendMenuW(menu, MF_STRING, kSelectAllEntry, L"Select &All");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kSaveReportKey, SaveReportEntry().c_str());
+        const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, place.x, place.y,
+                                          0, window_, nullptr);
+        DestroyMenu(menu);
+        if (chosen == kCopyEntry) SendMessageW(report, WM_COPY, 0, 0);
+        if (chosen == kSelectAllEntry) SendMessageW(report, EM_SETSEL, 0, -1);
+        if (chosen == kSaveReportKey) SaveReport(window_);
+    }
+
+    // Ends the dialog, and with it the program's message loop.
+    void End() {
+        DestroyWindow(window_);
+        PostQuitMessage(0);
+    }
+
   private:
+    static std::wstring SaveReportEntry() {
+        return Widen(dialog::kSaveReportMenuText) + L"\tCtrl+S";
+    }
+
     void OnInitDialog() {
         wchar_t entry[64];
         HMENU menu = GetSystemMenu(window_, FALSE);
         if (menu != nullptr && LoadStringW(instance_, kAboutMenuString, entry, 64) > 0) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, dialog::kSaveReportCommand, SaveReportEntry().c_str());
             AppendMenuW(menu, MF_STRING, dialog::kAboutCommand, entry);
+        }
+        // The path fields take a dropped file or folder; the report box has its own menu.
+        for (int number : {dialog::kBasePathField, dialog::kVerifyPathField, dialog::kReportBox}) {
+            HWND control = GetDlgItem(window_, number);
+            SetWindowSubclass(control, FieldProcedure, kFieldSubclass, 0);
+            if (number != dialog::kReportBox) DragAcceptFiles(control, TRUE);
         }
         SendMessageW(window_, WM_SETICON, ICON_BIG,
                      reinterpret_cast<LPARAM>(LoadIconW(instance_, MAKEINTRESOURCEW(kAppIcon))));
@@ -112,6 +188,9 @@ class MainDialog final : public dialog::DialogHost {
             reinterpret_cast<LPARAM>(
                 LoadImageW(instance_, MAKEINTRESOURCEW(kAboutButtonIcon), IMAGE_ICON, 16, 16, 0)));
         dialog::InitDialog(*this);
+        refusals_ = dialog::OfferStartPaths(*this, startPaths_);
+        if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
+        layout_.Capture(window_);
         CentreOnScreen();
     }
 
@@ -126,14 +205,23 @@ class MainDialog final : public dialog::DialogHost {
     }
 
     INT_PTR OnCommand(int control, unsigned code) {
+        constexpr unsigned kAccelerator = 1;
+        if (code == kAccelerator && control == kSaveReportKey) {
+            SaveReport(window_);
+            return TRUE;
+        }
+        if (code == kAccelerator && control == kPasteKey) {
+            Paste();
+            return TRUE;
+        }
         if (code != BN_CLICKED) return FALSE;
         switch (control) {
             case dialog::kExitButton:  // EXIT, or Enter
                 dialog::OnClose(*this);
-                EndDialog(window_, IDOK);
+                End();
                 return 1;
             case IDCANCEL:  // Escape: the dialog ends without the close steps
-                EndDialog(window_, IDCANCEL);
+                End();
                 return 1;
             case dialog::kSelectBaseButton:
                 SelectPath(dialog::PathTarget::Base);
@@ -181,6 +269,37 @@ class MainDialog final : public dialog::DialogHost {
                     MB_OK | MB_ICONWARNING);
     }
 
+    // Ctrl+V in a path field: the path the clipboard offers, taken as a pick takes it.
+    void Paste() {
+        const int field = GetDlgCtrlID(GetFocus());
+        if (field != dialog::kBasePathField && field != dialog::kVerifyPathField) return;
+        if (!dialog::InputsEnabled()) return;
+        const std::string path = ClipboardPath(window_);
+        if (path.empty()) {
+            Warn(dialog::kNoPathOnClipboard);
+            return;
+        }
+        OfferPath(field, path);
+    }
+
+    void OfferPath(int field, const std::string& path) {
+        const dialog::PathTarget target =
+            field == dialog::kBasePathField ? dialog::PathTarget::Base : dialog::PathTarget::Verify;
+        const dialog::PathCheck check = dialog::OfferPath(*this, target, path.c_str());
+        // Locked: a path is offered during a run, as a click on a disabled SELECT would be.
+        if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return;
+        char message[kPathCapacity + 256];
+        dialog::DescribePathCheck(check, path.c_str(), message, sizeof message);
+        Warn(message);
+    }
+
+    // A message box with the dialog's caption.
+    void Warn(const std::string& text) {
+        wchar_t caption[64];
+        GetWindowTextW(window_, caption, 64);
+        MessageBoxW(window_, Widen(text.c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
+    }
+
     // The brush of a coloured field, with its text drawn on the same colour; 0 leaves the
     // control its system colours.
     INT_PTR FieldBrush(HDC deviceContext, int number) {
@@ -191,11 +310,27 @@ class MainDialog final : public dialog::DialogHost {
     }
 
     HINSTANCE instance_;
+    std::vector<std::string> startPaths_;
+    std::vector<std::string> refusals_;  // of the start paths, until they are shown
     HWND window_ = nullptr;
     HBRUSH brushes_[4] = {};  // by FieldColour; Default has none
+    ControlLayout layout_;
 };
 
 MainDialog* shownDialog = nullptr;
+
+// The path fields and the report box: a drop and the box's menu go to the dialog.
+LRESULT CALLBACK FieldProcedure(HWND field, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+    if (message == WM_DROPFILES) {
+        shownDialog->OnDropFiles(GetDlgCtrlID(field), reinterpret_cast<HDROP>(w));
+        return 0;
+    }
+    if (message == WM_CONTEXTMENU && GetDlgCtrlID(field) == dialog::kReportBox) {
+        shownDialog->OnReportMenu(field, l);
+        return 0;
+    }
+    return DefSubclassProc(field, message, w, l);
+}
 
 INT_PTR CALLBACK MainDialogProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     return shownDialog->Handle(window, message, w, l);
@@ -203,11 +338,28 @@ INT_PTR CALLBACK MainDialogProcedure(HWND window, UINT message, WPARAM w, LPARAM
 
 }  // namespace
 
-void RunMainDialog(HINSTANCE instance) {
-    static MainDialog mainDialog(instance);  // a run still going at exit may outlive the call
+void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
+    // A run still going at exit may outlive the call.
+    static MainDialog mainDialog(instance, std::move(startPaths));
     shownDialog = &mainDialog;
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(kMainTemplate), nullptr, MainDialogProcedure, 0);
+    // Modeless, with a loop of its own, so that Ctrl+S and Ctrl+V reach the dialog wherever
+    // the focus is in it; Tab, Enter and Escape work as in a modal dialog.
+    HWND window = CreateDialogParamW(instance, MAKEINTRESOURCEW(kMainTemplate), nullptr,
+                                     MainDialogProcedure, 0);
+    ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'S', kSaveReportKey},
+                    {FCONTROL | FVIRTKEY, 'V', kPasteKey}};
+    HACCEL accelerators = CreateAcceleratorTableW(keys, 2);
+    MSG message;
+    while (window != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (TranslateAcceleratorW(window, accelerators, &message) ||
+            IsDialogMessageW(window, &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    DestroyAcceleratorTable(accelerators);
     dialog::OnDialogEnd();
 }

@@ -4,5 +4,9 @@
 
 #include <windows.h>
 
-// Runs the dialog modally until it ends; the close steps and the end of the dialog are done.
-void RunMainDialog(HINSTANCE instance);
+#include <string>
+#include <vector>
+
+// Runs the dialog until it ends, after taking `startPaths` (the command line's) as
+// dialog::OfferStartPaths takes them; the close steps and the end of the dialog are done.
+void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths);

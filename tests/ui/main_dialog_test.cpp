@@ -33,7 +33,7 @@ class MainDialogTest : public QObject {
         QCOMPARE(stored.childGroups(), QStringList{QStringLiteral("Qorin")});
         QCOMPARE(dialog->focusWidget(), ControlByNumber(dialog.get(), 1));
         QVERIFY(!dialog->windowIcon().isNull());
-        QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
         const auto* bar = ControlByNumber<QProgressBar>(dialog.get(), 1022);
         QCOMPARE(bar->minimum(), 0);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The native dialog under Xvfb and Wine: "Qorin - Verify Data" appears with the paths stored
 # in the registry, VERIFY DATA runs over a small tree with non-ASCII names and the counters
-# show its result, and Enter on EXIT writes F1 and F2 back to the registry. A screenshot of
-# the finished run is kept as dialog.png in WORK.
+# show its result, a file another program holds open is a BAD FILE with the system's reason,
+# and Enter on EXIT writes F1 and F2 back to the registry. A second start takes a path from its
+# command line and one pasted with Ctrl+V, grows when its frame is pulled, and Ctrl+S saves
+# every line of a run of 600 missing files, also those past the report box's EXCESS ERRORS.
+# Help opens centred on the dialog. Screenshots of the finished runs and of Help are kept as
+# dialog.png, dialog-larger.png and dialog-help.png in WORK.
 #
 # dialog_test.sh QORIN_EXE PROBE_EXE WORK, with the WINEPREFIX of scripts/test-windows and no
-# Wine process running; it ends the Wine session it starts. Every wait polls until what it waits
-# for is there, up to a bound only a hung Wine reaches, so that a busy machine slows the test
-# but never fails it, and a hung Wine fails it but never stalls it.
+# Wine process running; it ends the Wine session it starts. Every wait is bounded, so a hung Wine fails the test, never stalls it.
 set -euo pipefail
 qorin=$1 probe=$2 work=$3
 caption="Qorin - Verify Data"
@@ -17,14 +19,8 @@ fail() {
     exit 1
 }
 probe() { timeout 20 wine "$probe" "$caption" "$@" | tr -d '\r'; }
-# wait_until COMMAND...: runs COMMAND every 0.2 s until it succeeds, for up to a minute.
-wait_until() {
-    local end=$((SECONDS + 60))
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
+place() { timeout 20 wine "$probe" --place "$caption" "$1" | tr -d '\r'; }
+holder_pid=""
 
 # A display of our own, before the first Wine process of the session: Wine's desktop process
 # starts with that and keeps its display. Only the processes started here are stopped.
@@ -35,13 +31,17 @@ qorin_pid=""
 # Wine's processes end before their display does, and the session with them.
 cleanup() {
     [ -n "$qorin_pid" ] && kill "$qorin_pid" 2> /dev/null || true
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2> /dev/null || true
     timeout 20 wineserver -k > /dev/null 2>&1 || true
     timeout 20 wineserver -w > /dev/null 2>&1 || true
     kill "$xvfb" 2> /dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-wait_until test -s "$work/xvfb.display" || fail "Xvfb gave no display"
+for _ in $(seq 50); do
+    [ -s "$work/xvfb.display" ] && break
+    sleep 0.1
+done
 export DISPLAY=":$(head -n1 "$work/xvfb.display")"
 
 rm -rf "$work/dialog-Ünïcødé"
@@ -52,6 +52,8 @@ echo same > "$tree/copy/漢字/файл.txt"
 echo base > "$tree/base/Ünïcødé.txt"
 echo copy > "$tree/copy/Ünïcødé.txt"
 echo more > "$tree/copy/extra.txt"
+echo held > "$tree/base/held.txt"
+echo held > "$tree/copy/held.txt"
 base=$(winepath -w "$tree/base")
 copy=$(winepath -w "$tree/copy")
 
@@ -62,14 +64,29 @@ printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"F1"="%s"\r\n"F2"="%
     "$(reg_text "$copy")" | iconv -f UTF-8 -t UTF-16 > "$work/dialog-in.reg"
 timeout 30 wine reg import "$(winepath -w "$work/dialog-in.reg")" > /dev/null 2>&1
 
-timeout 300 wine "$qorin" > "$work/dialog.log" 2>&1 &
-qorin_pid=$!
-window=""
-find_window() {
-    window=$(xdotool search --onlyvisible --name "^$caption\$" 2> /dev/null | head -n1 || true)
-    [ -n "$window" ]
+# Another program has the copy's held.txt open without sharing it, for the length of the run.
+timeout 60 wine "$probe" --hold "$copy\\held.txt" 50 > "$work/holder.log" 2>&1 &
+holder_pid=$!
+for _ in $(seq 100); do
+    grep -q held "$work/holder.log" 2> /dev/null && break
+    sleep 0.1
+done
+grep -q held "$work/holder.log" || fail "held.txt could not be held open"
+sharing=$(timeout 20 wine "$probe" --message 32 | tr -d '\r')
+
+wait_for_window() {  # the name of the window
+    window=""
+    for _ in $(seq 75); do
+        window=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n1 || true)
+        [ -n "$window" ] && return 0
+        sleep 0.2
+    done
+    fail "the window \"$1\" did not appear"
 }
-wait_until find_window || fail "the window \"$caption\" did not appear"
+
+timeout 60 wine "$qorin" > "$work/dialog.log" 2>&1 &
+qorin_pid=$!
+wait_for_window "$caption"
 
 fields=$(probe 1001 1003)
 [ "$fields" = "1001=$base"$'\n'"1003=$copy" ] || fail "the stored paths are not shown: $fields"
@@ -78,36 +95,53 @@ fields=$(probe 1001 1003)
 xdotool windowfocus --sync "$window"
 xdotool key Tab Tab Tab Tab Tab space
 report=""
-run_completed() {
+for _ in $(seq 50); do
     report=$(probe 1019)
-    [[ $report == *"VERIFICATION COMPLETE"* ]]
-}
-wait_until run_completed || fail "the run did not complete: $report"
+    [[ $report == *"VERIFICATION COMPLETE"* ]] && break
+    sleep 0.2
+done
+[[ $report == *"VERIFICATION COMPLETE"* ]] || fail "the run did not complete: $report"
 [[ $report == *"$copy\\Ünïcødé.txt"* ]] || fail "the report does not name the bad file: $report"
-# The counters show the end of the run at the tick after it.
+[[ $report == *"BAD FILE: $copy\\held.txt |     $sharing |"* ]] ||
+    fail "the held file is not bad with the system's reason ($sharing): $report"
+sleep 0.5  # the tick that ends the run display
+counters=$(probe 1018 1017 1010 1006 1011 1007 1012 1008 1015)
 expected="1018=1
-1017=2
+1017=3
 1010=1
-1006=2
+1006=3
 1011=0
 1007=0
 1012=0
 1008=1
-1015=1"
-counters=""
-counters_final() {
-    counters=$(probe 1018 1017 1010 1006 1011 1007 1012 1008 1015)
-    [ "$counters" = "$expected" ]
-}
-wait_until counters_final || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
+1015=2"
+[ "$counters" = "$expected" ] || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
 import -window root "$work/dialog.png"
+
+# Help opens in the middle of the dialog, its text wrapped to its box.
+read -r dx dy dw dh < <(timeout 20 wine "$probe" --frame "$caption" | tr -d '\r')
+timeout 20 wine "$probe" --click "$caption" 1024
+main_window=$window
+wait_for_window "Help on Qorin"
+read -r hx hy hw hh < <(timeout 20 wine "$probe" --frame "Help on Qorin" | tr -d '\r')
+off_x=$(((hx + hw / 2) - (dx + dw / 2)))
+off_y=$(((hy + hh / 2) - (dy + dh / 2)))
+((off_x >= -1 && off_x <= 1 && off_y >= -1 && off_y <= 1)) ||
+    fail "Help is not centred on the dialog: $hx $hy $hw $hh over $dx $dy $dw $dh"
+import -window root "$work/dialog-help.png"
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+window=$main_window
 
 # Enter presses EXIT, the default button: the close steps write both paths again.
 timeout 30 wine reg delete "$key" /f > /dev/null 2>&1
 xdotool windowfocus --sync "$window"
 xdotool key Return
-dialog_ended() { ! kill -0 "$qorin_pid" 2> /dev/null; }
-wait_until dialog_ended || fail "Enter did not end the dialog"
+for _ in $(seq 50); do
+    kill -0 "$qorin_pid" 2> /dev/null || break
+    sleep 0.2
+done
+kill -0 "$qorin_pid" 2> /dev/null && fail "Enter did not end the dialog"
 qorin_pid=""
 rm -f "$work/dialog-out.reg"
 timeout 30 wine reg export "$key" "$(winepath -w "$work/dialog-out.reg")" /y > /dev/null 2>&1 ||
@@ -115,4 +149,91 @@ timeout 30 wine reg export "$key" "$(winepath -w "$work/dialog-out.reg")" /y > /
 stored=$(iconv -f UTF-16 -t UTF-8 "$work/dialog-out.reg" | tr -d '\r' | grep '^"F[12]"=')
 [ "$stored" = "\"F1\"=\"$(reg_text "$base")\""$'\n'"\"F2\"=\"$(reg_text "$copy")\"" ] ||
     fail "the registry holds"$'\n'"$stored"
-echo "dialog test: passed; screenshot $work/dialog.png"
+kill "$holder_pid" 2> /dev/null || true
+holder_pid=""
+
+# A second start with a Base Path on its command line: it is taken as a pick takes it, the
+# stored Verify Path stays, and no run starts.
+many="$work/dialog-many"
+rm -rf "$many"
+mkdir -p "$many/base" "$many/copy"
+for i in $(seq 600); do echo x > "$many/base/f$i.txt"; done
+manybase=$(winepath -w "$many/base")
+manycopy=$(winepath -w "$many/copy")
+timeout 120 wine "$qorin" "$manybase" > "$work/dialog2.log" 2>&1 &
+qorin_pid=$!
+wait_for_window "$caption"
+dialog=$window
+fields=$(probe 1001 1003 1019)
+[ "$fields" = "1001=$manybase"$'\n'"1003=$copy"$'\n'"1019=" ] ||
+    fail "the command line's path is not taken: $fields"
+
+# The Verify Path pasted: the fourth tab stop after EXIT is its field.
+timeout 20 wine "$probe" --clipboard "$manycopy" || fail "the clipboard could not be set"
+xdotool windowfocus --sync "$dialog"
+xdotool key Tab Tab Tab Tab ctrl+v
+for _ in $(seq 25); do
+    [ "$(probe 1003)" = "1003=$manycopy" ] && break
+    sleep 0.2
+done
+[ "$(probe 1003)" = "1003=$manycopy" ] || fail "the pasted path is not taken: $(probe 1003)"
+
+# Pulled larger, the report box takes the room and VERIFY DATA keeps its place at the bottom.
+read -r rx ry rw rh < <(place 1019 | head -n1)
+read -r vx vy _ < <(place 1004 | head -n1)
+[ "$(place 1019 | tail -n1)" = "frame=minimize 1 resize 1" ] ||
+    fail "the dialog has no minimize box or no resizable frame: $(place 1019)"
+timeout 20 wine "$probe" --grow "$caption" 300 200
+sleep 0.5
+[ "$(place 1019 | head -n1)" = "$rx $ry $((rw + 300)) $((rh + 200))" ] ||
+    fail "the report box did not grow: $rx $ry $rw $rh, then $(place 1019 | head -n1)"
+[ "$(place 1004 | head -n1 | cut -d' ' -f1,2)" = "$vx $((vy + 200))" ] ||
+    fail "VERIFY DATA did not follow the bottom edge: $(place 1004)"
+
+# VERIFY DATA is the tab stop after the Verify Path's field.
+xdotool windowfocus --sync "$dialog"
+xdotool key Tab space
+for _ in $(seq 100); do
+    report=$(probe 1019)
+    [[ $report == *"VERIFICATION COMPLETE"* ]] && break
+    sleep 0.2
+done
+[[ $report == *"EXCESS ERRORS"* && $report == *"VERIFICATION COMPLETE"* ]] ||
+    fail "the run of 600 missing files did not fill the report box: $report"
+sleep 0.5
+import -window root "$work/dialog-larger.png"
+
+# Ctrl+S: the system's Save As dialog, a name typed, Enter.
+saved="$work/dialog-saved.txt"
+rm -f "$saved"
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+s
+wait_for_window "Save Report"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+a
+xdotool type --delay 20 "$(winepath -w "$saved")"
+xdotool key Return
+for _ in $(seq 50); do
+    [ -s "$saved" ] && break
+    sleep 0.2
+done
+[ -s "$saved" ] || fail "Ctrl+S saved no report"
+lines=$(wc -l < "$saved")
+crlf=$(grep -c $'\r$' "$saved")
+missing=$(grep -c '^MISSING FILE: ' "$saved")
+last=$(tail -n1 "$saved" | tr -d '\r')
+[ "$lines" = 603 ] && [ "$crlf" = 603 ] && [ "$missing" = 600 ] ||
+    fail "the saved report has $lines lines, $crlf with CR LF, $missing MISSING FILE lines"
+[[ $last == "base folders 0, folders verified 0, missing folders 0, extra folders 0, "*"; base files 600, files verified 600, missing files 600, "* ]] ||
+    fail "the saved report does not end with the summary line: $last"
+grep -q 'EXCESS ERRORS' "$saved" && fail "the saved report holds the report box's EXCESS ERRORS line"
+
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$qorin_pid" 2> /dev/null || break
+    sleep 0.2
+done
+kill -0 "$qorin_pid" 2> /dev/null && fail "Escape did not end the dialog"
+qorin_pid=""
+echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png and dialog-larger.png"

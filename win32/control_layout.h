@@ -1,0 +1,30 @@
+// The main dialog's controls at any size from its template's up: the places the template gave
+// them, and where dialog::PlaceControl puts them when the dialog is made larger.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+class ControlLayout {
+  public:
+    // Notes the place of every control of `dialog` and the dialog's size, as created from
+    // its template: the smallest it may become.
+    void Capture(HWND dialog);
+    // WM_GETMINMAXINFO: the template's size is the smallest track size.
+    void LimitSize(MINMAXINFO* limits) const;
+    // WM_SIZE: places the controls for the dialog's client area as it is now.
+    void Place() const;
+
+  private:
+    struct Placed {
+        HWND control;
+        int number;
+        RECT place;  // client coordinates at the template's size
+    };
+    HWND dialog_ = nullptr;
+    std::vector<Placed> controls_;
+    SIZE client_{};  // the client area at the template's size
+    SIZE frame_{};   // the whole window at the template's size
+    int reportBoxBottom_ = 0;
+};
