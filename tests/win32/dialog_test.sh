@@ -84,6 +84,18 @@ wait_for_window() {  # the name of the window
     fail "the window \"$1\" did not appear"
 }
 
+# Presses KEY in the dialog's WINDOW, which must end it; WHAT names the key for the failure.
+end_dialog() {  # window, key, what
+    xdotool windowfocus --sync "$1"
+    xdotool key "$2"
+    for _ in $(seq 50); do
+        kill -0 "$qorin_pid" 2> /dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$qorin_pid" 2> /dev/null && fail "$3 did not end the dialog"
+    qorin_pid=""
+}
+
 timeout 60 wine "$qorin" > "$work/dialog.log" 2>&1 &
 qorin_pid=$!
 wait_for_window "$caption"
@@ -135,14 +147,7 @@ window=$main_window
 
 # Enter presses EXIT, the default button: the close steps write both paths again.
 timeout 30 wine reg delete "$key" /f > /dev/null 2>&1
-xdotool windowfocus --sync "$window"
-xdotool key Return
-for _ in $(seq 50); do
-    kill -0 "$qorin_pid" 2> /dev/null || break
-    sleep 0.2
-done
-kill -0 "$qorin_pid" 2> /dev/null && fail "Enter did not end the dialog"
-qorin_pid=""
+end_dialog "$window" Return Enter
 rm -f "$work/dialog-out.reg"
 timeout 30 wine reg export "$key" "$(winepath -w "$work/dialog-out.reg")" /y > /dev/null 2>&1 ||
     fail "the dialog wrote no settings"
@@ -228,12 +233,5 @@ last=$(tail -n1 "$saved" | tr -d '\r')
     fail "the saved report does not end with the summary line: $last"
 grep -q 'EXCESS ERRORS' "$saved" && fail "the saved report holds the report box's EXCESS ERRORS line"
 
-xdotool windowfocus --sync "$dialog"
-xdotool key Escape
-for _ in $(seq 50); do
-    kill -0 "$qorin_pid" 2> /dev/null || break
-    sleep 0.2
-done
-kill -0 "$qorin_pid" 2> /dev/null && fail "Escape did not end the dialog"
-qorin_pid=""
+end_dialog "$dialog" Escape Escape
 echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png and dialog-larger.png"
