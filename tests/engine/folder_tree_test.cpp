@@ -408,7 +408,11 @@ TEST_F(FolderTreeRun, SpecialFilesAmongRegularFilesInManyFoldersKeepTheirKind) {
     TreeData files;
     for (int folder = 0; folder < 6; ++folder) {
         for (int i = 0; i < 20; ++i) {
-            files.emplace_back("d" + std::to_string(folder) + "/f" + std::to_string(i), "x");
+            files.emplace_back(std::string("d")
+                                   .append(std::to_string(folder))
+                                   .append("/f")
+                                   .append(std::to_string(i)),
+                               "x");
         }
     }
     WriteSide(tree, "base", files);
