@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 #include "status_line_rules.h"
 
@@ -19,11 +20,57 @@ struct CommandLine {
     const char* base = nullptr;    // Verify and Snapshot: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
-    char error[640] = {};          // one line, without its line end, when the action is Refuse
+    char error[1024] = {};         // one line, without its line end, when the action is Refuse
 };
 
+// What an option takes after it: nothing, or a value of one kind. The kind names the value in
+// the usage ("N", "LIST") and tells the shell completions what to offer.
+enum class OptionValue { None, Number, ChecksumList };
+
+// The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
+// and the line of the options that stand alone (--help | --version).
+inline constexpr unsigned kVerifyUsage = 1;
+inline constexpr unsigned kSnapshotUsage = 2;
+inline constexpr unsigned kAgainstUsage = 4;
+inline constexpr unsigned kAloneUsage = 8;
+
+// One option, once: the parser, the usage lines, --help and the shell completions all read it.
+struct Option {
+    enum class Key {
+        Snapshot,
+        Against,
+        Quick,
+        FromDevice,
+        KeepGoing,
+        NoFollow,
+        CaseSensitive,
+        Threads,
+        Json,
+        Progress,
+        NoProgress,
+        EndOfOptions,
+        Help,
+        Version,
+    };
+    Key key;
+    const char* name;  // "--threads"
+    char shortName;    // 'h' for -h; '\0' for none
+    OptionValue value;
+    unsigned usages;   // the usage lines that show it; 0 for none
+    bool leads;        // it starts its usage line, as --snapshot LIST does, rather than [--quick]
+    bool orNext;       // the usage shows it and the next option as one choice: [--a | --b]
+    const char* help;  // one paragraph; --help wraps it
+};
+
+// Every option, in the order of --help and of the usage lines.
+std::span<const Option> CommandLineOptions();
+
+// The name of an option's value in the usage and --help: "N", "LIST"; "" for none.
+const char* ValueName(OptionValue value);
+
 // Options may come before, between or after the paths; "--" ends them, so a path that starts
-// with '-' is taken after it. --help and --version win over everything that follows them.
+// with '-' is taken after it. An option's value follows it as the next argument or after '='
+// (--threads 4, --threads=4). --help and --version win over everything that follows them.
 // --snapshot LIST and --against LIST take one path, the tree, instead of two.
 // Paths lose their trailing separators (the root keeps its one), in argv itself; one longer
 // than the system can name (4,095 bytes) is refused.

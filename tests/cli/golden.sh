@@ -122,7 +122,7 @@ run() {
     run /dev/null /dev/zero
     run same pipe
     run --threads 1 mixed mixed.copy
-    run --threads 16 tree bad.file
+    run --threads=16 tree bad.file
     run --threads 0 same same.copy
     run --threads 17 same same.copy
     run same same.copy --threads
@@ -139,6 +139,7 @@ run() {
     run --bogus --help
     run --help --bogus
     run --version
+    run -V
     run --snapshot
     run --snapshot list.sha256
     run --snapshot list.sha256 tree tree.same

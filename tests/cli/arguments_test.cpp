@@ -1,0 +1,134 @@
+// The parser of qorin-verify's command line on the forms the golden transcript does not run:
+// values after '=', the short options, and values that are missing or not wanted.
+#include "arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    CommandLine::Action action;
+    const char* expected;  // Refuse: the start of the error; otherwise what the case checks
+};
+
+CommandLine Parsed(std::vector<std::string> args, std::vector<std::string>& storage) {
+    storage = std::move(args);
+    storage.insert(storage.begin(), "qorin-verify");
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    return ParseArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Described(const CommandLine& line) {
+    std::ostringstream text;
+    text << "threads=" << line.threads << " base=" << (line.base ? line.base : "-")
+         << " verify=" << (line.verify ? line.verify : "-")
+         << " list=" << (line.list ? line.list : "-") << " quick=" << line.quick;
+    return text.str();
+}
+
+class ArgumentsTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ArgumentsTest, ParsesAsGiven) {
+    const Case& c = GetParam();
+    std::vector<std::string> storage;
+    const CommandLine line = Parsed(c.args, storage);
+    EXPECT_EQ(line.action, c.action) << line.error;
+    if (c.action == CommandLine::Action::Refuse) {
+        EXPECT_EQ(std::string(line.error).rfind(c.expected, 0), 0u) << line.error;
+    } else if (c.action != CommandLine::Action::Help && c.action != CommandLine::Action::Version) {
+        EXPECT_EQ(Described(line), c.expected);
+    }
+}
+
+using A = CommandLine::Action;
+const Case kCases[] = {
+    {"ValueAfterEquals",
+     {"--threads=4", "a", "b"},
+     A::Verify,
+     "threads=4 base=a verify=b list=- quick=0"},
+    {"ValueAsNextArgument",
+     {"a", "--threads", "12", "b"},
+     A::Verify,
+     "threads=12 base=a verify=b list=- quick=0"},
+    {"ListAfterEquals",
+     {"--snapshot=s.sha256", "tree"},
+     A::Snapshot,
+     "threads=0 base=tree verify=- list=s.sha256 quick=0"},
+    {"ListMayHoldEquals",
+     {"--against=a=b.sha256", "tree"},
+     A::Against,
+     "threads=0 base=- verify=tree list=a=b.sha256 quick=0"},
+    {"ValueThatLooksLikeAnOption",
+     {"--against", "--quick", "tree"},
+     A::Against,
+     "threads=0 base=- verify=tree list=--quick quick=0"},
+    {"ShortHelp", {"-h", "--bogus"}, A::Help, ""},
+    {"ShortVersion", {"a", "-V"}, A::Version, ""},
+    {"ShortOptionAfterDashesIsAPath",
+     {"--", "-h", "b"},
+     A::Verify,
+     "threads=0 base=-h verify=b list=- quick=0"},
+    {"FlagGivenAValue",
+     {"--quick=yes", "a", "b"},
+     A::Refuse,
+     "qorin-verify: '--quick=yes' takes no value (usage: qorin-verify [--quick]"},
+    {"HelpGivenAValue", {"--help=all"}, A::Refuse, "qorin-verify: '--help=all' takes no value"},
+    {"EmptyValueAfterEquals",
+     {"--threads=", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --threads takes a number from 1 to 16, not ''"},
+    {"ValueOutOfRangeAfterEquals",
+     {"--threads=17", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --threads takes a number from 1 to 16, not '17'"},
+    {"NoAbbreviations",
+     {"--thread=4", "a", "b"},
+     A::Refuse,
+     "qorin-verify: unknown option '--thread=4'"},
+    {"ShortOptionsDoNotCombine", {"-hV"}, A::Refuse, "qorin-verify: unknown option '-hV'"},
+    {"UnknownShortOption", {"-q", "a", "b"}, A::Refuse, "qorin-verify: unknown option '-q'"},
+    {"MissingValueNamesTheUsageOfItsCommand",
+     {"--snapshot", "s.sha256", "tree", "--threads"},
+     A::Refuse,
+     "qorin-verify: '--threads' needs a number (usage: qorin-verify --snapshot LIST"},
+    {"UnknownOptionNamesTheUsageOfItsCommand",
+     {"--against", "l", "--bogus"},
+     A::Refuse,
+     "qorin-verify: unknown option '--bogus' (usage: qorin-verify --against LIST"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ArgumentsTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every option is in the usage and help of --help, and no line of it passes 79 columns.
+TEST(HelpTest, NamesEveryOptionWithinSeventyNineColumns) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    PrintHelp(out);
+    std::rewind(out);
+    std::string help;
+    for (int c; (c = std::fgetc(out)) != EOF;) help += static_cast<char>(c);
+    std::fclose(out);
+    std::istringstream lines(help);
+    for (std::string row; std::getline(lines, row);) {
+        EXPECT_LE(row.size(), 79u) << row;
+    }
+    for (const Option& option : CommandLineOptions()) {
+        EXPECT_NE(help.find(std::string(" ") + option.name + " "), std::string::npos)
+            << option.name;
+        if (option.shortName != '\0') {
+            EXPECT_NE(help.find(std::string("-") + option.shortName + ", " + option.name),
+                      std::string::npos);
+        }
+    }
+}
+
+}  // namespace
