@@ -1,4 +1,5 @@
 // The dialog program: checks that there is a display to show the dialog on, then runs it.
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     toolkitHandler = qInstallMessageHandler(EndWithoutDisplay);
     CVerifyApp app(argc, argv);
     qInstallMessageHandler(toolkitHandler);
+    // The Wayland app id, so that the desktop finds the program's entry (named after its id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QORIN_APP_ID));
     // A worker still running ends with the process: the record it uses is never destroyed.
     app.InitInstance();
     return 0;

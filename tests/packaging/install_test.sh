@@ -2,8 +2,10 @@
 # Installs the build into a temporary prefix and checks what a user gets: the two programs
 # start from there, the desktop entry is valid and names an installed executable and icon,
 # the icons have the sizes their folders claim, the manual pages render without warnings and
-# document every report line and option, and the Debian package holds exactly the installed
-# files and depends on the packages of the libraries the programs link.
+# document every report line and option, the AppStream metainfo is valid and names the desktop
+# entry and the version, and the Debian package holds exactly the installed files, depends on
+# the packages of the libraries the programs link, carries the licence and passes lintian
+# without an error or a warning.
 # Usage: install_test.sh CMAKE CPACK BUILD_DIR VERSION REPORT_LINES_H
 set -u
 cmake=$1
@@ -22,7 +24,7 @@ fail() {
 # groff writes plain ASCII in the C locale, so the rendered pages can be searched for text.
 export LC_ALL=C MANWIDTH=80
 
-for tool in desktop-file-validate man dpkg-deb dpkg-shlibdeps readelf ldd; do
+for tool in desktop-file-validate man dpkg-deb dpkg-shlibdeps readelf ldd appstreamcli lintian; do
     command -v "$tool" > /dev/null ||
         { echo "FAIL: $tool is missing (scripts/install-deps installs it)"; exit 1; }
 done
@@ -64,6 +66,23 @@ else
     icon=$(value Icon)
     [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] ||
         fail "desktop entry Icon '$icon' has no scalable icon"
+fi
+
+# --- the AppStream metainfo ------------------------------------------------------------------
+metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null)
+if [ "$(printf '%s\n' "$metainfo" | grep -c .)" -ne 1 ]; then
+    fail "expected one metainfo file in share/metainfo, found: $metainfo"
+else
+    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+    id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+    [ "$metainfo" = "$share/metainfo/$id.metainfo.xml" ] || fail "metainfo $metainfo is not named by its id $id"
+    [ -n "${entry:-}" ] && [ "$entry" = "$share/applications/$id.desktop" ] ||
+        fail "the metainfo's id $id does not name the desktop entry ${entry:-}"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch $id.desktop"
+    grep -q "<release version=\"$version\"" "$metainfo" ||
+        fail "the metainfo's release is not version $version"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 fi
 
 # --- the icons: each PNG's width and height (bytes 17 to 24 of the file) match its folder ---
@@ -151,6 +170,18 @@ else
     diff "$tmp/linked" "$tmp/depends" > "$tmp/depends.diff" ||
         fail "Depends (>) differs from the packages of the linked libraries (<): $(cat "$tmp/depends.diff")"
     grep -q '^libqt6widgets6$' "$tmp/depends" || fail "Depends lacks libqt6widgets6: $(field Depends)"
+
+    # The licence in Debian's machine-readable form, and no complaint of lintian's.
+    copyright=$prefix/share/doc/qorin/copyright
+    head -n 1 "$copyright" 2>/dev/null | grep -q '^Format: .*copyright-format/1.0' ||
+        fail "share/doc/qorin/copyright is not in the machine-readable format"
+    grep -q '^License: Expat$' "$copyright" 2>/dev/null || fail "the copyright file names no MIT (Expat) licence"
+    # lintian warns when it runs as root; that says nothing of the package.
+    lintian --tag-display-limit 0 "$deb" > "$tmp/lintian.out" 2>&1
+    grep -v 'running with root privileges' "$tmp/lintian.out" > "$tmp/lintian.tags"
+    if grep -q '^[EW]:' "$tmp/lintian.tags"; then
+        fail "lintian: $(cat "$tmp/lintian.tags")"
+    fi
 fi
 
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
