@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "exclude_patterns.h"
 #include "file_system.h"
 #include "run_threads.h"
 #include "verify_state.h"
@@ -52,6 +53,16 @@ constexpr Option kOptions[] = {
      "draw the status line on stderr wherever it goes"},
     {Option::Key::NoProgress, "--no-progress", '\0', OptionValue::None,
      kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false, "never draw the status line"},
+    {Option::Key::Exclude, "--exclude", '\0', OptionValue::Pattern,
+     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+     "leave every entry that PATTERN matches out of both trees, with all below it; may be "
+     "given again. A PATTERN without '/' matches a name at any depth, one with '/' a path "
+     "('/' first: from the root); * and ? match within a name, [...] one of a set, ** across "
+     "folders; a trailing '/' matches folders alone"},
+    {Option::Key::ExcludeFrom, "--exclude-from", '\0', OptionValue::File,
+     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+     "the same for each line of FILE ('-': standard input), but blank lines and lines that "
+     "start with '#'"},
     {Option::Key::EndOfOptions, "--", '\0', OptionValue::None, 0, false, false,
      "end of options: a path after it may start with '-'"},
     {Option::Key::Help, "--help", 'h', OptionValue::None, kAloneUsage, false, true,
@@ -274,6 +285,10 @@ const char* ValueName(OptionValue value) {
             return "N";
         case OptionValue::ChecksumList:
             return "LIST";
+        case OptionValue::Pattern:
+            return "PATTERN";
+        case OptionValue::File:
+            return "FILE";
         case OptionValue::None:
             break;
     }
@@ -362,6 +377,18 @@ CommandLine ParseArguments(int argc, char** argv) {
             case Option::Key::NoProgress:
                 line.progress = ProgressChoice::Hidden;
                 break;
+            case Option::Key::Exclude:
+                if (!IsUsablePattern(value)) {
+                    return Refused(
+                        "qorin-verify: --exclude takes a pattern of a name or a path, "
+                        "not '%s' (usage: %s)",
+                        value, usage);
+                }
+                line.excludes.push_back({false, value});
+                break;
+            case Option::Key::ExcludeFrom:
+                line.excludes.push_back({true, value});
+                break;
             case Option::Key::EndOfOptions:
                 optionsEnded = true;
                 break;
@@ -371,6 +398,13 @@ CommandLine ParseArguments(int argc, char** argv) {
             case Option::Key::Version:
                 line.action = CommandLine::Action::Version;
                 return line;
+        }
+    }
+    for (const CommandLine::Exclude& exclude : line.excludes) {
+        if (exclude.fromFile && std::strcmp(exclude.text, "-") == 0 &&
+            line.action == CommandLine::Action::Against && std::strcmp(line.list, "-") == 0) {
+            return Refused("qorin-verify: %s cannot both read standard input (usage: %s)",
+                           "--against - and --exclude-from -", kAgainstUsage);
         }
     }
     if (listOption != nullptr) return ListCommand(line, listOption, paths, pathCount);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "status_line_rules.h"
 
@@ -20,12 +21,18 @@ struct CommandLine {
     const char* base = nullptr;    // Verify and Snapshot: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
-    char error[1024] = {};         // one line, without its line end, when the action is Refuse
+    // --exclude PATTERN and --exclude-from FILE, in the order given.
+    struct Exclude {
+        bool fromFile;
+        const char* text;  // the pattern, or the file's name ("-" for stdin)
+    };
+    std::vector<Exclude> excludes;
+    char error[1024] = {};  // one line, without its line end, when the action is Refuse
 };
 
 // What an option takes after it: nothing, or a value of one kind. The kind names the value in
 // the usage ("N", "LIST") and tells the shell completions what to offer.
-enum class OptionValue { None, Number, ChecksumList };
+enum class OptionValue { None, Number, ChecksumList, Pattern, File };
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
 // and the line of the options that stand alone (--help | --version).
@@ -48,6 +55,8 @@ struct Option {
         Json,
         Progress,
         NoProgress,
+        Exclude,
+        ExcludeFrom,
         EndOfOptions,
         Help,
         Version,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base64.h"
+#include "exclude_patterns.h"
 #include "line_printer.h"
 #include "run_summary.h"
 
@@ -42,6 +43,8 @@ const char* TypeOf(LineKind kind) {
             return "same_file";
         case LineKind::Note:
             return "note";
+        case LineKind::Excluded:
+            return "excluded";
         case LineKind::Closing:
             return "end";
     }
@@ -110,6 +113,21 @@ void PutName(Json& object, const std::string& key, const std::string& name) {
     if (!IsUtf8(name)) object[key + "_bytes"] = Base64(name);
 }
 
+// The exclude patterns under "excludes", each as PutName puts a name; where one is not valid
+// UTF-8, "excludes_bytes" holds every pattern's exact bytes in base64.
+void PutPatterns(Json& object, const ExcludeList& excludes) {
+    Json patterns = Json::array();
+    Json bytes = Json::array();
+    bool allUtf8 = true;
+    for (std::size_t i = 0; i < excludes.Size(); ++i) {
+        patterns.push_back(excludes.Pattern(i));
+        bytes.push_back(Base64(excludes.Pattern(i)));
+        allUtf8 = allUtf8 && IsUtf8(excludes.Pattern(i));
+    }
+    object["excludes"] = patterns;
+    if (!allUtf8) object["excludes_bytes"] = bytes;
+}
+
 void Write(const Json& object, const char* diagnostic) {
     std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
@@ -132,8 +150,14 @@ void PrintJsonLine(const char* line, const LineFacts& facts) {
                 PutName(object, "base", s.basePath);
             }
             PutName(object, "verify", s.verifyPath);
+            if (s.excludes != nullptr && s.excludes->Size() > 0) PutPatterns(object, *s.excludes);
             break;
         case LineKind::Note:
+            object["text"] = line;
+            break;
+        case LineKind::Excluded:
+            PutName(object, "pattern", facts.pattern);
+            object["entries"] = facts.entries;
             object["text"] = line;
             break;
         case LineKind::Closing:

@@ -11,11 +11,15 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "arguments.h"
 #include "canonical_path.h"
 #include "checksum_list.h"
 #include "console.h"
+#include "exclude_options.h"
+#include "exclude_patterns.h"
 #include "file_hash.h"
 #include "file_system.h"
 #include "input_file.h"
@@ -387,12 +391,20 @@ int QorinVerifyMain(int argc, char** argv) {
             WriteText(stderr, line.error, std::strlen(line.error));
             WriteText(stderr, "\n", 1);
             return kTrouble;
+        default:
+            break;
+    }
+    std::vector<std::string> patterns;
+    if (!GatherExcludes(line, patterns)) return kTrouble;
+    // Lives until the process ends: a run reads it until its very end.
+    ExcludeList excludes(std::move(patterns));
+    verifyState().excludes = &excludes;
+    switch (line.action) {
         case CommandLine::Action::Snapshot:
             return Snapshot(line);
         case CommandLine::Action::Against:
             return Against(line);
-        case CommandLine::Action::Verify:
-            break;
+        default:
+            return Verify(line);
     }
-    return Verify(line);
 }

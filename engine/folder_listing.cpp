@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "exclude_patterns.h"
 #include "file_compare.h"
 #include "file_system.h"
 #include "path_text.h"
@@ -37,6 +38,18 @@ void BuildPattern(char* pattern, std::size_t capacity, const char* root, const c
 
 bool IsDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Whether the run's excludes leave the entry rel/name (rel null: in the root) out of its tree,
+// counted for the pattern that took it.
+bool Excluded(const char* rel, const char* name, bool folder) {
+    ExcludeList* excludes = verifyState().excludes;
+    if (excludes == nullptr || excludes->Size() == 0) return false;
+    char relative[kLongPathCapacity];
+    const int length = rel == nullptr ? std::snprintf(relative, sizeof relative, "%s", name)
+                                      : std::snprintf(relative, sizeof relative, "%s%c%s", rel,
+                                                      kPathSeparator, name);
+    return excludes->Take({relative, static_cast<std::size_t>(length)}, folder) >= 0;
 }
 
 // Appends the entry text for `name` to `list`: the name, or rel/name. An entry whose full
@@ -155,7 +168,9 @@ int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFo
     }
     do {
         if (IsDotEntry(entry.name)) continue;
-        if (entry.kind != EntryKind::Folder) {
+        const bool folder = entry.kind == EntryKind::Folder;
+        if (Excluded(rel, entry.name, folder)) continue;
+        if (!folder) {
             if (files != nullptr) CollectFile(*files, slot, root, rel, entry);
             continue;
         }

@@ -20,6 +20,7 @@ inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....";
 inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s";
 inline constexpr char kLinkLoopDiffers[] = "LINK LOOP DIFFERS: %s";
 inline constexpr char kCaseDiffers[] = "NOTE: NAME DIFFERS IN CASE: %s";
+inline constexpr char kExcluded[] = "NOTE: EXCLUDED %d ENTRIES MATCHING %s .....";
 inline constexpr char kCachedReads[] =
     "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....";
 inline constexpr char kSameFiles[] =

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "detached_thread.h"
+#include "exclude_patterns.h"
 #include "report_lines.h"
 #include "verification_run.h"
 #include "verify_state.h"
@@ -39,6 +40,7 @@ bool StartRun() {
     s.sameFiles.store(0);
     s.verifyBytesBeyond.store(0);
     s.noDataEntries.store(0);
+    if (s.excludes != nullptr) s.excludes->ResetCounts();
     s.openError = 0;
     s.running.store(1);
     s.totalBytes.store(0.0);

@@ -9,6 +9,7 @@
 
 #include "checksum_list.h"
 #include "compare_pool.h"
+#include "exclude_patterns.h"
 #include "file_hash.h"
 #include "file_system.h"
 #include "folder_tree.h"
@@ -113,6 +114,23 @@ struct ImpliedFolder {
     std::string_view path;
 };
 
+// Whether the run's excludes leave a listed file out of the Base tree, by its own path or by
+// a folder above it. A folder they leave out counts once, however many files it holds.
+bool ListedExcluded(std::string_view path, std::unordered_set<std::string_view>& leftOut) {
+    ExcludeList* excludes = verifyState().excludes;
+    if (excludes == nullptr || excludes->Size() == 0) return false;
+    for (std::size_t at = path.find(kPathSeparator); at != std::string_view::npos;
+         at = path.find(kPathSeparator, at + 1)) {
+        const std::string_view folder = path.substr(0, at);
+        if (leftOut.count(folder) != 0) return true;
+        if (excludes->Take(folder, true) >= 0) {
+            leftOut.insert(folder);
+            return true;
+        }
+    }
+    return excludes->Take(path, false) >= 0;
+}
+
 // Fills the Base lists from the checksum list: its files in order, then the folders their
 // paths imply, shallowest first, as a breadth-first walk would list them.
 RunOutcome LoadListedBase() {
@@ -124,11 +142,13 @@ RunOutcome LoadListedBase() {
     s.baseFiles.Clear();
     s.baseFolders.entries.Clear();
     std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view> excludedFolders;
     std::vector<ImpliedFolder> folders;
     if (!s.fileHashes.Resize(list.entries.size())) return RunOutcome::OutOfMemory;
     int files = 0;
     for (const ChecksumEntry& entry : list.entries) {
         const char* path = list.Path(entry);
+        if (ListedExcluded({path, entry.pathLength}, excludedFolders)) continue;
         // The path must name a file in the Verify tree that the platform can name.
         if (JoinedLength(s.verifyPath, entry.pathLength) >
             static_cast<std::size_t>(kMaxPathBytes)) {

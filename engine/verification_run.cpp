@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "exclude_patterns.h"
 #include "file_compare.h"
 #include "file_system.h"
 #include "folder_tree.h"
@@ -179,6 +180,20 @@ const char* FixedClosingLine(RunOutcome outcome) {
     return report::kStopped;
 }
 
+// One note per exclude pattern, in the order given, with the entries it took; 0 says that a
+// pattern took nothing, which is most often a pattern mistyped.
+void ReportExcluded(const ExcludeList& excludes) {
+    for (std::size_t i = 0; i < excludes.Size(); ++i) {
+        const char* pattern = excludes.Pattern(i).c_str();
+        char format[sizeof report::kExcluded + 16];  // the count in, the pattern's %s kept
+        std::snprintf(format, sizeof format, report::kExcluded, excludes.Count(i), "%s");
+        char line[kLineCapacity];
+        FormatPathLine(line, format, pattern);
+        AppendReport(
+            line, {.kind = LineKind::Excluded, .pattern = pattern, .entries = excludes.Count(i)});
+    }
+}
+
 }  // namespace
 
 void FormatClosingLine(RunOutcome outcome, char* line, int capacity) {
@@ -203,6 +218,7 @@ unsigned RunVerification(void* /*ignored*/) {
     } catch (const std::bad_alloc&) {
         outcome = RunOutcome::OutOfMemory;
     }
+    if (s.excludes != nullptr) ReportExcluded(*s.excludes);
     char line[kLineCapacity];
     if (const int same = s.sameFiles.load(); same > 0) {
         std::snprintf(line, sizeof line, report::kSameFiles, same);

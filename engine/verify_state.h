@@ -19,6 +19,7 @@
 #include "sha256_digest.h"
 
 struct ChecksumList;
+class ExcludeList;
 
 // A Base or Verify Path: as long as the platform lets a path be, and the terminator.
 inline constexpr int kPathCapacity = platform::kMaxPathBytes + 1;
@@ -118,6 +119,7 @@ enum class LineKind : int {
     // line is empty, since the report lists only their count, in a note.
     SameFile,
     Note,
+    Excluded,  // a note on what one exclude pattern took
     Closing,
 };
 enum class BadReason : int { None, Differs, Size, Unreadable };
@@ -138,6 +140,9 @@ struct LineFacts {
     // verify: what it is, as refusedPathKind says.
     const char* refusedKind = nullptr;
     RunOutcome outcome = RunOutcome::Completed;  // for the closing line
+    // For an Excluded note: the pattern, and the entries it took on both sides together.
+    const char* pattern = nullptr;
+    int entries = 0;
 };
 
 // What a run does with its paths. Compare: the Base Path against the Verify Path. Snapshot:
@@ -168,6 +173,9 @@ struct VerifyState {
     // that they are neither recorded (half written) nor extra.
     static constexpr int kOwnFiles = 3;
     char ownEntries[kOwnFiles][kPathCapacity] = {};
+    // Entries left out of both trees, before they are paired: never listed, read or reported
+    // but in the note of the pattern that took them. Null for none.
+    ExcludeList* excludes = nullptr;
     std::atomic<int> quickCheck{0};
     std::atomic<int> readFromDevice{0};
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of

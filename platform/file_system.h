@@ -12,14 +12,16 @@
 
 namespace platform {
 
-// The separator, and the line end of the text files the program writes for the user (a saved
-// report).
+// The separator, the line end of the text files the program writes for the user (a saved
+// report), and whether the file system takes names without regard to case.
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
 inline constexpr char kLineEnd[] = "\r\n";
+inline constexpr bool kNamesIgnoreCase = true;
 #else
 inline constexpr char kPathSeparator = '/';
 inline constexpr char kLineEnd[] = "\n";
+inline constexpr bool kNamesIgnoreCase = false;
 #endif
 // The longest path the engine takes, in bytes without the terminator (PATH_MAX - 1 on Linux;
 // on Windows as many UTF-8 bytes, far below the 32,767 units of the \\?\ form), and the

@@ -129,6 +129,26 @@ def check_snapshots(work, copy):
               f"{name}: left behind {os.listdir(work)}")
 
 
+def check_excludes(base, copy):
+    # An excluded folder is never listed, so the one that cannot be listed needs no
+    # --keep-going; excluded files are never read, so their read errors never show.
+    status, out, err = run("--exclude", "/locked/", base, copy)
+    problems = sorted(line for line in out[1:-1] if not line.startswith("NOTE:"))
+    check(problems == [f"BAD FILE: {copy}/bad.bin", f"BAD FILE: {copy}/gone.txt"],
+          f"--exclude /locked/: problem lines {out}")
+    check("NOTE: EXCLUDED 2 ENTRIES MATCHING /locked/ ....." in out,
+          f"--exclude /locked/: no note of both sides' folder: {out}")
+    check(out[-1].startswith("VERIFICATION COMPLETE") and status == 2,
+          f"--exclude /locked/: exit status {status}, closing line {out[-1:]}")
+    check(not any("locked" in line for line in err), f"--exclude /locked/: stderr {err}")
+
+    status, out, err = run("--exclude", "locked", "--exclude", "*.bin", "--exclude", "gone.txt",
+                           base, copy)
+    check(status == 0, f"everything failing excluded: exit status {status}: {out} {err}")
+    check(len(err) == 1 and err[0].startswith("base folders"),
+          f"everything failing excluded: stderr {err}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         base = os.path.join(work, "original")
@@ -139,6 +159,7 @@ def main():
         try:
             check_runs(base, copy)
             check_snapshots(work, copy)
+            check_excludes(base, copy)
         finally:
             unmount(proc, copy)
     for failure in failures:

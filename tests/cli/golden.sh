@@ -67,6 +67,23 @@ mkfifo pipe
 mkdir -p loop/x && printf 'l\n' > loop/x/l.txt && ln -s .. loop/x/up
 cp -R loop loop.copy
 
+# A disk and its copy with what is not theirs to compare: lost+found on both sides, holding
+# different files; a trash folder and a cache file on one side; an old folder at the root and a
+# folder of the same name deeper down, on the Base side alone.
+mkdir -p whole/lost+found whole/docs/old whole/photos/old whole.copy/lost+found \
+    whole.copy/.Trash-1000/files whole.copy/photos/old
+printf 'keep\n' > whole/keep.txt && cp whole/keep.txt whole.copy/keep.txt
+printf 'secret\n' > whole/lost+found/'#1234'
+printf 'other\n' > whole.copy/lost+found/'#5678'
+printf 'deleted\n' > whole.copy/.Trash-1000/files/old.txt
+printf 'cache\n' > whole.copy/thumbs.tmp
+printf 'old\n' > whole/docs/old/o.txt
+printf 'photo\n' > whole/photos/old/p.jpg && cp whole/photos/old/p.jpg whole.copy/photos/old/
+(cd whole && find . -type f | LC_ALL=C sort | sed 's|^\./||' | tr '\n' '\0' | xargs -0 sha256sum) \
+    > whole.sha256
+printf '# what is not ours\n\nlost+found/\r\n.Trash-*\n*.tmp\n' > excludes.txt
+printf 'lost+found\n/\n' > bad-excludes.txt
+
 # The longest path the platform can name, and one byte more.
 path4095=$(printf '%04095d' 0)
 path4096=$(printf '%04096d' 0)
@@ -145,6 +162,20 @@ run() {
     run --snapshot list.sha256 tree tree.same
     run --against list.sha256 --quick tree
     run --snapshot list.sha256 --against list.sha256 tree
+    run --exclude lost+found --exclude '.Trash-*' --exclude '*.tmp' whole whole.copy
+    run --exclude-from excludes.txt --exclude /docs/old/ --exclude photos/old/p.jpg \
+        --exclude nothing whole whole.copy
+    run --exclude-from=excludes.txt whole.copy whole
+    run --exclude lost+found same same.copy
+    run --snapshot whole.snap --exclude lost+found --exclude '/docs/' whole
+    sed 's/^/whole.snap: /' whole.snap
+    run --against whole.sha256 --exclude-from excludes.txt whole.copy
+    run --against whole.sha256 --exclude-from excludes.txt --exclude docs whole.copy
+    run --exclude '' same same.copy
+    run --exclude / same same.copy
+    run --exclude-from nothing.txt same same.copy
+    run --exclude-from bad-excludes.txt same same.copy
+    run --against - --exclude-from - whole.copy
     run --snapshot list.sha256 same
     run --against nothing.sha256 tree
     # A report that cannot be written is never a success. (The summary is left out: how far

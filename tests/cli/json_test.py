@@ -201,6 +201,28 @@ def main():
         status, out, err = run("--json", "--snapshot", "list.sha256", "bad")
         check(status == 2 and out == b"" and b"--json cannot be used with --snapshot" in err,
               f"--json --snapshot: exit status {status}, {out!r}, {err!r}")
+        # Excludes: the begin lists the patterns, each with its exact bytes where one is not
+        # UTF-8, and each pattern gets an object with the entries it took on both sides (4:
+        # two files and a folder of names, the folder of names.copy).
+        write(b"names.copy/sub\xff/inner", b"y")
+        excludes = [b"*\xff", "caf\u00e9*".encode(), b"nothing"]
+        args = [arg for pattern in excludes for arg in (b"--exclude", pattern)]
+        objects, _ = compare_with_plain("excludes", [*args, b"names", b"names.copy"])
+        begin = objects[0]
+        check(begin.get("excludes") == ["*\ufffd", "caf\u00e9*", "nothing"] and
+              [base64.b64decode(b) for b in begin.get("excludes_bytes", [])] == excludes,
+              f"excludes: begin {begin}")
+        taken = [(obj["pattern"], obj["entries"], obj["text"]) for obj in objects
+                 if obj["type"] == "excluded"]
+        check(taken == [("*\ufffd", 4, "NOTE: EXCLUDED 4 ENTRIES MATCHING *\ufffd ....."),
+                        ("caf\u00e9*", 1, "NOTE: EXCLUDED 1 ENTRIES MATCHING caf\u00e9* ....."),
+                        ("nothing", 0, "NOTE: EXCLUDED 0 ENTRIES MATCHING nothing .....")],
+              f"excludes: {taken}")
+        check(not any(b"sub\xff" in name_bytes(obj, "path") for obj in objects[1:-2]
+                      if "path" in obj), f"excludes: an excluded entry reported: {objects}")
+        _, out, _ = run("--json", "same", "same.copy")
+        check("excludes" not in json.loads(out.splitlines()[0]), "no excludes: begin lists some")
+
         # A two-file run has no folder counters.
         _, out, _ = run("--json", "same", "same.copy")
         summary = json.loads(out.splitlines()[-1])
