@@ -1,12 +1,12 @@
 // Reading exclude patterns from the command line and from files.
 #include "exclude_options.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "exclude_patterns.h"
+#include "input_text.h"
 #include "path_text.h"
 
 namespace {
@@ -18,28 +18,9 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
-bool ReadFile(const char* name, std::string& text) {
-    const bool fromStdin = std::strcmp(name, "-") == 0;
-    std::FILE* in = fromStdin ? stdin : std::fopen(name, "rb");
-    if (in == nullptr) {
-        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(name).c_str(), std::strerror(errno));
-        return false;
-    }
-    char block[16 * 1024];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
-    const int error = std::ferror(in) != 0 ? errno : 0;
-    if (!fromStdin) std::fclose(in);
-    if (error != 0) {
-        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(name).c_str(), std::strerror(error));
-        return false;
-    }
-    return true;
-}
-
 bool ReadPatternFile(const char* name, std::vector<std::string>& patterns) {
     std::string text;
-    if (!ReadFile(name, text)) return false;
+    if (!ReadInputText(name, text)) return false;
     std::string_view rest = text;
     for (long number = 1; !rest.empty(); ++number) {
         const std::size_t end = rest.find('\n');

@@ -23,6 +23,7 @@
 #include "file_hash.h"
 #include "file_system.h"
 #include "input_file.h"
+#include "input_text.h"
 #include "json_report.h"
 #include "line_printer.h"
 #include "list_file.h"
@@ -325,30 +326,10 @@ int Snapshot(const CommandLine& line) {
     return ExitStatusFor(s);
 }
 
-// The whole of a list, from a file or from stdin ("-"). False with the message printed.
-bool ReadList(const char* name, std::string& text) {
-    const bool fromStdin = std::strcmp(name, "-") == 0;
-    std::FILE* in = fromStdin ? stdin : std::fopen(name, "r");
-    if (in == nullptr) {
-        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(name).c_str(), std::strerror(errno));
-        return false;
-    }
-    char block[64 * 1024];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
-    const int error = std::ferror(in) != 0 ? errno : 0;
-    if (!fromStdin) std::fclose(in);
-    if (error != 0) {
-        std::fprintf(stderr, "qorin-verify: %s: %s\n", Shown(name).c_str(), std::strerror(error));
-        return false;
-    }
-    return true;
-}
-
 int Against(const CommandLine& line) {
     if (!IsFolderOrUnreachable("--against", line.verify)) return kTrouble;
     std::string text;
-    if (!ReadList(line.list, text)) return kTrouble;
+    if (!ReadInputText(line.list, text)) return kTrouble;
     ChecksumList list;
     ChecksumListProblem problem;
     if (!ParseChecksumList(text, list, problem)) {
