@@ -1,9 +1,9 @@
 #!/bin/sh
 # Verdicts that must not be fooled, through the real executable: a table of tree pairs (link
 # loops, copies made of links, hard links, links compared as links, device nodes, names in
-# another case, a name holding a line separator), each row with the lines its report must hold
-# and its exit status, checked against what diff -rq (or diff -rq --no-dereference) says of the
-# same trees where that is the verdict the row must share.
+# another case, a name holding a line separator, excludes), each row with the lines its report
+# must hold and its exit status, checked against what diff -rq (or diff -rq --no-dereference,
+# or diff -rq -x) says of the same trees where that is the verdict the row must share.
 # Usage: verdicts_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -170,4 +170,26 @@ BAD FILE: v/a\u2028b
 EOF
 "$tool" --json b v > json
 grep -q "\"path\":\"v/$separator\"" json || fail "JSON does not keep the name exact: $(cat json)"
+# Excludes leave entries out of both sides before they pair, as diff -x does for names:
+# lost+found holding other files on each side, a cache file on one side, a build folder deep
+# down with a changed file; only the change outside them counts.
+diff_excluding() { diff -rq -x lost+found -x '*.tmp' -x build "$@"; }
+pair && mkdir -p b/lost+found v/lost+found b/src/build v/src/build
+echo 1 > b/lost+found/'#12' && echo 2 > v/lost+found/'#34' && echo cache > v/src/x.tmp
+echo old > b/src/build/out.o && echo new > v/src/build/out.o && echo 1 > b/src/a.c
+cp b/src/a.c v/src/a.c
+row excludes-as-diff-x 0 diff_excluding --exclude lost+found --exclude '*.tmp' --exclude build <<'EOF'
+NOTE: EXCLUDED 2 ENTRIES MATCHING lost+found .....
+NOTE: EXCLUDED 1 ENTRIES MATCHING *.tmp .....
+NOTE: EXCLUDED 2 ENTRIES MATCHING build .....
+EOF
+echo 2 > v/src/a.c
+row excludes-as-diff-x-with-a-change 1 diff_excluding --exclude lost+found --exclude '*.tmp' \
+    --exclude build <<'EOF'
+BAD FILE: v/src/a.c
+NOTE: EXCLUDED 2 ENTRIES MATCHING lost+found .....
+NOTE: EXCLUDED 1 ENTRIES MATCHING *.tmp .....
+NOTE: EXCLUDED 2 ENTRIES MATCHING build .....
+EOF
+
 exit 0
