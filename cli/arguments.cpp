@@ -61,8 +61,8 @@ constexpr Option kOptions[] = {
      "folders; a trailing '/' matches folders alone"},
     {Option::Key::ExcludeFrom, "--exclude-from", '\0', OptionValue::File,
      kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
-     "the same for each line of FILE ('-': standard input), but blank lines and lines that "
-     "start with '#'"},
+     "leave out what the patterns in FILE match, one pattern a line (but blank lines and lines "
+     "that start with '#'; '-': standard input)"},
     {Option::Key::EndOfOptions, "--", '\0', OptionValue::None, 0, false, false,
      "end of options: a path after it may start with '-'"},
     {Option::Key::Help, "--help", 'h', OptionValue::None, kAloneUsage, false, true,

@@ -98,6 +98,12 @@ done
 svg=$share/icons/hicolor/scalable/apps/qorin.svg
 grep -q '<svg' "$svg" 2>/dev/null || fail "the scalable icon is not an SVG image"
 
+# --- the shell completions, where bash-completion, zsh and fish look for them ---------------
+for file in bash-completion/completions/qorin-verify zsh/vendor-completions/_qorin-verify \
+    fish/vendor_completions.d/qorin-verify.fish; do
+    [ -s "$share/$file" ] || fail "no completion share/$file"
+done
+
 # --- the manual pages -----------------------------------------------------------------------
 render() {  # page file: renders it into $tmp/page.txt, failing on any warning
     if ! man --warnings -l "$1" > "$tmp/page.txt" 2> "$tmp/page.err" || [ -s "$tmp/page.err" ]; then
