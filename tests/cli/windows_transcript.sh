@@ -1,10 +1,10 @@
 #!/bin/sh
 # qorin-verify.exe under Wine against qorin-verify on Linux: both run the same cases in one
 # fresh temporary folder, on a tree with names beyond ASCII and paths of more than 260
-# characters, and must give the same report (time stamps masked, '\' read as '/'), the same
-# summary on stderr and the same exit status; /? gives the help. Only the reasons of the
-# diagnostics differ: each system words them itself ("No such file or directory" on Linux,
-# Windows' own message there).
+# characters, excludes among them, and must give the same report (time stamps masked, '\' read
+# as '/'), the same summary on stderr and the same exit status; /? gives the help. Only the
+# reasons of the diagnostics differ: each system words them itself ("No such file or
+# directory" on Linux, Windows' own message there).
 # Usage: windows_transcript.sh LINUX_QORIN_VERIFY WINDOWS_QORIN_VERIFY_EXE
 set -u
 linux=$(realpath "$1") || exit 2
@@ -58,6 +58,8 @@ transcript() {  # tool
     run "$1" "long/$deep/same.bin" "long.copy/$deep/same.bin"
     run "$1" "base/$u" nothing
     run "$1" "base/$u" "copy/$u/$f.txt"
+    # Excludes of a name beyond ASCII and of a path written with '/', on both sides.
+    run "$1" --exclude "$k" --exclude "/$u/$f.txt" base copy
 }
 
 transcript "$linux" > linux.transcript
@@ -65,6 +67,8 @@ transcript "$windows" > windows.transcript
 # The cases must have found what they were made for, or the two could agree on nothing.
 grep -q "^BAD FILE: long.copy/$deep/file.bin$" linux.transcript || { cat linux.transcript; exit 1; }
 grep -q "^BAD FILE: copy/$u/$f.txt$" linux.transcript || { cat linux.transcript; exit 1; }
+grep -q "^NOTE: EXCLUDED 2 ENTRIES MATCHING /$u/$f.txt .....$" linux.transcript ||
+    { cat linux.transcript; exit 1; }
 reason='^stderr: qorin-verify: nothing: '
 grep -q "${reason}No such file or directory$" linux.transcript || { cat linux.transcript; exit 1; }
 if grep -q "${reason}No such file or directory$" windows.transcript ||
