@@ -1,6 +1,7 @@
 // Matching exclude patterns against the entries of a tree.
 #include "exclude_patterns.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "file_system.h"
@@ -58,34 +59,47 @@ bool InSet(const char* p, const char* setEnd, char c) {
     return found != negated;
 }
 
-// Whether the pattern from p to pe matches the whole of the text from t to te; `start` is the
-// pattern's first byte, so that a "**" at its start may match no folder at all.
-bool Glob(const char* start, const char* p, const char* pe, const char* t, const char* te) {
+// How a pattern fares against a text. Besides a match or not: AbortAll when the text ran out
+// before the pattern did, so that no later start of the text can match either, and
+// AbortToAcross when a '*' met a separator it cannot cross, so that only a "**" before it may
+// still match by taking more. They keep a pattern of many stars from trying every split of a
+// long name ("*a*a*a*a*b").
+enum class Match { No, Yes, AbortAll, AbortToAcross };
+
+// How the pattern from p to pe fares against the whole of the text from t to te; `start` is
+// the pattern's first byte, so that a "**" at its start may match no folder at all.
+Match Glob(const char* start, const char* p, const char* pe, const char* t, const char* te) {
     while (p < pe) {
         if (*p == '*') {
             const char* stars = p;
             while (p < pe && *p == '*') ++p;
             const bool across = p - stars >= 2;
+            if (p == pe) {
+                const bool oneName = std::find(t, te, kPathSeparator) == te;
+                return across || oneName ? Match::Yes : Match::No;
+            }
             // "a/**/b" takes "a/b" too: the "**" and the separator after it match no name.
-            if (across && p < pe && PatternSeparator(*p) &&
-                (stars == start || PatternSeparator(stars[-1])) && Glob(start, p + 1, pe, t, te)) {
-                return true;
+            if (across && PatternSeparator(*p) && (stars == start || PatternSeparator(stars[-1])) &&
+                Glob(start, p + 1, pe, t, te) == Match::Yes) {
+                return Match::Yes;
             }
-            for (const char* s = t;; ++s) {
-                if (Glob(start, p, pe, s, te)) return true;
-                if (s == te || (!across && *s == kPathSeparator)) return false;
+            for (const char* s = t; s < te; ++s) {
+                const Match rest = Glob(start, p, pe, s, te);
+                if (rest != Match::No && (!across || rest != Match::AbortToAcross)) return rest;
+                if (!across && *s == kPathSeparator) return Match::AbortToAcross;
             }
+            return Match::AbortAll;
         }
-        if (t == te) return false;
+        if (t == te) return Match::AbortAll;
         if (*p == '?') {
-            if (*t == kPathSeparator) return false;
+            if (*t == kPathSeparator) return Match::No;
             ++p;
             ++t;
             continue;
         }
         if (*p == '[') {
             if (const char* end = SetEnd(p, pe); end != nullptr) {
-                if (*t == kPathSeparator || !InSet(p, end, *t)) return false;
+                if (*t == kPathSeparator || !InSet(p, end, *t)) return Match::No;
                 p = end;
                 ++t;
                 continue;
@@ -93,11 +107,15 @@ bool Glob(const char* start, const char* p, const char* pe, const char* t, const
         }
         char c = *p;
         if (c == '\\' && !kBackslashSeparates && p + 1 < pe) c = *++p;
-        if (PatternSeparator(c) ? *t != kPathSeparator : Folded(c) != Folded(*t)) return false;
+        if (PatternSeparator(c) ? *t != kPathSeparator : Folded(c) != Folded(*t)) return Match::No;
         ++p;
         ++t;
     }
-    return t == te;
+    return t == te ? Match::Yes : Match::No;
+}
+
+bool Matches(const char* p, const char* pe, const char* t, const char* te) {
+    return Glob(p, p, pe, t, te) == Match::Yes;
 }
 
 }  // namespace
@@ -120,14 +138,14 @@ bool PatternTakes(std::string_view pattern, std::string_view relative, bool fold
     }
     const char* t = relative.data();
     const char* te = t + relative.size();
-    if (anchored) return Glob(p, p, pe, t, te);
+    if (anchored) return Matches(p, pe, t, te);
     if (!wholePath) {
         const std::size_t last = relative.rfind(kPathSeparator);
-        return Glob(p, p, pe, last == std::string_view::npos ? t : t + last + 1, te);
+        return Matches(p, pe, last == std::string_view::npos ? t : t + last + 1, te);
     }
     // From the start of each name on.
     for (const char* s = t;;) {
-        if (Glob(p, p, pe, s, te)) return true;
+        if (Matches(p, pe, s, te)) return true;
         while (s < te && *s != kPathSeparator) ++s;
         if (s == te) return false;
         ++s;

@@ -134,3 +134,14 @@ TEST(ExcludeListTest, CountsEachEntryForTheFirstPatternThatTakesIt) {
 }
 
 }  // namespace
+
+// A star that cannot match gives up for every split after it: trying them all would take a
+// pattern of ten stars against a long name longer than any run may last.
+TEST(PatternTakesStars, ManyStarsAgainstALongNameEnd) {
+    const std::string name(200, 'a');
+    EXPECT_FALSE(PatternTakes("*a*a*a*a*a*a*a*a*a*a*b", name, false));
+    EXPECT_TRUE(PatternTakes("*a*a*a*a*a*a*a*a*a*a*", name, false));
+    const std::string path = Native("a/" + name + "/" + name + "/x");
+    EXPECT_FALSE(PatternTakes("**a*a*a*a*a*a*a*a*a*a*/y", path, false));
+    EXPECT_TRUE(PatternTakes("**a*a*a*a*a*a*a*a*a*a*/x", path, false));
+}
