@@ -61,8 +61,7 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
     return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
 }
 
-ComparePool::ComparePool(int threads, int pairCount, PairWork work)
-    : pairCount_(pairCount), work_(work) {
+ComparePool::ComparePool(int threads, int pairCount, PairWork work) : work_(work) {
     for (int k = 0; k < pairCount; ++k) VerdictOf(k).store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
         started_.fetch_add(1);
@@ -75,13 +74,14 @@ ComparePool::~ComparePool() {
 
 void ComparePool::Work() {
     VerifyState& s = verifyState();
-    for (int k = nextPair_.fetch_add(1); k < pairCount_; k = nextPair_.fetch_add(1)) {
+    FinalPairs& final = s.plan.finalPairs;
+    for (int k = nextPair_.fetch_add(1); k < final.Await(k); k = nextPair_.fetch_add(1)) {
         // After a stop request a pair is not read: its turn never comes.
         CompareResult result{Verdict::Equal, 0};
         if (s.stopRequested.load() == 0) {
             // Threads with nothing left to take help with a large pair.
             const int idle = started_.load() - busy_.fetch_add(1) - 1;
-            const bool lastPairs = nextPair_.load() >= pairCount_;
+            const bool lastPairs = final.Complete() && nextPair_.load() >= final.Count();
             result = work_(k, lastPairs ? idle : 0);
             busy_.fetch_sub(1);
         }

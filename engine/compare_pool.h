@@ -24,7 +24,8 @@ inline CompareResult ComparePooledPair(int k, int helpers) { return ComparePair(
 class ComparePool {
   public:
     // Starts up to `threads` workers over items 0 .. pairCount-1, by default the pairs of
-    // verifyState().plan, from item 0 up; the verdicts are kept in the plan.
+    // verifyState().plan, from item 0 up, each taken once plan.finalPairs says it is final;
+    // the verdicts are kept in the plan.
     ComparePool(int threads, int pairCount, PairWork work = ComparePooledPair);
     // The workers that could be started; with none, no verdict ever comes.
     int Started() const { return started_.load(); }
@@ -40,7 +41,6 @@ class ComparePool {
     void Work();
 
     std::atomic<int> started_{0};
-    int pairCount_;
     PairWork work_;
     std::atomic<int> nextPair_{0};
     std::atomic<int> busy_{0};

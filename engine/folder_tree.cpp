@@ -438,6 +438,7 @@ int PlanPairs() {
         }
     }
     plan.first[bases] = pairs;
+    plan.finalPairs.End(pairs);
     return pairs;
 }
 

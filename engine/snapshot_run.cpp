@@ -199,6 +199,7 @@ RunOutcome TakeSnapshot() {
         completed = TakeHashes(nullptr);
     } else {
         if (!s.plan.verdict.Resize(static_cast<std::size_t>(count))) return RunOutcome::OutOfMemory;
+        s.plan.finalPairs.End(count);
         ComparePool pool(threads, count, HashBaseFile);
         completed = TakeHashes(pool.Started() > 0 ? &pool : nullptr);
     }

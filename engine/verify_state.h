@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "file_system.h"
+#include "final_pairs.h"
 #include "growing_array.h"
 #include "name_index.h"
 #include "path_list.h"
@@ -36,6 +37,8 @@ inline constexpr int kLongPathCapacity = platform::kMaxPathBytes + 1 + platform:
 // Base file b are first[b] .. first[b+1]-1, each naming its Base file and the Verify entry it
 // consumed.
 struct ComparePlan {
+    // How many pairs are final; the pool takes no pair beyond. A snapshot's items are its files.
+    FinalPairs finalPairs;
     GrowingArray<int> first;
     GrowingArray<int> baseEntry;
     GrowingArray<int> verifyEntry;
