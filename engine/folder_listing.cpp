@@ -76,49 +76,79 @@ int StoreEntry(PathList& list, const char* root, const char* rel, const char* na
 // An identity the system could not tell is all zero and matches no other.
 bool SameFolder(const FolderId& a, const FolderId& b) { return a == b && !(a == FolderId{0, 0}); }
 
-// Notes the identity of folder `walk` of `tree` and tells whether one of its ancestors, up to
-// the root, has the same; if so, how many folders up that ancestor is goes into
-// tree.lastLoopLevels. False (nothing noted) when memory ran out.
-bool NoteIdentity(TreeFolders& tree, int walk, const FolderSearch& search, bool* loop) {
-    FolderId id{0, 0};
-    if (!search.FolderIdentity(&id)) id = FolderId{0, 0};
-    const std::size_t slot = static_cast<std::size_t>(walk + 1);
-    if (tree.id.size() <= slot && !tree.id.Resize(slot + 1)) return false;
-    tree.id[slot] = id;
-    *loop = false;
-    int levels = 0;
-    for (int p = walk; p >= 0 && !*loop; ++levels) {
+// True when one of the ancestors of folder `walk` of `tree`, up to the root, has the identity
+// `id`; how many folders up it is then goes into *levels.
+bool IsLoop(const TreeFolders& tree, int walk, const FolderId& id, int* levels) {
+    *levels = 0;
+    for (int p = walk; p >= 0;) {
         p = tree.parent[static_cast<std::size_t>(p)];
-        *loop = SameFolder(id, tree.id[static_cast<std::size_t>(p + 1)]);
+        ++*levels;
+        if (SameFolder(id, tree.id[static_cast<std::size_t>(p + 1)])) return true;
     }
-    tree.lastLoopLevels = levels;
-    return true;
+    return false;
 }
 
-// Takes one file of the folder listed under `slot` into the tree's file list.
-void CollectFile(TreeFiles& files, int slot, const char* root, const char* rel,
+// Takes one file into the listing's files, unless a file before it was a problem.
+void CollectFile(FolderListing& listing, const char* root, const char* rel,
                  const FolderEntry& entry) {
-    if (files.problemSlot >= 0) return;
-    int stored = StoreEntry(*files.list, root, rel, entry.name, files.longPath);
-    if (stored == 0 && !files.regular.Append(entry.regular ? 1 : 0)) {
-        files.list->Truncate(files.list->Count() - 1);
+    if (listing.fileProblem != 0) return;
+    int stored = StoreEntry(listing.files, root, rel, entry.name, listing.longPath);
+    if (stored == 0 && !listing.regular.Append(entry.regular ? 1 : 0)) {
+        listing.files.Truncate(listing.files.Count() - 1);
         stored = kListNoMemory;
     }
     if (stored != 0) {
-        files.problemSlot = slot;
-        files.problem = stored;
+        listing.fileProblem = stored;
         return;
     }
     // A checksum list kept inside the tree, and the run's other own files, are not its files.
-    const PathList& list = *files.list;
+    const PathList& files = listing.files;
     for (const char* own : verifyState().ownEntries) {
-        if (own[0] != '\0' && std::strcmp(list[list.Count() - 1], own) == 0) {
-            files.list->Truncate(list.Count() - 1);
-            files.regular.Resize(files.regular.size() - 1);  // smaller: cannot fail
+        if (own[0] != '\0' && std::strcmp(files[files.Count() - 1], own) == 0) {
+            listing.files.Truncate(files.Count() - 1);
+            listing.regular.Resize(listing.regular.size() - 1);  // smaller: cannot fail
             return;
         }
     }
-    ++files.slotFiles[static_cast<std::size_t>(slot)];
+}
+
+// ListFolder without the result noted in the listing.
+int ListInto(const char* root, const char* rel, const TreeFolders* tree, int walk,
+             FolderListing& listing) {
+    if (root[0] == '\0') return -1;
+    char pattern[kPathCapacity + 2];
+    BuildPattern(pattern, sizeof pattern, root, rel);
+    FolderEntry entry;
+    FolderSearch search(
+        pattern, &entry, EntryDetail::KindOnly,
+        verifyState().followLinks.load() != 0 ? LinkRule::Follow : LinkRule::AsEntry);
+    if (!search.IsOpen()) return -1;
+    if (!search.FolderIdentity(&listing.id)) listing.id = FolderId{0, 0};
+    listing.identified = true;
+    if (tree != nullptr && IsLoop(*tree, walk, listing.id, &listing.loopLevels)) return kListLoop;
+    do {
+        if (IsDotEntry(entry.name)) continue;
+        const bool folder = entry.kind == EntryKind::Folder;
+        if (Excluded(rel, entry.name, folder)) continue;
+        if (!folder) {
+            CollectFile(listing, root, rel, entry);
+            continue;
+        }
+        if (const int stored =
+                StoreEntry(listing.folders, root, rel, entry.name, listing.tooLongPath);
+            stored != 0) {
+            return stored;
+        }
+    } while (search.Next(&entry));
+    return search.Error() == 0 ? 0 : -1;
+}
+
+// Empties the lists of a listing.
+void ClearListing(FolderListing& listing) {
+    listing.folders.Clear();
+    listing.files.Clear();
+    listing.regular.Clear();
+    listing.fileProblem = 0;
 }
 
 // Sums the work bytes of the files of the slots taken from `next`, one slot at a time;
@@ -140,58 +170,19 @@ void SumSlots(const char* root, TreeFiles& files, const GrowingArray<int>& first
 
 }  // namespace
 
-int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFolders* tree,
-               int walk, TreeFiles* files) {
-    scratch.folders.Clear();
-    if (root[0] == '\0') return -1;
-    const int slot = walk + 1;
-    if (files != nullptr) {
-        const std::size_t need = static_cast<std::size_t>(slot) + 1;
-        if (files->slotFiles.size() < need &&
-            (!files->slotFiles.Resize(need) || !files->slotWork.Resize(need))) {
-            return kListNoMemory;
-        }
-        files->slotFiles[static_cast<std::size_t>(slot)] = 0;
-        files->slotWork[static_cast<std::size_t>(slot)] = 0.0;
+int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
+               FolderListing& listing) {
+    ClearListing(listing);
+    listing.identified = false;
+    listing.result = ListInto(root, rel, tree, walk, listing);
+    listing.error = 0;
+    if (listing.result == -1) {
+        listing.error = platform::LastFileError();  // on the thread whose call failed
+        // A folder that failed part-way lists nothing at all: what was read of it is not all
+        // it holds.
+        ClearListing(listing);
     }
-    char pattern[kPathCapacity + 2];
-    BuildPattern(pattern, sizeof pattern, root, rel);
-    FolderEntry entry;
-    FolderSearch search(
-        pattern, &entry, EntryDetail::KindOnly,
-        verifyState().followLinks.load() != 0 ? LinkRule::Follow : LinkRule::AsEntry);
-    if (!search.IsOpen()) return -1;
-    if (tree != nullptr) {
-        bool loop = false;
-        if (!NoteIdentity(*tree, walk, search, &loop)) return kListNoMemory;
-        if (loop) return kListLoop;
-    }
-    do {
-        if (IsDotEntry(entry.name)) continue;
-        const bool folder = entry.kind == EntryKind::Folder;
-        if (Excluded(rel, entry.name, folder)) continue;
-        if (!folder) {
-            if (files != nullptr) CollectFile(*files, slot, root, rel, entry);
-            continue;
-        }
-        if (const int stored =
-                StoreEntry(scratch.folders, root, rel, entry.name, scratch.tooLongPath);
-            stored != 0) {
-            return stored;
-        }
-    } while (search.Next(&entry));
-    if (search.Error() == 0) return 0;
-    // A folder that failed part-way lists nothing at all: what was read of it is not all it
-    // holds.
-    scratch.folders.Clear();
-    if (files != nullptr) {
-        const std::size_t at = static_cast<std::size_t>(slot);
-        files->list->Truncate(files->list->Count() - files->slotFiles[at]);
-        files->regular.Resize(static_cast<std::size_t>(files->list->Count()));  // smaller
-        files->slotFiles[at] = 0;
-        if (files->problemSlot == slot) files->problemSlot = -1;
-    }
-    return -1;
+    return listing.result;
 }
 
 bool SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads) {

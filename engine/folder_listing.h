@@ -1,5 +1,6 @@
-// Listing one folder of a tree: its subfolders into the tree's scratch list and, in the same
-// pass, its files into the tree's file list, as entries relative to the tree's root.
+// Listing one folder of a tree: its subfolders and, in the same pass, its files, as entries
+// relative to the tree's root, into a listing of its own that the tree's collection then takes
+// into the tree's lists. Folders of one tree are listed on several threads at once.
 #pragma once
 
 #include "verify_state.h"
@@ -11,20 +12,36 @@ inline constexpr int kListTooLong = -3;   // an entry whose full path the platfo
 inline constexpr int kListNoMemory = -4;  // a list could not grow
 inline constexpr int kListLoop = -5;      // the folder is one of its own ancestors: not listed
 
-// Lists the subfolders of root (rel null) or of root/rel into `scratch`. 0 when the folder
+// What the listing of one folder found.
+struct FolderListing {
+    int result;  // as ListFolder returns it
+    int error;   // with -1: the LastFileError() of the failed call
+    // The folder's identity, when its search could be opened (identified).
+    bool identified;
+    platform::FolderId id;
+    int loopLevels;  // with kListLoop: how many folders up its ancestor is
+    PathList folders;
+    char tooLongPath[kLongPathCapacity];  // with kListTooLong: the folder path that did not fit
+    // The files, in the order listed, each with 1 in `regular` when the listing showed a
+    // regular file. A problem with a file (kListTooLong, kListNoMemory) does not end the
+    // listing: the files before it are kept, fileProblem says what it was (0: none), and the
+    // tree takes no later folder's files.
+    PathList files;
+    GrowingArray<unsigned char> regular;
+    int fileProblem;
+    char longPath[kLongPathCapacity];  // with a fileProblem kListTooLong
+};
+
+// Lists root (rel null) or root/rel into `listing` and returns its result: 0 when the folder
 // was searched, -1 when root is empty or the folder cannot be read to its end (nothing of it
-// is then listed, and LastFileError() says why), kListTooLong with the path that did not fit
-// in scratch.tooLongPath, kListTooMany or kListNoMemory.
-// With `tree`, the folder is folder `walk` of that tree (-1 for the root): its identity is
-// noted there, and when it equals the identity of one of its ancestors the folder is not read
-// at all and kListLoop is returned.
-// With `files`, the folder's files are appended to files->list in the same pass and their
-// number and work bytes noted under slot walk + 1. A problem with the files does not end this
-// listing: it is noted in `files`, and no later folder's files are collected, so that the run
-// can report it where the files are taken over. The record's ownEntries, where set, are left out
-// of the files.
-int ListFolder(const char* root, const char* rel, FolderScratch& scratch, TreeFolders* tree,
-               int walk, TreeFiles* files);
+// is then listed), kListTooLong for a subfolder whose path did not fit, kListTooMany or
+// kListNoMemory.
+// With `tree`, the folder is folder `walk` of that tree (-1 for the root), whose ancestors
+// are already listed there: when its identity equals one of theirs the folder is not read at
+// all and kListLoop is returned. The tree is only read, so that several folders of it can be
+// listed at once. The record's ownEntries, where set, are left out of the files.
+int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
+               FolderListing& listing);
 
 // Sums the work bytes of the files collected under slots 0 .. slotCount-1 into their
 // slotWork, asking each file's size on `threads` threads at once (sizes are asked for only

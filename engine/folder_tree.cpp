@@ -10,6 +10,7 @@
 #include "compare_pool.h"
 #include "file_hash.h"
 #include "file_system.h"
+#include "folder_lister.h"
 #include "folder_listing.h"
 #include "path_text.h"
 #include "read_plan.h"
@@ -142,13 +143,96 @@ RunOutcome ListingOutcome(int listed, const Side& side) {
     }
 }
 
-// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`. Each folder is
-// read once: its files are collected into `files` in the same pass, in the order the file
-// listing takes them over (the root's, then folder by folder). A folder that is one of its own
-// ancestors (a link back up the tree) is kept in the list but not read. `quit` ends the
-// collection early, as a stop does, when the other tree's collection has already ended the run.
+// Takes the files of a listing into the tree's file list under `slot`, unless an earlier
+// folder's files were a problem: then no later folder's files are taken, so that the run can
+// report the problem where the files are taken over.
+void TakeFiles(TreeFiles& files, int slot, const FolderListing& listing) {
+    if (files.problemSlot >= 0) return;
+    PathList& list = *files.list;
+    if (list.Count() > kMaxListEntries - listing.files.Count()) {
+        files.problemSlot = slot;
+        files.problem = kListTooMany;
+        return;
+    }
+    if (!list.Append(listing.files)) {
+        files.problemSlot = slot;
+        files.problem = kListNoMemory;
+        return;
+    }
+    if (!files.regular.Append(listing.regular.data(), listing.regular.size())) {
+        list.Truncate(list.Count() - listing.files.Count());
+        files.problemSlot = slot;
+        files.problem = kListNoMemory;
+        return;
+    }
+    files.slotFiles[static_cast<std::size_t>(slot)] = listing.files.Count();
+    if (listing.fileProblem != 0) {
+        files.problemSlot = slot;
+        files.problem = listing.fileProblem;
+        std::memcpy(files.longPath, listing.longPath, sizeof files.longPath);
+    }
+}
+
+// Takes the listing of folder `walk` (-1: the root) into its tree: its identity, then, unless
+// it is a loop or could not be listed, its files and its subfolders. kContinue, or the outcome
+// that ends the collection.
+RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>& count,
+                       FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit,
+                       int walk, const FolderListing& listing) {
+    const char* rel = walk < 0 ? nullptr : folders.entries[walk];
+    const std::size_t slot = static_cast<std::size_t>(walk + 1);
+    if (files.slotFiles.size() <= slot &&
+        (!files.slotFiles.Resize(slot + 1) || !files.slotWork.Resize(slot + 1))) {
+        return RunOutcome::OutOfMemory;
+    }
+    if (listing.identified) {
+        if (folders.id.size() <= slot && !folders.id.Resize(slot + 1)) {
+            return RunOutcome::OutOfMemory;
+        }
+        folders.id[slot] = listing.id;
+    }
+    files.slotFiles[slot] = 0;
+    files.slotWork[slot] = 0.0;
+    if (listing.result == kListLoop) {
+        if (!folders.loops.Append(walk) || !folders.loopLevels.Append(listing.loopLevels)) {
+            return RunOutcome::OutOfMemory;
+        }
+        return kContinue;
+    }
+    if (listing.result == -1) {
+        if (!NoteUnlisted(side, rel, listing.error)) return RunOutcome::OutOfMemory;
+        // A root that cannot be listed leaves nothing to verify.
+        if (rel == nullptr || verifyState().keepGoing.load() == 0) return side.unreadable;
+        return kContinue;
+    }
+    if (listing.result == kListTooLong) {
+        std::memcpy(scratch.tooLongPath, listing.tooLongPath, sizeof scratch.tooLongPath);
+    }
+    if (listing.result != 0) return ListingOutcome(listing.result, side);
+    TakeFiles(files, walk + 1, listing);
+    if (files.problemSlot >= 0 && files.problem == kListNoMemory) return RunOutcome::OutOfMemory;
+    const PathList& found = listing.folders;
+    for (int i = 0; i < found.Count(); ++i) {
+        const int at = count.load();
+        if (at == kMaxListEntries) return side.tooManyFolders;
+        if (!folders.entries.Append(found[i], found.Length(i)) || !folders.parent.Append(walk)) {
+            return RunOutcome::OutOfMemory;
+        }
+        count.store(at + 1);
+        if (StopRequested() || (quit != nullptr && quit->load())) return RunOutcome::StoppedByUser;
+    }
+    return kContinue;
+}
+
+// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`, listed on `threads`
+// threads. Each folder is read once: its files are collected into `files` in the same pass, in
+// the order the file listing takes them over (the root's, then folder by folder). A folder that
+// is one of its own ancestors (a link back up the tree) is kept in the list but not read.
+// `quit` ends the collection early, as a stop does, when the other tree's collection has
+// already ended the run.
 RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>& count,
-                       FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit) {
+                       FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit,
+                       int threads) {
     count.store(0);  // the count indexes the lists emptied here
     folders.entries.Clear();
     folders.parent.Clear();
@@ -160,36 +244,16 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
     files.slotFiles.Clear();
     files.slotWork.Clear();
     files.problemSlot = -1;
-    for (int walk = -1; walk < count.load(); ++walk) {
-        const char* rel = walk < 0 ? nullptr : folders.entries[walk];
-        const int listed = ListFolder(side.root, rel, scratch, &folders, walk, &files);
-        if (listed == kListLoop) {
-            if (!folders.loops.Append(walk) || !folders.loopLevels.Append(folders.lastLoopLevels)) {
-                return RunOutcome::OutOfMemory;
-            }
-            continue;
-        }
-        if (listed == -1) {
-            if (!NoteUnlisted(side, rel, LastFileError())) return RunOutcome::OutOfMemory;
-            // A root that cannot be listed leaves nothing to verify.
-            if (rel == nullptr || verifyState().keepGoing.load() == 0) return side.unreadable;
-            continue;
-        }
-        if (listed != 0) return ListingOutcome(listed, side);
-        if (files.problemSlot >= 0 && files.problem == kListNoMemory) {
-            return RunOutcome::OutOfMemory;
-        }
-        const PathList& found = scratch.folders;
-        for (int i = 0; i < found.Count(); ++i) {
-            const int at = count.load();
-            if (at == kMaxListEntries) return side.tooManyFolders;
-            if (!folders.entries.Append(found[i], found.Length(i)) ||
-                !folders.parent.Append(walk)) {
-                return RunOutcome::OutOfMemory;
-            }
-            count.store(at + 1);
-            if (StopRequested() || (quit != nullptr && quit->load())) {
-                return RunOutcome::StoppedByUser;
+    FolderLister lister(side.root, folders, threads);
+    if (!lister.Ready()) return RunOutcome::OutOfMemory;
+    for (int walk = -1; walk < count.load();) {
+        const int end = lister.WindowEnd(walk, count.load());
+        lister.List(walk, end);
+        for (; walk < end; ++walk) {
+            if (const RunOutcome r = TakeListing(side, folders, count, scratch, files, quit, walk,
+                                                 lister.Listing(walk));
+                r != kContinue) {
+                return r;
             }
         }
     }
@@ -207,6 +271,7 @@ void ReportLoops(const Side& side, const TreeFolders& folders) {
 // Verify tree is collected beside the Base tree; the outcome is still decided in order, the
 // Base tree's first, and the notes on loops come in that order too: the Base tree's, then
 // (unless the Base tree ended the run) the Verify tree's. A listed Base tree is there already.
+// Each tree is listed on the plan's threads, shared between the two while both are listed.
 RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan,
                         bool baseListed) {
     VerifyState& s = verifyState();
@@ -214,29 +279,32 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     if (baseListed || (plan.threads <= 1 && !plan.sidesAtOnce)) {
         if (!baseListed) {
             const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                             s.baseTreeFiles, nullptr);
+                                             s.baseTreeFiles, nullptr, plan.threads);
             ReportLoops(base, s.baseFolders);
             if (r != kContinue) return Reported(r, base, s.baseScratch);
         }
         const RunOutcome v = CollectTree(verify, s.verifyFolders, s.verifyFolderCount,
-                                         s.verifyScratch, s.verifyTreeFiles, nullptr);
+                                         s.verifyScratch, s.verifyTreeFiles, nullptr, plan.threads);
         ReportLoops(verify, s.verifyFolders);
         return Reported(v, verify, s.verifyScratch);
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
+    int verifyThreads = plan.threads > 1 ? plan.threads / 2 : 1;
     auto collectVerify = [&] {
         verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                                    s.verifyTreeFiles, &baseEnded);
+                                    s.verifyTreeFiles, &baseEnded, verifyThreads);
     };
     std::thread verifySide;
     const bool beside = StartThread(verifySide, collectVerify);
-    const RunOutcome baseOutcome = CollectTree(base, s.baseFolders, s.baseFolderCount,
-                                               s.baseScratch, s.baseTreeFiles, nullptr);
+    const RunOutcome baseOutcome =
+        CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch, s.baseTreeFiles, nullptr,
+                    beside ? (plan.threads + 1) / 2 : plan.threads);
     if (baseOutcome != kContinue) baseEnded.store(true);
     if (beside) {
         verifySide.join();
     } else if (baseOutcome == kContinue) {
+        verifyThreads = plan.threads;
         collectVerify();
     }
     ReportLoops(base, s.baseFolders);
@@ -606,7 +674,7 @@ RunOutcome CollectBaseTree(int threads) {
     s.baseUnlisted.entries.Clear();
     s.baseUnlisted.error.Clear();
     const RunOutcome collected = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                             s.baseTreeFiles, nullptr);
+                                             s.baseTreeFiles, nullptr, threads);
     ReportLoops(base, s.baseFolders);
     ReportUnlisted(base);
     if (collected != kContinue) return Reported(collected, base, s.baseScratch);

@@ -19,3 +19,14 @@ bool PathList::Append(const char* prefix, std::size_t prefixLength, char separat
     starts_.Append(start);  // cannot fail: reserved above
     return true;
 }
+
+bool PathList::Append(const PathList& other) {
+    const std::size_t base = bytes_.size();
+    const std::size_t count = other.starts_.size();
+    if (!starts_.Reserve(starts_.size() + count) ||
+        !bytes_.Append(other.bytes_.data(), other.bytes_.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) starts_.Append(base + other.starts_[i]);  // reserved
+    return true;
+}

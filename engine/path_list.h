@@ -27,6 +27,9 @@ class PathList {
     bool Append(const char* text, std::size_t length) {
         return Append(nullptr, 0, '\0', text, length);
     }
+    // Appends every entry of `other`, in its order. False, with the list unchanged, when memory
+    // ran out.
+    bool Append(const PathList& other);
 
     // Drops the entries from `count` on, the last ones appended.
     void Truncate(int count) {

@@ -189,7 +189,6 @@ void ForEachStore(VerifyState& s, F f) {
         f(files->slotFiles);
         f(files->slotWork);
     }
-    for (FolderScratch* scratch : {&s.baseScratch, &s.verifyScratch}) f(scratch->folders);
     f(s.folderMatched);
     f(s.folderPartner);
     f(s.folderHoldsFiles);

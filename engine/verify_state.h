@@ -46,10 +46,8 @@ struct ComparePlan {
     GrowingArray<int> verdict;             // per pair, used through std::atomic_ref
 };
 
-// The subfolders of the one folder of a tree listed last, and the full path of an entry that
-// the platform could not name.
+// The full path of an entry of a tree that the platform could not name.
 struct FolderScratch {
-    PathList folders;
     char tooLongPath[kLongPathCapacity];
 };
 
@@ -63,7 +61,6 @@ struct TreeFolders {
     GrowingArray<int> loops;              // the folders found to be loops, in the order found
     // For each loop, how many folders up it leads: 1 for a link to the folder holding it (".").
     GrowingArray<int> loopLevels;
-    int lastLoopLevels;  // set by a listing that found its folder to be a loop
 };
 
 // The files of one tree, collected folder by folder while its folders are listed: the files
@@ -215,7 +212,7 @@ struct VerifyState {
     GrowingArray<unsigned char> folderHoldsFiles;
     PathList baseFiles;
     PathList verifyFiles;
-    FolderScratch baseScratch;  // the subfolders of the folder of each tree listed last
+    FolderScratch baseScratch;  // the path of each tree that did not fit
     FolderScratch verifyScratch;
     TreeFiles baseTreeFiles;
     TreeFiles verifyTreeFiles;

@@ -36,13 +36,15 @@ Names Sorted(const PathList& list) {
     std::sort(names.begin(), names.end());
     return names;
 }
-// A listing of subfolders alone, into the Base side's scratch list.
-int ListSubfolders(const char* root, const char* rel) {
-    return ListFolder(root, rel, verifyState().baseScratch, nullptr, -1, nullptr);
-}
-Names ScratchFolders() { return Sorted(verifyState().baseScratch.folders); }
+// The listing of the folder listed last, as one thread of a tree's collection lists it.
+FolderListing lastListing;
 
-// Lists one folder with its files, as a tree's collection does, into the Base file list.
+int ListSubfolders(const char* root, const char* rel) {
+    return ListFolder(root, rel, nullptr, -1, lastListing);
+}
+Names ScratchFolders() { return Sorted(lastListing.folders); }
+
+// Lists one folder with its files, and sums their work bytes as the Base file list's.
 struct Listed {
     int result;
     Names files;
@@ -51,16 +53,18 @@ struct Listed {
 };
 
 Listed ListWithFiles(const std::string& root, const char* rel) {
+    Listed listed;
+    listed.result = ListFolder(root.c_str(), rel, nullptr, -1, lastListing);
+    listed.files = Sorted(lastListing.files);
+    listed.problem = lastListing.fileProblem;
+    EXPECT_EQ(lastListing.regular.size(), static_cast<std::size_t>(lastListing.files.Count()));
     TreeFiles& files = verifyState().baseTreeFiles;
     files.list->Clear();
-    files.problemSlot = -1;
-    Listed listed;
-    listed.result = ListFolder(root.c_str(), rel, verifyState().baseScratch, nullptr, -1, &files);
-    listed.files = Sorted(*files.list);
+    EXPECT_TRUE(files.list->Append(lastListing.files));
+    EXPECT_TRUE(files.slotFiles.Fill(1, lastListing.files.Count()));
+    EXPECT_TRUE(files.slotWork.Resize(1));
     EXPECT_TRUE(SumFileWork(root.c_str(), files, 1, 2));
     listed.work = files.slotWork[0];
-    listed.problem = files.problemSlot == 0 ? files.problem : 0;
-    EXPECT_EQ(files.slotFiles[0], files.list->Count());
     return listed;
 }
 
@@ -102,7 +106,7 @@ TEST(FolderListing, SumsWorkBytesCappedInQuickMode) {
 TEST(FolderListing, AFolderOfOnlyDotEntriesListsNothing) {
     TempTree tree;
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), nullptr), 0);
-    EXPECT_EQ(verifyState().baseScratch.folders.Count(), 0);
+    EXPECT_EQ(lastListing.folders.Count(), 0);
     const Listed listed = ListWithFiles(tree.root(), nullptr);
     EXPECT_EQ(listed.work, 0.0);
     EXPECT_TRUE(listed.files.empty());
@@ -114,7 +118,7 @@ TEST(FolderListing, AFolderThatCannotBeSearchedRestartsTheCount) {
     tree.File("f", "1");
     ListSubfolders(tree.root().c_str(), nullptr);
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), "missing"), -1);
-    EXPECT_EQ(verifyState().baseScratch.folders.Count(), 0);
+    EXPECT_EQ(lastListing.folders.Count(), 0);
     const Listed listed = ListWithFiles(tree.root(), "missing");
     EXPECT_EQ(listed.result, -1);
     EXPECT_TRUE(listed.files.empty());
@@ -201,7 +205,7 @@ TEST(FolderListing, AnEntryBeyondThePlatformsPathLimitIsRefusedWithItsFullPath) 
     const std::string name(11, 'n');  // one byte over
     if (!MadeDeep([&] { tree.Folder(rel + "/" + name); })) GTEST_SKIP() << kTooDeep;
     EXPECT_EQ(ListSubfolders(tree.root().c_str(), rel.c_str()), kListTooLong);
-    EXPECT_EQ(Slashed(verifyState().baseScratch.tooLongPath), tree.root() + "/" + rel + "/" + name);
+    EXPECT_EQ(Slashed(lastListing.tooLongPath), tree.root() + "/" + rel + "/" + name);
     // A file that does not fit is noted for the run; its folder itself is still listed.
     TempTree files;
     const std::string file(11 + tree.root().size() - files.root().size(), 'f');
@@ -210,7 +214,7 @@ TEST(FolderListing, AnEntryBeyondThePlatformsPathLimitIsRefusedWithItsFullPath) 
     const Listed listed = ListWithFiles(files.root(), rel.c_str());
     EXPECT_EQ(listed.result, 0);
     EXPECT_EQ(listed.problem, kListTooLong);
-    EXPECT_EQ(Slashed(verifyState().baseTreeFiles.longPath), files.root() + "/" + rel + "/" + file);
+    EXPECT_EQ(Slashed(lastListing.longPath), files.root() + "/" + rel + "/" + file);
 }
 
 }  // namespace

@@ -726,6 +726,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "diff -rq"}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
+// Loops found by listings of different windows of folders, on many threads: each found against
+// its own ancestors, whichever thread lists it, and the report the same as on one thread.
+TEST(FolderLoopsInAWideTree, AreFoundAndReportedAsOnOneThread) {
+    TempTree tree;
+    constexpr int kWide = 300;  // several windows of folders on 16 threads
+    for (int i = 0; i < kWide; ++i) {
+        for (const char* side : {"base/", "verify/"}) {
+            tree.File(std::string(side) + "w" + std::to_string(i) + "/s/f", "1");
+        }
+    }
+    for (const auto& [path, target] :
+         std::vector<std::pair<std::string, std::string>>{{"base/w7/s/up", "../.."},
+                                                          {"verify/w7/s/up", "../.."},
+                                                          {"base/w250/s/back", ".."},
+                                                          {"verify/w250/s/back", "../.."}}) {
+        if (!tree.Link(path, target)) GTEST_SKIP() << "symbolic links cannot be made here";
+    }
+    Lines oneThread;
+    for (const int threads : {1, 16}) {
+        verifyState().runThreads.store(threads);
+        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+        verifyState().runThreads.store(0);
+        ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+        Lines problems = ProblemLines(r, tree.Path("verify"));
+        for (std::string& line : problems) {
+            const std::size_t at = line.find(tree.Path("base"));
+            if (at != std::string::npos) line.replace(at, tree.Path("base").size(), 1, 'B');
+        }
+        if (threads == 1) oneThread = problems;
+        EXPECT_EQ(problems, oneThread) << threads << " threads";
+        std::sort(problems.begin(), problems.end());
+        EXPECT_EQ(problems, (Lines{"LINK LOOP DIFFERS: V/w250/s/back",
+                                   "NOTE: LINK LOOP NOT FOLLOWED: B/w250/s/back",
+                                   "NOTE: LINK LOOP NOT FOLLOWED: B/w7/s/up",
+                                   "NOTE: LINK LOOP NOT FOLLOWED: V/w250/s/back",
+                                   "NOTE: LINK LOOP NOT FOLLOWED: V/w7/s/up"}));
+        ExpectCounters(r, {0, 0, 0, 0, 1, 1});
+        EXPECT_EQ(r.baseFolderCount, 2 * kWide + 2);
+    }
+}
+
 struct TooLongCase {
     const char* name;
     bool onVerifySide;

@@ -162,11 +162,12 @@ fs::path CaseTwin(const fs::path& path) {
     return path.parent_path() / name;
 }
 
-void MakePair(TempTree& tree, std::mt19937& rng) {
+// A pair of up to `maxFolders` - 1 folders below the root and `maxFiles` - 1 files.
+void MakePair(TempTree& tree, std::mt19937& rng, int maxFolders = 6, int maxFiles = 12) {
     // Some folders and files get a case twin beside them (d3 and D3, f5 and F5), as a
     // case-sensitive file system allows.
     std::vector<std::string> folders = {""};
-    const int folderCount = static_cast<int>(rng() % 6);
+    const int folderCount = static_cast<int>(rng() % static_cast<unsigned>(maxFolders));
     for (int i = 0; i < folderCount; ++i) {
         const std::string parent = folders[rng() % folders.size()];
         const std::string prefix = parent.empty() ? "" : parent + "/";
@@ -174,7 +175,7 @@ void MakePair(TempTree& tree, std::mt19937& rng) {
         if (rng() % 4 == 0) folders.push_back(prefix + "D" + std::to_string(i));
     }
     for (const std::string& f : folders) tree.Folder("base/" + f);
-    for (int i = 0, n = static_cast<int>(rng() % 12); i < n; ++i) {
+    for (int i = 0, n = static_cast<int>(rng() % static_cast<unsigned>(maxFiles)); i < n; ++i) {
         const std::string& folder = folders[rng() % folders.size()];
         const std::string path = "base/" + (folder.empty() ? "" : folder + "/");
         tree.PatternFile(path + "f" + std::to_string(i), RandomSize(rng));
@@ -239,18 +240,19 @@ constexpr int kRounds = 20;
 constexpr int kRounds = 80;
 #endif
 
-TEST(RandomTrees, TheEngineReportsWhatTheModelExpects) {
-    std::mt19937 rng(4242);
-    for (int round = 0; round < kRounds; ++round) {
-        TempTree tree;
-        MakePair(tree, rng);
-        const bool quick = round % 4 == 3;
-        const std::string base = tree.Path("base"), verify = tree.Path("verify");
-        const Model m = Expected(base, verify, quick);
+// Checks a run of the pair in `tree` against the model, on one thread (everything in its turn)
+// and on many (folders listed and pairs compared at once): the same lines in the same order.
+void ExpectModelReport(const TempTree& tree, bool quick, const std::string& what) {
+    const std::string base = tree.Path("base"), verify = tree.Path("verify");
+    const Model m = Expected(base, verify, quick);
+    for (const int threads : {1, 16}) {
+        SCOPED_TRACE(what + ", " + std::to_string(threads) + " threads");
+        verifyState().runThreads.store(threads);
         const RunResult r = Verify(base, verify, {.quick = quick});
+        verifyState().runThreads.store(0);
         ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
         const std::vector<std::string> problems = ProblemLines(r);
-        ASSERT_EQ(problems, m.lines) << "round " << round;
+        ASSERT_EQ(problems, m.lines);
         EXPECT_EQ(r.missingFolders, m.missingFolders);
         EXPECT_EQ(r.extraFolders, m.extraFolders);
         EXPECT_EQ(r.missingFiles, m.missingFiles);
@@ -258,6 +260,26 @@ TEST(RandomTrees, TheEngineReportsWhatTheModelExpects) {
         EXPECT_EQ(r.badFiles, m.badFiles);
         EXPECT_EQ(r.totalErrors,
                   m.missingFolders + m.extraFolders + m.missingFiles + m.extraFiles + m.badFiles);
+    }
+}
+
+TEST(RandomTrees, TheEngineReportsWhatTheModelExpects) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < kRounds; ++round) {
+        TempTree tree;
+        MakePair(tree, rng);
+        ExpectModelReport(tree, round % 4 == 3, "round " + std::to_string(round));
+    }
+}
+
+// Trees of hundreds of folders, more than one window of folders listed at once on each side,
+// with few enough files that every problem line fits in the report.
+TEST(RandomTrees, ManyFoldersListedAtOnceReportWhatTheModelExpects) {
+    std::mt19937 rng(2727);
+    for (int round = 0; round < 3; ++round) {
+        TempTree tree;
+        MakePair(tree, rng, 400, 80);
+        ExpectModelReport(tree, false, "round " + std::to_string(round));
     }
 }
 
