@@ -417,8 +417,8 @@ bool PairLoops(int baseCount) {
     return true;
 }
 
-// Phase 3: every Base folder paired with at most one Verify folder.
-RunOutcome MatchFolders(bool baseListed) {
+// Phase 3: every Base folder paired with at most one Verify folder, matched on `threads`.
+RunOutcome MatchFolders(bool baseListed, int threads) {
     VerifyState& s = verifyState();
     const int verifyCount = s.verifyFolderCount.load();
     const PathList& baseFolders = s.baseFolders.entries;
@@ -426,11 +426,11 @@ RunOutcome MatchFolders(bool baseListed) {
     const int baseCount = s.baseFolderCount.load();
     if (!s.folderMatched.Fill(static_cast<std::size_t>(verifyCount), 0) ||
         !s.folderPartner.Resize(static_cast<std::size_t>(baseCount)) ||
-        !s.matchIndex.Build(verifyFolders)) {
+        !s.matchIndex.Build(verifyFolders, threads)) {
         return RunOutcome::OutOfMemory;
     }
     s.matchIndex.Pair(baseFolders, s.folderPartner.data(), s.folderMatched.data(),
-                      s.caseSensitive.load() != 0);
+                      s.caseSensitive.load() != 0, threads);
     if (!PairLoops(baseCount)) return RunOutcome::OutOfMemory;
     const bool anyUncompared = AnyUncompared();
     for (int b = 0; b < baseCount; ++b) {
@@ -478,8 +478,9 @@ RunOutcome TakeOverFiles(const Side& side, int folderCount, const TreeFiles& fil
 
 // Phase 5, the plan: every Base file paired with at most one Verify file. Pairing depends on
 // names alone, so the pairs are known before any comparison, and the pool can read ahead while
-// the run takes the verdicts in order. The number of pairs, or -1 when memory ran out.
-int PlanPairs() {
+// the run takes the verdicts in order. The names are matched on `threads`, and the index over
+// them is given back once the pairs are known. The number of pairs, or -1 when memory ran out.
+int PlanPairs(int threads) {
     VerifyState& s = verifyState();
     ComparePlan& plan = s.plan;
     const int baseCount = s.baseFileCount.load();
@@ -487,13 +488,14 @@ int PlanPairs() {
     const std::size_t bases = static_cast<std::size_t>(baseCount);
     if (!plan.consumed.Fill(static_cast<std::size_t>(verifyCount), 0) ||
         !plan.first.Resize(bases + 1) || !plan.baseEntry.Resize(bases) ||
-        !plan.verifyEntry.Resize(bases) || !s.matchIndex.Build(s.verifyFiles)) {
+        !plan.verifyEntry.Resize(bases) || !s.matchIndex.Build(s.verifyFiles, threads)) {
         return -1;
     }
     // The partner of Base file b lands in verifyEntry[b]; the pairs are then packed in Base
     // order in place, which never writes past the partner still to be read (pairs <= b).
     s.matchIndex.Pair(s.baseFiles, plan.verifyEntry.data(), plan.consumed.data(),
-                      s.caseSensitive.load() != 0);
+                      s.caseSensitive.load() != 0, threads);
+    s.matchIndex.Release(0);
     int pairs = 0;
     const bool anyUncompared = AnyUncompared();
     for (std::size_t b = 0; b < bases; ++b) {
@@ -553,7 +555,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
 // A spinning disk's pairs are compared through one reader; a listed Base tree has no Base
 // bytes to read, and its pairs go to `work` on the plan's threads like any other.
 RunOutcome CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
-    const int pairs = PlanPairs();
+    const int pairs = PlanPairs(plan.threads);
     if (pairs < 0) return RunOutcome::OutOfMemory;
     bool completed;
     if (!baseListed && plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
@@ -607,7 +609,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.scanningFolders.store(0);
     s.missingFolders.store(0);
     s.badFiles.store(0);  // a folder set against a loop that is not its own counts as bad
-    if (RunOutcome r = MatchFolders(baseListed); r != kContinue) return r;
+    if (RunOutcome r = MatchFolders(baseListed, plan.threads); r != kContinue) return r;
 
     s.matchingFolders.store(0);
     s.listingFiles.store(1);

@@ -14,9 +14,9 @@
 
 class NameIndex {
   public:
-    // Indexes every entry of `list`, which must not change while the index is used. False when
-    // memory ran out (the index is then empty).
-    bool Build(const PathList& list);
+    // Indexes every entry of `list`, which must not change while the index is used, hashing on
+    // `threads` threads. False when memory ran out (the index is then empty).
+    bool Build(const PathList& list, int threads = 1);
 
     // Calls visit(i) for every indexed entry i matching `name`, in ascending order, until
     // visit returns false. Returns false when a visit stopped it.
@@ -40,15 +40,19 @@ class NameIndex {
     //
     // On a file system where one folder cannot hold two names that differ only in case, this is
     // the case-blind match of every name; where it can (xt_CONNMARK.h beside xt_connmark.h), each
-    // file still pairs with its own copy. With `exactOnly`, only exactly equal names pair.
-    void Pair(const PathList& names, int* partner, unsigned char* taken,
-              bool exactOnly = false) const;
+    // file still pairs with its own copy. With `exactOnly`, only exactly equal names pair. The
+    // exact matches are looked up on `threads` threads.
+    void Pair(const PathList& names, int* partner, unsigned char* taken, bool exactOnly = false,
+              int threads = 1) const;
 
     // Drops the index and gives its storage back beyond `keepBytes` for each of its arrays.
     void Release(std::size_t keepBytes);
     std::size_t CapacityBytes() const { return head_.CapacityBytes() + next_.CapacityBytes(); }
 
   private:
+    // The first indexed entry exactly equal to `name`, taken or not, or -1.
+    int FirstExactMatch(const char* name) const;
+
     const PathList* list_ = nullptr;
     std::uint32_t mask_ = 0;
     GrowingArray<std::int32_t> head_;  // a power of two of buckets, at least twice the entries

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +121,60 @@ TEST(NameIndex, PairsExactNamesFirstThenTheFirstCaseBlindMatchLeft) {
     index.Pair(names, partner, taken);
     EXPECT_EQ(std::vector<int>(partner, partner + 4), (std::vector<int>{0, 3, 1, -1}));
     EXPECT_EQ(std::vector<int>(taken, taken + 4), (std::vector<int>{1, 1, 0, 1}));
+}
+
+// Pairing as its contract reads, one name after another: exact names first, then the first
+// entry left that matches without regard to case.
+std::vector<int> ModelPairs(const std::vector<std::string>& list,
+                            const std::vector<std::string>& names) {
+    auto folded = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    std::map<std::string, std::vector<int>> exactly, blindly;  // entries in list order
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        exactly[list[i]].push_back(static_cast<int>(i));
+        blindly[folded(list[i])].push_back(static_cast<int>(i));
+    }
+    std::vector<int> partner(names.size(), -1);
+    std::vector<bool> taken(list.size(), false);
+    for (const bool exact : {true, false}) {
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            if (partner[n] >= 0) continue;
+            for (const int i : exact ? exactly[names[n]] : blindly[folded(names[n])]) {
+                if (taken[static_cast<std::size_t>(i)]) continue;
+                taken[static_cast<std::size_t>(i)] = true;
+                partner[n] = i;
+                break;
+            }
+        }
+    }
+    return partner;
+}
+
+// Lists long enough to be looked up on many threads, with duplicates on both sides, so that an
+// exact match found at once is often one that an earlier name takes first.
+TEST(NameIndex, PairsOnManyThreadsAsOneNameAfterAnother) {
+    std::mt19937 rng(20261225);
+    auto randomList = [&](int count, std::vector<std::string>& names, PathList& entries) {
+        for (int i = 0; i < count; ++i) {
+            names.push_back(RandomName(rng) + RandomName(rng));
+            ASSERT_TRUE(entries.Append(names.back().c_str(), names.back().size()));
+        }
+    };
+    std::vector<std::string> list, names;
+    PathList entries, nameEntries;
+    randomList(30000, list, entries);
+    randomList(30000, names, nameEntries);
+    const std::vector<int> expected = ModelPairs(list, names);
+    for (const int threads : {1, 16}) {
+        NameIndex index;
+        ASSERT_TRUE(index.Build(entries, threads));
+        std::vector<int> partner(names.size());
+        std::vector<unsigned char> taken(list.size(), 0);
+        index.Pair(nameEntries, partner.data(), taken.data(), false, threads);
+        EXPECT_EQ(partner, expected) << threads << " threads";
+    }
 }
 
 }  // namespace
