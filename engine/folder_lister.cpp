@@ -16,8 +16,8 @@ constexpr int kWindowPerThread = 8;
 
 }  // namespace
 
-FolderLister::FolderLister(const char* root, const TreeFolders& tree, int threads)
-    : root_(root), tree_(tree) {
+FolderLister::FolderLister(const char* root, const TreeFolders& tree, bool sumsWork, int threads)
+    : root_(root), tree_(tree), sumsWork_(sumsWork) {
     const int wanted = threads < 1 ? 1 : threads > kMaxRunThreads ? kMaxRunThreads : threads;
     windowSize_ = wanted == 1 ? 1 : wanted * kWindowPerThread;
     listings_ = new (std::nothrow) FolderListing[static_cast<std::size_t>(windowSize_)];
@@ -56,7 +56,8 @@ bool FolderLister::ListOne(int limit) {
     do {
         if (walk >= limit) return false;
     } while (!next_.compare_exchange_weak(walk, walk + 1));
-    ListFolder(root_, walk < 0 ? nullptr : tree_.entries[walk], &tree_, walk, Listing(walk));
+    ListFolder(root_, walk < 0 ? nullptr : tree_.entries[walk], &tree_, walk, sumsWork_,
+               Listing(walk));
     // Read before the count that lets the caller go on to the next window.
     const int count = windowCount_;
     if (listed_.fetch_add(1) + 1 == count) WakeAllWaiters(listed_);

@@ -1,16 +1,13 @@
 // Folder listing over the file-system services.
 #include "folder_listing.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "exclude_patterns.h"
 #include "file_compare.h"
 #include "file_system.h"
 #include "path_text.h"
-#include "run_threads.h"
 #include "verify_state.h"
 
 using platform::EntryDetail;
@@ -151,26 +148,20 @@ void ClearListing(FolderListing& listing) {
     listing.fileProblem = 0;
 }
 
-// Sums the work bytes of the files of the slots taken from `next`, one slot at a time;
-// first[slot] is the slot's first file.
-void SumSlots(const char* root, TreeFiles& files, const GrowingArray<int>& first, int slotCount,
-              std::atomic<int>& next) {
-    const PathList& list = *files.list;
-    for (int slot = next.fetch_add(1); slot < slotCount; slot = next.fetch_add(1)) {
-        const std::size_t at = static_cast<std::size_t>(slot);
-        double work = 0.0;
-        for (int i = first[at]; i < first[at] + files.slotFiles[at]; ++i) {
-            char path[kPathCapacity];
-            JoinPath(path, sizeof path, root, list[i]);
-            work += WorkBytesOf(FileSizeAt(path));
-        }
-        files.slotWork[at] = work;
+// The work bytes of the files of a listing, each file's size asked for under root.
+double WorkOf(const char* root, const PathList& files) {
+    double work = 0.0;
+    for (int i = 0; i < files.Count(); ++i) {
+        char path[kPathCapacity];
+        JoinPath(path, sizeof path, root, files[i]);
+        work += WorkBytesOf(FileSizeAt(path));
     }
+    return work;
 }
 
 }  // namespace
 
-int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
+int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk, bool sumsWork,
                FolderListing& listing) {
     ClearListing(listing);
     listing.identified = false;
@@ -182,26 +173,6 @@ int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int w
         // it holds.
         ClearListing(listing);
     }
+    listing.work = sumsWork && listing.result == 0 ? WorkOf(root, listing.files) : 0.0;
     return listing.result;
-}
-
-bool SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads) {
-    static_assert(kMaxRunThreads >= 1);
-    GrowingArray<int> first;
-    if (!first.Resize(static_cast<std::size_t>(slotCount))) return false;
-    for (int slot = 0, at = 0; slot < slotCount; ++slot) {
-        first[static_cast<std::size_t>(slot)] = at;
-        at += files.slotFiles[static_cast<std::size_t>(slot)];
-    }
-    std::atomic<int> next{0};
-    std::thread helpers[kMaxRunThreads];
-    const int wanted = threads - 1 < kMaxRunThreads ? threads - 1 : kMaxRunThreads;
-    int started = 0;
-    while (started < wanted &&
-           StartThread(helpers[started], [&] { SumSlots(root, files, first, slotCount, next); })) {
-        ++started;
-    }
-    SumSlots(root, files, first, slotCount, next);
-    for (int t = 0; t < started; ++t) helpers[t].join();
-    return true;
 }

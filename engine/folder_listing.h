@@ -30,6 +30,7 @@ struct FolderListing {
     GrowingArray<unsigned char> regular;
     int fileProblem;
     char longPath[kLongPathCapacity];  // with a fileProblem kListTooLong
+    double work;                       // with sumsWork: the work bytes of the files
 };
 
 // Lists root (rel null) or root/rel into `listing` and returns its result: 0 when the folder
@@ -40,11 +41,8 @@ struct FolderListing {
 // are already listed there: when its identity equals one of theirs the folder is not read at
 // all and kListLoop is returned. The tree is only read, so that several folders of it can be
 // listed at once. The record's ownEntries, where set, are left out of the files.
-int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
+// With `sumsWork`, the size of every file is asked for once the folder is listed, and their
+// work bytes summed into listing.work: the side whose files a run reads gives the run its
+// work, the other side's sizes are never asked for.
+int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk, bool sumsWork,
                FolderListing& listing);
-
-// Sums the work bytes of the files collected under slots 0 .. slotCount-1 into their
-// slotWork, asking each file's size on `threads` threads at once (sizes are asked for only
-// here, on the Base side, so that listing itself reads directory entries alone). False when
-// memory ran out.
-bool SumFileWork(const char* root, TreeFiles& files, int slotCount, int threads);

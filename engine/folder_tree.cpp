@@ -166,6 +166,7 @@ void TakeFiles(TreeFiles& files, int slot, const FolderListing& listing) {
         return;
     }
     files.slotFiles[static_cast<std::size_t>(slot)] = listing.files.Count();
+    files.slotWork[static_cast<std::size_t>(slot)] = listing.work;
     if (listing.fileProblem != 0) {
         files.problemSlot = slot;
         files.problem = listing.fileProblem;
@@ -226,13 +227,13 @@ RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>&
 
 // Phases 1 and 2: the folders of one tree, breadth-first, into `folders`, listed on `threads`
 // threads. Each folder is read once: its files are collected into `files` in the same pass, in
-// the order the file listing takes them over (the root's, then folder by folder). A folder that
-// is one of its own ancestors (a link back up the tree) is kept in the list but not read.
-// `quit` ends the collection early, as a stop does, when the other tree's collection has
-// already ended the run.
+// the order the file listing takes them over (the root's, then folder by folder), with their
+// work bytes when the tree `addsWork`. A folder that is one of its own ancestors (a link back
+// up the tree) is kept in the list but not read. `quit` ends the collection early, as a stop
+// does, when the other tree's collection has already ended the run.
 RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>& count,
                        FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit,
-                       int threads) {
+                       bool addsWork, int threads) {
     count.store(0);  // the count indexes the lists emptied here
     folders.entries.Clear();
     folders.parent.Clear();
@@ -244,7 +245,7 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
     files.slotFiles.Clear();
     files.slotWork.Clear();
     files.problemSlot = -1;
-    FolderLister lister(side.root, folders, threads);
+    FolderLister lister(side.root, folders, addsWork, threads);
     if (!lister.Ready()) return RunOutcome::OutOfMemory;
     for (int walk = -1; walk < count.load();) {
         const int end = lister.WindowEnd(walk, count.load());
@@ -279,12 +280,13 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     if (baseListed || (plan.threads <= 1 && !plan.sidesAtOnce)) {
         if (!baseListed) {
             const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                             s.baseTreeFiles, nullptr, plan.threads);
+                                             s.baseTreeFiles, nullptr, true, plan.threads);
             ReportLoops(base, s.baseFolders);
             if (r != kContinue) return Reported(r, base, s.baseScratch);
         }
-        const RunOutcome v = CollectTree(verify, s.verifyFolders, s.verifyFolderCount,
-                                         s.verifyScratch, s.verifyTreeFiles, nullptr, plan.threads);
+        const RunOutcome v =
+            CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
+                        s.verifyTreeFiles, nullptr, baseListed, plan.threads);
         ReportLoops(verify, s.verifyFolders);
         return Reported(v, verify, s.verifyScratch);
     }
@@ -293,13 +295,13 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     int verifyThreads = plan.threads > 1 ? plan.threads / 2 : 1;
     auto collectVerify = [&] {
         verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                                    s.verifyTreeFiles, &baseEnded, verifyThreads);
+                                    s.verifyTreeFiles, &baseEnded, false, verifyThreads);
     };
     std::thread verifySide;
     const bool beside = StartThread(verifySide, collectVerify);
     const RunOutcome baseOutcome =
         CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch, s.baseTreeFiles, nullptr,
-                    beside ? (plan.threads + 1) / 2 : plan.threads);
+                    true, beside ? (plan.threads + 1) / 2 : plan.threads);
     if (baseOutcome != kContinue) baseEnded.store(true);
     if (beside) {
         verifySide.join();
@@ -573,16 +575,6 @@ RunOutcome CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed)
     return completed ? kContinue : RunOutcome::StoppedByUser;
 }
 
-// Phase 4 of one side: the work bytes of its files (into totalBytes when `addsWork`, summed
-// on `threads`), then the files taken over.
-RunOutcome TakeSideFiles(const Side& side, int folderCount, TreeFiles& files,
-                         std::atomic<int>& fileCount, bool addsWork, int threads) {
-    if (addsWork && !SumFileWork(side.root, files, TakenSlots(folderCount, files), threads)) {
-        return RunOutcome::OutOfMemory;
-    }
-    return TakeOverFiles(side, folderCount, files, fileCount, addsWork);
-}
-
 // The five phases. With the Base tree listed, the work bytes are the Verify side's, since the
 // Verify files are the ones read.
 RunOutcome RunTrees(PairWork work, bool baseListed) {
@@ -614,14 +606,14 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
     if (!baseListed) {
-        if (RunOutcome r = TakeSideFiles(base, s.baseFolderCount.load(), s.baseTreeFiles,
-                                         s.baseFileCount, true, plan.threads);
+        if (RunOutcome r = TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles,
+                                         s.baseFileCount, true);
             r != kContinue) {
             return r;
         }
     }
-    if (RunOutcome r = TakeSideFiles(verify, s.verifyFolderCount.load(), s.verifyTreeFiles,
-                                     s.verifyFileCount, baseListed, plan.threads);
+    if (RunOutcome r = TakeOverFiles(verify, s.verifyFolderCount.load(), s.verifyTreeFiles,
+                                     s.verifyFileCount, baseListed);
         r != kContinue) {
         return r;
     }
@@ -676,14 +668,14 @@ RunOutcome CollectBaseTree(int threads) {
     s.baseUnlisted.entries.Clear();
     s.baseUnlisted.error.Clear();
     const RunOutcome collected = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                             s.baseTreeFiles, nullptr, threads);
+                                             s.baseTreeFiles, nullptr, true, threads);
     ReportLoops(base, s.baseFolders);
     ReportUnlisted(base);
     if (collected != kContinue) return Reported(collected, base, s.baseScratch);
     s.scanningFolders.store(0);
     s.listingFiles.store(1);
-    const RunOutcome r = TakeSideFiles(base, s.baseFolderCount.load(), s.baseTreeFiles,
-                                       s.baseFileCount, true, threads);
+    const RunOutcome r =
+        TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles, s.baseFileCount, true);
     if (r == kContinue) s.listingFiles.store(0);
     return r;
 }

@@ -16,7 +16,7 @@ RunOutcome VerifyListedBase(PairWork work);
 
 // Phases 1 and 4 for the Base tree alone, for a run without a Verify tree: the Base folders
 // and files in the run's lists and order, their counts, and their work bytes in totalBytes,
-// summed on `threads`.
+// listed on `threads`.
 RunOutcome CollectBaseTree(int threads);
 
 // The comparing phase begins, after the Base files are counted and their work bytes summed:

@@ -71,7 +71,7 @@ struct TreeFiles {
     // comparison then need not ask again.
     GrowingArray<unsigned char> regular;
     GrowingArray<int> slotFiles;
-    GrowingArray<double> slotWork;  // summed by SumFileWork, Base side only
+    GrowingArray<double> slotWork;  // on the side whose files the run reads
     int problemSlot;                // the slot whose files could not be taken, or -1
     int problem;                    // kListTooMany, kListTooLong or kListNoMemory
     char longPath[kLongPathCapacity];

@@ -40,11 +40,11 @@ Names Sorted(const PathList& list) {
 FolderListing lastListing;
 
 int ListSubfolders(const char* root, const char* rel) {
-    return ListFolder(root, rel, nullptr, -1, lastListing);
+    return ListFolder(root, rel, nullptr, -1, false, lastListing);
 }
 Names ScratchFolders() { return Sorted(lastListing.folders); }
 
-// Lists one folder with its files, and sums their work bytes as the Base file list's.
+// Lists one folder with its files and their work bytes, as the side a run reads is listed.
 struct Listed {
     int result;
     Names files;
@@ -54,17 +54,11 @@ struct Listed {
 
 Listed ListWithFiles(const std::string& root, const char* rel) {
     Listed listed;
-    listed.result = ListFolder(root.c_str(), rel, nullptr, -1, lastListing);
+    listed.result = ListFolder(root.c_str(), rel, nullptr, -1, true, lastListing);
     listed.files = Sorted(lastListing.files);
     listed.problem = lastListing.fileProblem;
     EXPECT_EQ(lastListing.regular.size(), static_cast<std::size_t>(lastListing.files.Count()));
-    TreeFiles& files = verifyState().baseTreeFiles;
-    files.list->Clear();
-    EXPECT_TRUE(files.list->Append(lastListing.files));
-    EXPECT_TRUE(files.slotFiles.Fill(1, lastListing.files.Count()));
-    EXPECT_TRUE(files.slotWork.Resize(1));
-    EXPECT_TRUE(SumFileWork(root.c_str(), files, 1, 2));
-    listed.work = files.slotWork[0];
+    listed.work = lastListing.work;
     return listed;
 }
 
