@@ -21,10 +21,15 @@ inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s";
 inline constexpr char kLinkLoopDiffers[] = "LINK LOOP DIFFERS: %s";
 inline constexpr char kCaseDiffers[] = "NOTE: NAME DIFFERS IN CASE: %s";
 inline constexpr char kExcluded[] = "NOTE: EXCLUDED %d ENTRIES MATCHING %s .....";
+inline constexpr char kExcludedOne[] = "NOTE: EXCLUDED 1 ENTRY MATCHING %s .....";
 inline constexpr char kCachedReads[] =
     "NOTE: %d FILES OF Verify Path WERE READ THROUGH THE CACHE .....";
+inline constexpr char kOneCachedRead[] =
+    "NOTE: 1 FILE OF Verify Path WAS READ THROUGH THE CACHE .....";
 inline constexpr char kSameFiles[] =
     "NOTE: %d FILES OF Verify Path ARE THE SAME FILES AS IN Base Path .....";
+inline constexpr char kOneSameFile[] =
+    "NOTE: 1 FILE OF Verify Path IS THE SAME FILE AS IN Base Path .....";
 // Formatted with the count of bytes as text: it may exceed what %d holds.
 inline constexpr char kVerifyBytesBeyond[] =
     "NOTE: Verify Path HOLDS %s BYTES MORE, NOT COMPARED .....";

@@ -185,12 +185,16 @@ const char* FixedClosingLine(RunOutcome outcome) {
 void ReportExcluded(const ExcludeList& excludes) {
     for (std::size_t i = 0; i < excludes.Size(); ++i) {
         const char* pattern = excludes.Pattern(i).c_str();
+        const int count = excludes.Count(i);
         char format[sizeof report::kExcluded + 16];  // the count in, the pattern's %s kept
-        std::snprintf(format, sizeof format, report::kExcluded, excludes.Count(i), "%s");
+        if (count == 1) {
+            std::snprintf(format, sizeof format, "%s", report::kExcludedOne);
+        } else {
+            std::snprintf(format, sizeof format, report::kExcluded, count, "%s");
+        }
         char line[kLineCapacity];
         FormatPathLine(line, format, pattern);
-        AppendReport(
-            line, {.kind = LineKind::Excluded, .pattern = pattern, .entries = excludes.Count(i)});
+        AppendReport(line, {.kind = LineKind::Excluded, .pattern = pattern, .entries = count});
     }
 }
 
@@ -221,7 +225,11 @@ unsigned RunVerification(void* /*ignored*/) {
     if (s.excludes != nullptr) ReportExcluded(*s.excludes);
     char line[kLineCapacity];
     if (const int same = s.sameFiles.load(); same > 0) {
-        std::snprintf(line, sizeof line, report::kSameFiles, same);
+        if (same == 1) {
+            std::snprintf(line, sizeof line, "%s", report::kOneSameFile);
+        } else {
+            std::snprintf(line, sizeof line, report::kSameFiles, same);
+        }
         AppendNoteLine(line, {.kind = LineKind::Note});
     }
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
@@ -232,8 +240,9 @@ unsigned RunVerification(void* /*ignored*/) {
     }
     const bool snapshot = s.mode.load() == RunMode::Snapshot;
     if (const int cached = s.cachedReads.load(); cached > 0) {
-        if (snapshot && cached == 1) {
-            std::snprintf(line, sizeof line, "%s", report::snapshot::kOneCachedRead);
+        if (cached == 1) {
+            std::snprintf(line, sizeof line, "%s",
+                          snapshot ? report::snapshot::kOneCachedRead : report::kOneCachedRead);
         } else {
             std::snprintf(line, sizeof line,
                           snapshot ? report::snapshot::kCachedReads : report::kCachedReads, cached);

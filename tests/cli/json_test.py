@@ -215,7 +215,7 @@ def main():
         taken = [(obj["pattern"], obj["entries"], obj["text"]) for obj in objects
                  if obj["type"] == "excluded"]
         check(taken == [("*\ufffd", 4, "NOTE: EXCLUDED 4 ENTRIES MATCHING *\ufffd ....."),
-                        ("caf\u00e9*", 1, "NOTE: EXCLUDED 1 ENTRIES MATCHING caf\u00e9* ....."),
+                        ("caf\u00e9*", 1, "NOTE: EXCLUDED 1 ENTRY MATCHING caf\u00e9* ....."),
                         ("nothing", 0, "NOTE: EXCLUDED 0 ENTRIES MATCHING nothing .....")],
               f"excludes: {taken}")
         check(not any(b"sub\xff" in name_bytes(obj, "path") for obj in objects[1:-2]
@@ -239,7 +239,7 @@ def main():
                 args = ["--from-device", os.path.join(shm, "a"), os.path.join(shm, "b")]
                 objects, _ = compare_with_plain("note", args)
                 notes = [obj for obj in objects if obj["type"] == "note"]
-                check(len(notes) == 1 and notes[0]["text"].startswith("NOTE: 1 FILES OF"),
+                check(len(notes) == 1 and notes[0]["text"].startswith("NOTE: 1 FILE OF Verify Path WAS READ"),
                       f"note: {notes}")
 
     for failure in failures:

@@ -110,7 +110,7 @@ TEST_F(BlockDevices, AreReadToTheirSizeWithTheVerdictsOfCmp) {
         {image, Loop("same"), true, ""},
         // One disk named twice: equal, and said to be one and the same.
         {Loop("same"), Loop("same"), true,
-         "NOTE: 1 FILES OF Verify Path ARE THE SAME FILES AS IN Base Path ....."},
+         "NOTE: 1 FILE OF Verify Path IS THE SAME FILE AS IN Base Path ....."},
         {Loop("same"), Loop("first"), false, ""},  // byte 1
         {Loop("same"), Loop("last"), false, ""},   // the last byte
         {Loop("last"), image, false, ""},
