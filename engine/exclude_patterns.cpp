@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "file_system.h"
+#include "name_case.h"
 
 using platform::kNamesIgnoreCase;
 using platform::kPathSeparator;
@@ -118,9 +119,8 @@ bool Matches(const char* p, const char* pe, const char* t, const char* te) {
     return Glob(p, p, pe, t, te) == Match::Yes;
 }
 
-}  // namespace
-
-bool PatternTakes(std::string_view pattern, std::string_view relative, bool folder) {
+// PatternTakes on a pattern and a path folded alike (platform::CaseFoldedText).
+bool FoldedPatternTakes(std::string_view pattern, std::string_view relative, bool folder) {
     const char* p = pattern.data();
     const char* pe = p + pattern.size();
     bool foldersOnly = false;
@@ -152,6 +152,14 @@ bool PatternTakes(std::string_view pattern, std::string_view relative, bool fold
     }
 }
 
+}  // namespace
+
+bool PatternTakes(std::string_view pattern, std::string_view relative, bool folder) {
+    if (!kNamesIgnoreCase) return FoldedPatternTakes(pattern, relative, folder);
+    return FoldedPatternTakes(platform::CaseFoldedText(pattern), platform::CaseFoldedText(relative),
+                              folder);
+}
+
 bool IsUsablePattern(std::string_view pattern) {
     if (pattern.find('\0') != std::string_view::npos) return false;
     for (const char c : pattern) {
@@ -162,12 +170,20 @@ bool IsUsablePattern(std::string_view pattern) {
 
 ExcludeList::ExcludeList(std::vector<std::string> patterns)
     : patterns_(std::move(patterns)), counts_(new std::atomic<int>[patterns_.size()]) {
+    for (const std::string& pattern : patterns_) {
+        foldedPatterns_.push_back(platform::CaseFoldedText(pattern));
+    }
     ResetCounts();
 }
 
 int ExcludeList::Take(std::string_view relative, bool folder) {
-    for (std::size_t i = 0; i < patterns_.size(); ++i) {
-        if (PatternTakes(patterns_[i], relative, folder)) {
+    std::string foldedRelative;
+    if (kNamesIgnoreCase) {
+        foldedRelative = platform::CaseFoldedText(relative);
+        relative = foldedRelative;
+    }
+    for (std::size_t i = 0; i < foldedPatterns_.size(); ++i) {
+        if (FoldedPatternTakes(foldedPatterns_[i], relative, folder)) {
             counts_[i].fetch_add(1, std::memory_order_relaxed);
             return static_cast<int>(i);
         }

@@ -19,8 +19,8 @@
 //   or "[^...]": one byte not in it), "**" any bytes across names ("a/**/b" takes "a/b" too);
 //   on POSIX '\' takes the next byte as it is, on Windows it separates names as '/' does;
 // - a trailing '/' takes folders alone.
-// Names are matched as bytes; on Windows without regard to the case of A to Z, as the file
-// system takes them.
+// Names are matched as bytes; on Windows without regard to the case of any letter, as the file
+// system takes them ("*.JPG" takes "photo.jpg", "Über" takes "über").
 bool PatternTakes(std::string_view pattern, std::string_view relative, bool folder);
 
 // False for a pattern that can take no entry: an empty one, one of separators alone, one
@@ -44,5 +44,7 @@ class ExcludeList {
 
   private:
     std::vector<std::string> patterns_;
+    // The patterns as they are matched: folded as the paths are (platform::CaseFoldedText).
+    std::vector<std::string> foldedPatterns_;
     std::unique_ptr<std::atomic<int>[]> counts_;
 };

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,5 +16,11 @@ bool NamesMatch(const char* a, const char* b);
 // Windows a name whose upper case the system's two tables disagree on may hash apart from its
 // match: it is then missing and extra, never paired with another name.
 std::uint32_t CaseFoldedHash(const char* name);
+
+// `text` with its letters in the one case that matching names ignores, so that patterns and
+// paths folded alike compare as bytes. On Windows every letter that has a case is written in
+// its upper case (the invariant table, as the file system takes names: "Ü" for "ü"), and a
+// text that is not UTF-8 is kept as it is. On POSIX, where names are bytes, the text as it is.
+std::string CaseFoldedText(std::string_view text);
 
 }  // namespace platform

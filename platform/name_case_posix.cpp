@@ -27,4 +27,6 @@ std::uint32_t CaseFoldedHash(const char* name) {
     return hash;
 }
 
+std::string CaseFoldedText(std::string_view text) { return std::string(text); }
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Names in another case on Windows: the file system's rule, for every letter that has a case.
 #include <windows.h>
 
+#include <vector>
+
 #include "name_case.h"
 #include "wide_path.h"
 
@@ -72,6 +74,29 @@ std::uint32_t CaseFoldedHash(const char* name) {
     }
     return HashBytes(hash, reinterpret_cast<const unsigned char*>(upper),
                      length * sizeof(char16_t));
+}
+
+std::string CaseFoldedText(std::string_view text) {
+    std::string folded(text);
+    if (IsAscii(folded.c_str())) return folded;
+    // A UTF-8 text never has more UTF-16 units than bytes, and the upper case of a unit is one
+    // unit; the UTF-8 form of a unit takes at most three bytes.
+    std::vector<char16_t> wide(folded.size() + 1);
+    std::vector<char16_t> upper(folded.size() + 1);
+    std::size_t length = 0;
+    if (!Utf8ToUtf16(folded.c_str(), wide.data(), wide.size(), &length) || length == 0) {
+        return folded;
+    }
+    const int mapped = LCMapStringEx(
+        LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, reinterpret_cast<const wchar_t*>(wide.data()),
+        static_cast<int>(length), reinterpret_cast<wchar_t*>(upper.data()),
+        static_cast<int>(length), nullptr, nullptr, 0);
+    if (mapped != static_cast<int>(length)) return folded;
+    upper[length] = u'\0';
+    std::string out(length * 3 + 1, '\0');
+    if (!Utf16ToUtf8(upper.data(), out.data(), out.size())) return folded;
+    out.resize(std::char_traits<char>::length(out.c_str()));
+    return out;
 }
 
 }  // namespace platform

@@ -99,6 +99,13 @@ TEST(PatternTakesCase, FollowsTheFileSystem) {
     EXPECT_EQ(PatternTakes("*.JPG", "photo.jpg", false), kNamesIgnoreCase);
     EXPECT_EQ(PatternTakes("[A-C]x", "bx", false), kNamesIgnoreCase);
     EXPECT_EQ(PatternTakes("Thumbs.db", "THUMBS.DB", false), kNamesIgnoreCase);
+    // Every letter that has a case, as NTFS takes names, not A to Z alone.
+    EXPECT_EQ(PatternTakes("\u00dcber*", "\u00fcber.txt", false), kNamesIgnoreCase);
+    EXPECT_EQ(PatternTakes("\u0444\u0430\u0439\u043b", "\u0424\u0410\u0419\u041b", false),
+              kNamesIgnoreCase);
+    EXPECT_EQ(PatternTakes("docs/\u00e9t\u00e9/", Native("A/DOCS/\u00c9T\u00c9"), true),
+              kNamesIgnoreCase);
+    EXPECT_FALSE(PatternTakes("\u00fcber", "uber", false));
 }
 
 TEST(PatternTakesEscape, BackslashEscapesOnPosixAndSeparatesOnWindows) {
@@ -131,6 +138,10 @@ TEST(ExcludeListTest, CountsEachEntryForTheFirstPatternThatTakesIt) {
     EXPECT_EQ(list.Count(2), 0);
     list.ResetCounts();
     EXPECT_EQ(list.Count(0), 0);
+
+    // The patterns are folded once and the paths as they come, alike.
+    ExcludeList cased({"\u00e5*"});
+    EXPECT_EQ(cased.Take(Native("x/\u00c5.TXT"), false), kNamesIgnoreCase ? 0 : -1);
 }
 
 }  // namespace
