@@ -234,9 +234,17 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
         if (got > 0) {
             const bool wasShort = static_cast<std::size_t>(got) < count - done;
             done += static_cast<std::size_t>(got);
-            // A direct read is short only at the end of the file, and the next request would
-            // start at an offset the device cannot read from.
-            if (direct_ && static_cast<std::size_t>(got) % alignment_ != 0) atEnd_ = true;
+            // A direct read short of a whole block at the end of the file is its end: the
+            // next request would start at an offset the device cannot read from. Before the
+            // end (a FUSE or network file system may deliver less than asked) the rest is
+            // read through the dropped cache, where any offset can be read.
+            if (direct_ && static_cast<std::size_t>(got) % alignment_ != 0) {
+                if (position_ + done < size_) {
+                    FallBackToDroppedCache();
+                } else {
+                    atEnd_ = true;
+                }
+            }
             if (wasShort && position_ + done == size_) atEnd_ = true;
         } else if (got == 0) {
             atEnd_ = true;

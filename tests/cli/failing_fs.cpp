@@ -3,9 +3,11 @@
 //   /good.txt   reads as it should;
 //   /bad.bin    20,000 bytes whose reads past the first 8,192 fail with EIO;
 //   /gone.txt   listed in its folder, but gone when it is opened (ENOENT);
+//   /short.bin  200,000 intact bytes, each read delivering at most 1,000 of them (read
+//               straight from the file system, as a network file system may deliver them);
 //   /locked/    a folder that cannot be listed (EACCES).
-// The bytes of good.txt and bad.bin are those that PatternByte() and kGoodText give, so the
-// test can write an intact original beside it.
+// The bytes of good.txt, bad.bin and short.bin are those that PatternByte() and kGoodText give, so
+// the test can write an intact original beside it.
 //
 // Usage: failing_fs MOUNT_POINT [FUSE OPTIONS]; runs in the foreground until unmounted or
 // sent SIGTERM.
@@ -21,17 +23,20 @@ namespace {
 constexpr char kGoodText[] = "intact\n";
 constexpr off_t kBadSize = 20000;
 constexpr off_t kReadableBytes = 8192;
+constexpr off_t kShortSize = 200000;
+constexpr size_t kShortReadBytes = 1000;
 
 // Byte i of bad.bin: the same formula the test uses for the original.
 char PatternByte(off_t i) { return static_cast<char>((i * 7 + 3) % 251); }
 
-enum class Node { None, Root, Good, Bad, Gone, Locked };
+enum class Node { None, Root, Good, Bad, Gone, Short, Locked };
 
 Node NodeAt(const char* path) {
     if (std::strcmp(path, "/") == 0) return Node::Root;
     if (std::strcmp(path, "/good.txt") == 0) return Node::Good;
     if (std::strcmp(path, "/bad.bin") == 0) return Node::Bad;
     if (std::strcmp(path, "/gone.txt") == 0) return Node::Gone;
+    if (std::strcmp(path, "/short.bin") == 0) return Node::Short;
     if (std::strcmp(path, "/locked") == 0) return Node::Locked;
     return Node::None;
 }
@@ -44,6 +49,8 @@ off_t SizeOf(Node node) {
             return kBadSize;
         case Node::Gone:
             return 5;  // what the listing claims
+        case Node::Short:
+            return kShortSize;
         default:
             return 0;
     }
@@ -82,6 +89,7 @@ int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file
     } entries[] = {{"good.txt", Node::Good},
                    {"bad.bin", Node::Bad},
                    {"gone.txt", Node::Gone},
+                   {"short.bin", Node::Short},
                    {"locked", Node::Locked}};
     for (const auto& entry : entries) {
         FillStatus(entry.node, &info);
@@ -92,8 +100,10 @@ int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file
 
 int OpenFile(const char* path, fuse_file_info* file) {
     const Node node = NodeAt(path);
-    if (node != Node::Good && node != Node::Bad) return -ENOENT;
+    if (node != Node::Good && node != Node::Bad && node != Node::Short) return -ENOENT;
     if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    // Past the page cache, so that a short read reaches the reader as it is.
+    if (node == Node::Short) file->direct_io = 1;
     return 0;
 }
 
@@ -102,6 +112,7 @@ int ReadFile(const char* path, char* buffer, size_t size, off_t offset, fuse_fil
     const off_t length = SizeOf(node);
     if (offset >= length) return 0;
     if (offset + static_cast<off_t>(size) > length) size = static_cast<size_t>(length - offset);
+    if (node == Node::Short && size > kShortReadBytes) size = kShortReadBytes;
     if (node == Node::Bad && offset + static_cast<off_t>(size) > kReadableBytes) return -EIO;
     for (size_t i = 0; i < size; ++i) {
         buffer[i] = node == Node::Good ? kGoodText[offset + static_cast<off_t>(i)]

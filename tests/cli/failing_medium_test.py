@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """qorin-verify on a real file system that fails: a FUSE mount (failing_fs) whose bad.bin has
-a read error, whose gone.txt vanishes between its listing and its opening, and whose locked/
-cannot be listed, checked against an intact original.
+a read error, whose gone.txt vanishes between its listing and its opening, whose short.bin
+comes in short reads and whose locked/ cannot be listed, checked against an intact original.
 
 Without --keep-going the unlistable folder ends the run; with it, every unreadable file and
 folder is named with its reason, nothing below the folder is missing or extra, and the exit
-status is 2, in full and quick mode, from the cache and from the device.
+status is 2, in full and quick mode, from the cache and from the device, with reads in
+batches and without them (QORIN_NO_IO_URING=1).
 
 Exits 77 (skipped) with the reason where FUSE cannot mount.
 
@@ -39,6 +40,8 @@ def write_original(base):
         f.write("intact\n")
     with open(os.path.join(base, "bad.bin"), "wb") as f:
         f.write(bytes((i * 7 + 3) % 251 for i in range(20000)))
+    with open(os.path.join(base, "short.bin"), "wb") as f:
+        f.write(bytes((i * 7 + 3) % 251 for i in range(200000)))
     with open(os.path.join(base, "gone.txt"), "w") as f:
         f.write("gone\n")
     with open(os.path.join(base, "locked", "inside.txt"), "w") as f:
@@ -73,9 +76,9 @@ def unmount(proc, mount_point):
         subprocess.run(["umount", "-l", mount_point], check=False)
 
 
-def run(*args):
+def run(*args, env=None):
     done = subprocess.run([TOOL, *args], stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=120)
+                          timeout=120, env=env)
     return done.returncode, done.stdout.decode().splitlines(), done.stderr.decode().splitlines()
 
 
@@ -88,9 +91,10 @@ def check_runs(base, copy):
     check(f"qorin-verify: {copy}/locked: Permission denied" in err,
           f"default run: no reason for the folder on stderr: {err}")
 
-    for options in ([], ["--quick"], ["--from-device"], ["--quick", "--from-device"]):
-        name = " ".join(["--keep-going", *options])
-        status, out, err = run("--keep-going", *options, base, copy)
+    for options, env in ((o, e) for e in ({}, {"QORIN_NO_IO_URING": "1"})
+                         for o in ([], ["--quick"], ["--from-device"], ["--quick", "--from-device"])):
+        name = " ".join([*(f"{k}={v}" for k, v in env.items()), "--keep-going", *options])
+        status, out, err = run("--keep-going", *options, base, copy, env={**os.environ, **env})
         check(status == 2, f"{name}: exit status {status}, not 2")
         check(out[-1].startswith("VERIFICATION COMPLETE"), f"{name}: closing line {out[-1:]}")
         problems = sorted(line for line in out[1:-1] if not line.startswith("NOTE:"))
