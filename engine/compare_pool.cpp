@@ -4,14 +4,29 @@
 #include <atomic>
 
 #include "atomic_wait.h"
+#include "batch_reader.h"
 #include "file_compare.h"
 #include "path_text.h"
 #include "verify_state.h"
 
+using platform::BatchReader;
+using platform::PairFinding;
+using platform::PairOutcome;
 using platform::WaitWhileEqual;
 using platform::WakeAllWaiters;
 
 namespace {
+
+// The most items a worker takes at once; fewer towards the end, so that the workers end
+// together.
+constexpr int kBatchItems = 64;
+// Pairs of files up to this size are read in batches (see platform::BatchReader), where the
+// descriptor table would cost most; one block of each file of a pair in flight, so that the
+// buffers of a batch take a page each. Larger files are compared on their own, in larger
+// blocks, as the cold-read and split rules want.
+constexpr std::size_t kBatchedFileBytes = 4096;
+// Bytes compared in a batch are added to the run's count in steps of at least this many.
+constexpr std::uint64_t kCountedBytes = 256 * 1024;
 
 // A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x sameFile + 16 x error.
 constexpr int kPending = 0;
@@ -61,7 +76,75 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
     return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
 }
 
-ComparePool::ComparePool(int threads, int pairCount, PairWork work) : work_(work) {
+namespace {
+
+CompareResult ResultOf(const PairFinding& finding) {
+    switch (finding.outcome) {
+        case PairOutcome::SameFile:
+            return {Verdict::Equal, 0, true};
+        case PairOutcome::Differs:
+            return {Verdict::Differs, 0};
+        case PairOutcome::SizeDiffers:
+            return {Verdict::SizeDiffers, 0};
+        case PairOutcome::BaseFailed:
+            return {Verdict::BaseUnreadable, finding.error};
+        case PairOutcome::VerifyFailed:
+            return {Verdict::VerifyUnreadable, finding.error};
+        default:
+            return {Verdict::Equal, 0};
+    }
+}
+
+// The pairs of one batch that the listings showed as two regular files, for the batch reader;
+// those it declines are kept for the worker to compare on its own.
+class PooledPairs final : public platform::PairBatch {
+  public:
+    explicit PooledPairs(ComparePool& pool) : pool_(pool) {}
+    ~PooledPairs() { verifyState().bytesCompared.fetch_add(static_cast<double>(bytes_)); }
+
+    void Add(int k) { pairs_[count_++] = k; }
+    int Count() const override { return count_; }
+    void Paths(int i, char* baseFile, char* verifyFile, std::size_t capacity) const override {
+        const VerifyState& s = verifyState();
+        const std::size_t pair = static_cast<std::size_t>(pairs_[i]);
+        const int room = static_cast<int>(capacity);
+        JoinPath(baseFile, room, s.basePath, s.baseFiles[s.plan.baseEntry[pair]]);
+        JoinPath(verifyFile, room, s.verifyPath, s.verifyFiles[s.plan.verifyEntry[pair]]);
+    }
+    void Found(int i, PairFinding finding) override {
+        if (finding.outcome == PairOutcome::Declined) {
+            declined_[declinedCount_++] = pairs_[i];
+        } else {
+            pool_.Publish(pairs_[i], ResultOf(finding));
+        }
+    }
+    void Compared(std::uint64_t baseBytes) override {
+        bytes_ += baseBytes;
+        if (bytes_ >= kCountedBytes) {
+            verifyState().bytesCompared.fetch_add(static_cast<double>(bytes_));
+            bytes_ = 0;
+        }
+    }
+    bool StopRequested() const override { return ::StopRequested(); }
+
+    int DeclinedCount() const { return declinedCount_; }
+    int Declined(int i) const { return declined_[i]; }
+
+  private:
+    ComparePool& pool_;
+    int pairs_[kBatchItems];
+    int count_ = 0;
+    int declined_[kBatchItems];
+    int declinedCount_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+}  // namespace
+
+ComparePool::ComparePool(int threads, int pairCount, PairWork work)
+    : work_(work),
+      batches_(work == ComparePooledPair && verifyState().readFromDevice.load() == 0 &&
+               platform::BatchReadingAvailable()) {
     for (int k = 0; k < pairCount; ++k) VerdictOf(k).store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
         started_.fetch_add(1);
@@ -72,22 +155,86 @@ ComparePool::~ComparePool() {
     for (int t = 0; t < started_.load(); ++t) threads_[t].join();
 }
 
+int ComparePool::Take(int& count) {
+    FinalPairs& final = verifyState().plan.finalPairs;
+    // While the plan grows every batch is a whole one; once it is complete, batches shrink
+    // towards its end.
+    int want = kBatchItems;
+    if (final.Complete()) {
+        const int left = final.Count() - nextPair_.load(std::memory_order_relaxed);
+        const int share = left / (4 * (started_.load() > 0 ? started_.load() : 1));
+        want = share < 1 ? 1 : share > kBatchItems ? kBatchItems : share;
+    }
+    const int first = nextPair_.fetch_add(want);
+    count = want;
+    return first;
+}
+
+void ComparePool::Publish(int k, const CompareResult& result) {
+    VerdictOf(k).store(Packed(result));
+    if (waitingFor_.load() == k) WakeAllWaiters(VerdictSlot(k));
+}
+
+CompareResult ComparePool::WorkOn(int k) {
+    // Threads with nothing left to take help with a large pair.
+    const int idle = started_.load() - busy_.load();
+    const FinalPairs& final = verifyState().plan.finalPairs;
+    const bool lastPairs = final.Complete() && nextPair_.load() >= final.Count();
+    return work_(k, lastPairs ? idle : 0);
+}
+
 void ComparePool::Work() {
     VerifyState& s = verifyState();
-    FinalPairs& final = s.plan.finalPairs;
-    for (int k = nextPair_.fetch_add(1); k < final.Await(k); k = nextPair_.fetch_add(1)) {
-        // After a stop request a pair is not read: its turn never comes.
-        CompareResult result{Verdict::Equal, 0};
-        if (s.stopRequested.load() == 0) {
-            // Threads with nothing left to take help with a large pair.
-            const int idle = started_.load() - busy_.fetch_add(1) - 1;
-            const bool lastPairs = final.Complete() && nextPair_.load() >= final.Count();
-            result = work_(k, lastPairs ? idle : 0);
+    BatchReader reader;
+    const bool batches = batches_ && reader.Start();
+    const platform::PairReading reading{kBatchedFileBytes, s.quickCheck.load() != 0,
+                                        kBatchedFileBytes + 1};
+    // A batch taken is worked through as its items become final; it ends early when the plan
+    // turns out to end inside it.
+    int count = 0;
+    for (int first = Take(count);; first = Take(count)) {
+        const int end = first + count;
+        int at = first;
+        for (int final = s.plan.finalPairs.Await(at); at < final && at < end;
+             final = s.plan.finalPairs.Await(at)) {
+            const int upto = final < end ? final : end;
+            busy_.fetch_add(1);
+            WorkThrough(at, upto, batches ? &reader : nullptr, reading);
             busy_.fetch_sub(1);
+            at = upto;
         }
-        const std::atomic_ref<int> verdict = VerdictOf(k);
-        verdict.store(Packed(result));
-        WakeAllWaiters(VerdictSlot(k));
+        if (at < end) return;  // the plan ended before this batch did
+    }
+}
+
+void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
+                              const platform::PairReading& reading) {
+    const VerifyState& s = verifyState();
+    // After a stop request a pair is not read: its turn never comes.
+    if (StopRequested()) {
+        for (int k = first; k < end; ++k) Publish(k, {Verdict::Equal, 0});
+        return;
+    }
+    int own[kBatchItems];
+    int owned = 0;
+    if (reader != nullptr) {
+        PooledPairs pairs(*this);
+        for (int k = first; k < end; ++k) {
+            const std::size_t pair = static_cast<std::size_t>(k);
+            if (ListedRegular(s.baseTreeFiles, s.plan.baseEntry[pair]) &&
+                ListedRegular(s.verifyTreeFiles, s.plan.verifyEntry[pair])) {
+                pairs.Add(k);
+            } else {
+                own[owned++] = k;
+            }
+        }
+        if (pairs.Count() > 0) reader->Compare(pairs, reading);
+        for (int i = 0; i < pairs.DeclinedCount(); ++i) own[owned++] = pairs.Declined(i);
+    } else {
+        for (int k = first; k < end; ++k) own[owned++] = k;
+    }
+    for (int i = 0; i < owned; ++i) {
+        Publish(own[i], StopRequested() ? CompareResult{Verdict::Equal, 0} : WorkOn(own[i]));
     }
 }
 
@@ -95,6 +242,9 @@ CompareResult ComparePool::Result(int k) {
     const std::atomic_ref<int> verdict = VerdictOf(k);
     for (int v = verdict.load();; v = verdict.load()) {
         if (v != kPending) return Unpacked(v);
+        // Told before the last look, so that a verdict kept after that look wakes the wait.
+        waitingFor_.store(k);
+        if (verdict.load() != kPending) continue;
         WaitWhileEqual(VerdictSlot(k), kPending);
     }
 }

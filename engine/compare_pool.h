@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "batch_reader.h"
 #include "file_compare.h"
 #include "run_threads.h"
 #include "verify_state.h"
@@ -21,11 +22,13 @@ using PairWork = CompareResult (*)(int k, int helpers);
 // ComparePair as the work of a pool, whose threads never read through a SpinningReader.
 inline CompareResult ComparePooledPair(int k, int helpers) { return ComparePair(k, helpers); }
 
+// Workers over the items of a run, each taking a batch of items at a time from item 0 up. The
+// pairs of the plan are read in batches where the platform can (see platform::BatchReader).
 class ComparePool {
   public:
     // Starts up to `threads` workers over items 0 .. pairCount-1, by default the pairs of
-    // verifyState().plan, from item 0 up, each taken once plan.finalPairs says it is final;
-    // the verdicts are kept in the plan.
+    // verifyState().plan, each taken once plan.finalPairs says it is final; the verdicts are
+    // kept in the plan.
     ComparePool(int threads, int pairCount, PairWork work = ComparePooledPair);
     // The workers that could be started; with none, no verdict ever comes.
     int Started() const { return started_.load(); }
@@ -37,13 +40,27 @@ class ComparePool {
     // Waits for the verdict of pair k: Equal also when cut short by a stop request.
     CompareResult Result(int k);
 
+    // Keeps the verdict of item k and wakes the run when it waits for that one.
+    void Publish(int k, const CompareResult& result);
+    // The verdict of item k from a worker of its own, with the threads idle now as helpers
+    // once no item is left to take.
+    CompareResult WorkOn(int k);
+
   private:
     void Work();
+    // Takes the next batch of items: its first, and in `count` its size. Items of it beyond
+    // the plan's end are none.
+    int Take(int& count);
+    // Items [first, end), all final: through `reader` where it takes them, else each on its own.
+    void WorkThrough(int first, int end, platform::BatchReader* reader,
+                     const platform::PairReading& reading);
 
     std::atomic<int> started_{0};
     PairWork work_;
+    bool batches_;  // the plan's pairs, read through the platform's batch reader
     std::atomic<int> nextPair_{0};
     std::atomic<int> busy_{0};
+    std::atomic<int> waitingFor_{-1};  // the item whose verdict the run waits for
     std::thread threads_[kMaxRunThreads];
 };
 

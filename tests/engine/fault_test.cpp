@@ -181,15 +181,17 @@ TEST_F(TreeChanges, KeepGoingSkipsAnUnlistableFolderAndItsCounterpartOnly) {
 
 // Every call of one kind that a small run makes, failed in turn with each error, in full and
 // quick mode, from the cache and from the device: the run always ends, and never concludes
-// "identical" when the failed call was one its verdict needed.
+// "identical" when the failed call was one its verdict needed. On one thread every pair is
+// compared on its own; on four, a pool reads them, in batches where the platform can.
 struct LoopCase {
     const char* name;
     FaultCall call;
+    int threads;
 };
 
 class FaultLoop : public ::testing::TestWithParam<LoopCase> {
   protected:
-    void SetUp() override { verifyState().runThreads.store(1); }
+    void SetUp() override { verifyState().runThreads.store(GetParam().threads); }
     void TearDown() override {
         ClearFault();
         verifyState().runThreads.store(0);
@@ -245,10 +247,13 @@ TEST_P(FaultLoop, EveryFailedCallIsReportedOrHarmless) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FaultLoop,
-                         ::testing::Values(LoopCase{"Open", FaultCall::Open},
-                                           LoopCase{"Read", FaultCall::Read},
-                                           LoopCase{"List", FaultCall::List},
-                                           LoopCase{"Status", FaultCall::Status}),
+                         ::testing::Values(LoopCase{"Open", FaultCall::Open, 1},
+                                           LoopCase{"Read", FaultCall::Read, 1},
+                                           LoopCase{"List", FaultCall::List, 1},
+                                           LoopCase{"Status", FaultCall::Status, 1},
+                                           LoopCase{"OpenInPool", FaultCall::Open, 4},
+                                           LoopCase{"ReadInPool", FaultCall::Read, 4},
+                                           LoopCase{"StatusInPool", FaultCall::Status, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

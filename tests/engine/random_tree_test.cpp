@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -240,6 +241,24 @@ constexpr int kRounds = 20;
 constexpr int kRounds = 80;
 #endif
 
+// The run once with the pool's pairs read in batches where the platform can, and once with
+// every pair compared on its own (QORIN_NO_IO_URING=1): the two reports are the same, line for
+// line, reasons included.
+RunResult VerifyBothWays(const std::string& base, const std::string& verify, bool quick) {
+    const RunResult batched = Verify(base, verify, {.quick = quick});
+#ifdef _WIN32
+    return batched;
+#else
+    setenv("QORIN_NO_IO_URING", "1", 1);
+    const RunResult unbatched = Verify(base, verify, {.quick = quick});
+    unsetenv("QORIN_NO_IO_URING");
+    EXPECT_EQ(batched.lines, unbatched.lines);
+    EXPECT_EQ(batched.reasons, unbatched.reasons);
+    EXPECT_EQ(batched.bytesCompared, unbatched.bytesCompared);
+    return batched;
+#endif
+}
+
 // Checks a run of the pair in `tree` against the model, on one thread (everything in its turn)
 // and on many (folders listed and pairs compared at once): the same lines in the same order.
 void ExpectModelReport(const TempTree& tree, bool quick, const std::string& what) {
@@ -248,7 +267,7 @@ void ExpectModelReport(const TempTree& tree, bool quick, const std::string& what
     for (const int threads : {1, 16}) {
         SCOPED_TRACE(what + ", " + std::to_string(threads) + " threads");
         verifyState().runThreads.store(threads);
-        const RunResult r = Verify(base, verify, {.quick = quick});
+        const RunResult r = VerifyBothWays(base, verify, quick);
         verifyState().runThreads.store(0);
         ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
         const std::vector<std::string> problems = ProblemLines(r);
