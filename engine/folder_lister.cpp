@@ -19,6 +19,7 @@ constexpr int kWindowPerThread = 8;
 FolderLister::FolderLister(const char* root, const TreeFolders& tree, bool sumsWork, int threads)
     : root_(root), tree_(tree), sumsWork_(sumsWork) {
     const int wanted = threads < 1 ? 1 : threads > kMaxRunThreads ? kMaxRunThreads : threads;
+    threadCount_ = wanted;
     windowSize_ = wanted == 1 ? 1 : wanted * kWindowPerThread;
     listings_ = new (std::nothrow) FolderListing[static_cast<std::size_t>(windowSize_)];
     if (listings_ == nullptr) return;
@@ -56,8 +57,11 @@ bool FolderLister::ListOne(int limit) {
     do {
         if (walk >= limit) return false;
     } while (!next_.compare_exchange_weak(walk, walk + 1));
-    ListFolder(root_, walk < 0 ? nullptr : tree_.entries[walk], &tree_, walk, sumsWork_,
-               Listing(walk));
+    FolderListing& listing = Listing(walk);
+    ListFolder(root_, walk < 0 ? nullptr : tree_.entries[walk], &tree_, walk, listing);
+    // A folder of many files has their sizes asked for on more threads than its own.
+    if (sumsWork_ && listing.result == 0)
+        listing.work = FilesWork(root_, listing.files, threadCount_);
     // Read before the count that lets the caller go on to the next window.
     const int count = windowCount_;
     if (listed_.fetch_add(1) + 1 == count) WakeAllWaiters(listed_);

@@ -13,9 +13,10 @@
 class FolderLister {
   public:
     // Lists folders of `tree` under `root` on `threads` threads, the caller's among them, with
-    // the work bytes of their files when `sumsWork` (see ListFolder). Fewer threads when they
-    // cannot be started (at least the caller's); with one, every folder is listed in its turn,
-    // a window being one folder.
+    // the work bytes of their files when `sumsWork`, the side whose files the run reads (the
+    // other side's sizes are never asked for). Fewer threads when they cannot be started (at
+    // least the caller's); with one, every folder is listed in its turn, a window being one
+    // folder.
     FolderLister(const char* root, const TreeFolders& tree, bool sumsWork, int threads);
     ~FolderLister();
     FolderLister(const FolderLister&) = delete;
@@ -40,6 +41,7 @@ class FolderLister {
     const char* root_;
     const TreeFolders& tree_;
     bool sumsWork_;
+    int threadCount_;
     int windowSize_;
     FolderListing* listings_;
     int windowFirst_ = -1;  // written before limit_ is raised for the window

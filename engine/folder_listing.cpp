@@ -1,6 +1,7 @@
 // Folder listing over the file-system services.
 #include "folder_listing.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "file_compare.h"
 #include "file_system.h"
 #include "path_text.h"
+#include "run_threads.h"
 #include "verify_state.h"
 
 using platform::EntryDetail;
@@ -148,20 +150,9 @@ void ClearListing(FolderListing& listing) {
     listing.fileProblem = 0;
 }
 
-// The work bytes of the files of a listing, each file's size asked for under root.
-double WorkOf(const char* root, const PathList& files) {
-    double work = 0.0;
-    for (int i = 0; i < files.Count(); ++i) {
-        char path[kPathCapacity];
-        JoinPath(path, sizeof path, root, files[i]);
-        work += WorkBytesOf(FileSizeAt(path));
-    }
-    return work;
-}
-
 }  // namespace
 
-int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk, bool sumsWork,
+int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
                FolderListing& listing) {
     ClearListing(listing);
     listing.identified = false;
@@ -173,6 +164,20 @@ int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int w
         // it holds.
         ClearListing(listing);
     }
-    listing.work = sumsWork && listing.result == 0 ? WorkOf(root, listing.files) : 0.0;
+    listing.work = 0.0;
     return listing.result;
+}
+
+double FilesWork(const char* root, const PathList& files, int threads) {
+    std::atomic<double> work{0.0};  // sums of whole bytes: the same in any order
+    SplitAcross(files.Count(), threads, [&](int first, int end) {
+        double part = 0.0;
+        for (int i = first; i < end; ++i) {
+            char path[kPathCapacity];
+            JoinPath(path, sizeof path, root, files[i]);
+            part += WorkBytesOf(FileSizeAt(path));
+        }
+        work.fetch_add(part);
+    });
+    return work.load();
 }

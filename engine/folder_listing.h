@@ -30,7 +30,7 @@ struct FolderListing {
     GrowingArray<unsigned char> regular;
     int fileProblem;
     char longPath[kLongPathCapacity];  // with a fileProblem kListTooLong
-    double work;                       // with sumsWork: the work bytes of the files
+    double work;  // the work bytes of the files, on the side whose files the run reads
 };
 
 // Lists root (rel null) or root/rel into `listing` and returns its result: 0 when the folder
@@ -41,8 +41,9 @@ struct FolderListing {
 // are already listed there: when its identity equals one of theirs the folder is not read at
 // all and kListLoop is returned. The tree is only read, so that several folders of it can be
 // listed at once. The record's ownEntries, where set, are left out of the files.
-// With `sumsWork`, the size of every file is asked for once the folder is listed, and their
-// work bytes summed into listing.work: the side whose files a run reads gives the run its
-// work, the other side's sizes are never asked for.
-int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk, bool sumsWork,
+int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
                FolderListing& listing);
+
+// The work bytes of `files` under root, each file's size asked for, on up to `threads` threads
+// for a folder of many files.
+double FilesWork(const char* root, const PathList& files, int threads);

@@ -40,7 +40,7 @@ Names Sorted(const PathList& list) {
 FolderListing lastListing;
 
 int ListSubfolders(const char* root, const char* rel) {
-    return ListFolder(root, rel, nullptr, -1, false, lastListing);
+    return ListFolder(root, rel, nullptr, -1, lastListing);
 }
 Names ScratchFolders() { return Sorted(lastListing.folders); }
 
@@ -54,11 +54,11 @@ struct Listed {
 
 Listed ListWithFiles(const std::string& root, const char* rel) {
     Listed listed;
-    listed.result = ListFolder(root.c_str(), rel, nullptr, -1, true, lastListing);
+    listed.result = ListFolder(root.c_str(), rel, nullptr, -1, lastListing);
     listed.files = Sorted(lastListing.files);
     listed.problem = lastListing.fileProblem;
     EXPECT_EQ(lastListing.regular.size(), static_cast<std::size_t>(lastListing.files.Count()));
-    listed.work = lastListing.work;
+    listed.work = FilesWork(root.c_str(), lastListing.files, 2);
     return listed;
 }
 
@@ -95,6 +95,23 @@ TEST(FolderListing, SumsWorkBytesCappedInQuickMode) {
     const Listed listed = ListWithFiles(tree.root(), nullptr);
     EXPECT_EQ(listed.work, 38000.0);
     EXPECT_EQ(listed.files.size(), 4u);
+}
+
+// Sizes of a folder of many files asked for on several threads add up to the same work.
+TEST(FolderListing, TheWorkOfManyFilesIsTheSameOnOneThreadAndOnMany) {
+    TempTree tree;
+    constexpr int kFiles = 9000;  // more than one thread's share
+    double expected = 0.0;
+    for (int i = 0; i < kFiles; ++i) {
+        tree.File("f" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'x'));
+        expected += static_cast<double>(i % 7);
+    }
+    verifyState().quickCheck.store(0);
+    ASSERT_EQ(ListFolder(tree.root().c_str(), nullptr, nullptr, -1, lastListing), 0);
+    ASSERT_EQ(lastListing.files.Count(), kFiles);
+    for (const int threads : {1, 4}) {
+        EXPECT_EQ(FilesWork(tree.root().c_str(), lastListing.files, threads), expected) << threads;
+    }
 }
 
 TEST(FolderListing, AFolderOfOnlyDotEntriesListsNothing) {
