@@ -142,9 +142,7 @@ class PooledPairs final : public platform::PairBatch {
 }  // namespace
 
 ComparePool::ComparePool(int threads, int pairCount, PairWork work)
-    : work_(work),
-      batches_(work == ComparePooledPair && verifyState().readFromDevice.load() == 0 &&
-               platform::BatchReadingAvailable()) {
+    : work_(work), batches_(work == ComparePooledPair && platform::BatchReadingAvailable()) {
     for (int k = 0; k < pairCount; ++k) VerdictOf(k).store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
         started_.fetch_add(1);
@@ -188,7 +186,7 @@ void ComparePool::Work() {
     BatchReader reader;
     const bool batches = batches_ && reader.Start();
     const platform::PairReading reading{kBatchedFileBytes, s.quickCheck.load() != 0,
-                                        kBatchedFileBytes + 1};
+                                        kBatchedFileBytes + 1, s.readFromDevice.load() != 0};
     // A batch taken is worked through as its items become final; it ends early when the plan
     // turns out to end inside it.
     int count = 0;

@@ -47,11 +47,14 @@ class PairBatch {
 
 // How a batch reads its pairs: both files of a pair in passes of `blockBytes`, until they end
 // or differ; with `onePass`, only the first pass (a quick check). Pairs of `declineFrom` bytes
-// and more are declined.
+// and more are declined. With `verifyFromDevice`, the Verify file is read from the medium
+// (O_DIRECT), and `blockBytes` must be a multiple of 4096; a Verify file that cannot be read
+// so is declined.
 struct PairReading {
     std::size_t blockBytes;
     bool onePass;
     std::uint64_t declineFrom;
+    bool verifyFromDevice;
 };
 
 // The batch reader of one thread. Not shared between threads.

@@ -33,13 +33,17 @@ enum Op : unsigned { kOpen, kRead };
 // pair is compared the ordinary way: FUSE, for one, takes a short read that came through a
 // ring for the end of the file, and then delivers nothing after it (to any reader, until the
 // file's status is asked again), and network file systems deliver short reads too.
+constexpr long kTmpfsMagic = 0x01021994;
+constexpr long kRamfsMagic = 0x858458f6;
+// Blocks, their offsets and their buffers are aligned to this, as direct reads want.
+constexpr std::size_t kDirectAlignment = 4096;
+
 bool ReadsAlikeInRings(long type) {
     constexpr long kLocal[] = {
         0xEF53,      // ext2, ext3, ext4
         0x58465342,  // xfs
         0x9123683E,  // btrfs
-        0x01021994,  // tmpfs
-        0x858458f6,  // ramfs
+        kTmpfsMagic, kRamfsMagic,
         0xF2F52010,  // f2fs
         0x2FC12FC1,  // zfs
         0xca451a4e,  // bcachefs
@@ -108,32 +112,47 @@ struct Side {
     std::size_t done;
     std::size_t asked;  // the request in flight
     bool atEnd;
-    bool cutShort;  // it ended before its known size
+    bool handBack;  // it ended before its known size, or refused a direct read: the pair is
+                    // the ordinary path's
 
-    bool PassComplete() const { return done == want || atEnd || cutShort || readError != 0; }
+    bool PassComplete() const { return done == want || atEnd || handBack || readError != 0; }
 };
 
-// The file systems met so far, by device number: whether their files are read in rings.
+// The file systems met so far, by device number: their types (statfs), 0 where unknown.
 class FileSystems {
   public:
-    bool ReadsInRings(std::uint64_t device, const char* path) {
+    long TypeOf(std::uint64_t device, const char* path) {
         for (int i = 0; i < count_; ++i) {
-            if (devices_[i] == device) return inRings_[i];
+            if (devices_[i] == device) return types_[i];
         }
         struct statfs info;
-        const bool inRings = statfs(path, &info) == 0 && ReadsAlikeInRings(info.f_type);
+        const long type = statfs(path, &info) == 0 ? static_cast<long>(info.f_type) : 0;
         const int at = count_ < kKept ? count_++ : 0;
         devices_[at] = device;
-        inRings_[at] = inRings;
-        return inRings;
+        types_[at] = type;
+        return type;
     }
 
   private:
     static constexpr int kKept = 8;
     std::uint64_t devices_[kKept];
-    bool inRings_[kKept];
+    long types_[kKept];
     int count_ = 0;
 };
+
+// A file system that keeps its files in memory has no medium to read directly.
+bool HasMedium(long type) { return type != kTmpfsMagic && type != kRamfsMagic; }
+
+// True when statx says the file can be read directly in blocks of kDirectAlignment at such
+// offsets, into buffers aligned so. (Kernels before 6.1 do not say: the file is then the
+// ordinary path's, which finds the alignment on its own.)
+bool DirectReadable(const struct statx& info) {
+    if ((info.stx_mask & STATX_DIOALIGN) == 0 || info.stx_dio_offset_align == 0) return false;
+    const unsigned align = info.stx_dio_offset_align > info.stx_dio_mem_align
+                               ? info.stx_dio_offset_align
+                               : info.stx_dio_mem_align;
+    return align <= kDirectAlignment && kDirectAlignment % align == 0;
+}
 
 struct Slot {
     int pair = -1;  // the batch's index, or -1 when free
@@ -209,19 +228,24 @@ struct BatchReader::Ring {
         ++slots[k].pending;
     }
 
-    void Status(Side& side) {
+    // The size and identity of side s; statusError -1 when it is not this reader's: not a
+    // regular file, on a file system read otherwise, or for the Verify side from the device,
+    // a file that cannot be read directly in aligned blocks.
+    void Status(int s, Side& side) {
+        const bool direct = s == 1 && reading->verifyFromDevice;
         struct statx info;
+        const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_INO | (direct ? STATX_DIOALIGN : 0u);
         if (InjectedFailure(FaultCall::Status) ||
-            statx(AT_FDCWD, side.path, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_INO,
-                  &info) != 0) {
+            statx(AT_FDCWD, side.path, AT_STATX_SYNC_AS_STAT, mask, &info) != 0) {
             side.statusError = errno != 0 ? errno : EIO;
             return;
         }
         side.size = info.stx_size;
         side.device = (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
         side.inode = info.stx_ino;
-        if (!S_ISREG(info.stx_mode) || !fileSystems.ReadsInRings(side.device, side.path)) {
-            side.statusError = -1;  // not this reader's
+        const long type = S_ISREG(info.stx_mode) ? fileSystems.TypeOf(side.device, side.path) : 0;
+        if (!ReadsAlikeInRings(type) || (direct && !(HasMedium(type) && DirectReadable(info)))) {
+            side.statusError = -1;
         }
     }
 
@@ -249,7 +273,7 @@ struct BatchReader::Ring {
             Side& side = slot.side[s];
             side.path = s == 0 ? baseFile : verifyFile;
             side.block = blocks + (2 * k + s) * blockBytes;
-            Status(side);
+            Status(s, side);
         }
         Side& base = slot.side[0];
         Side& verify = slot.side[1];
@@ -278,8 +302,9 @@ struct BatchReader::Ring {
             io_uring_sqe* sqe = Sqe();
             // O_NONBLOCK: a path that became a FIFO since its status was asked does not block.
             // (A direct descriptor is in no descriptor table: O_CLOEXEC is refused there.)
-            io_uring_prep_openat_direct(sqe, AT_FDCWD, side.path, O_RDONLY | O_NOCTTY | O_NONBLOCK,
-                                        0, 2 * k + s);
+            const int direct = s == 1 && reading->verifyFromDevice ? O_DIRECT : 0;
+            io_uring_prep_openat_direct(sqe, AT_FDCWD, side.path,
+                                        O_RDONLY | O_NOCTTY | O_NONBLOCK | direct, 0, 2 * k + s);
             sqe->user_data = UserData(k, s, kOpen);
             ++slot.pending;
             anyOpened = true;
@@ -318,6 +343,12 @@ struct BatchReader::Ring {
 
         if (res == -ECANCELED && side.openError != 0) return;  // its open failed
         if (res == -EINTR || res == -EAGAIN || res == -ECANCELED) return QueueRead(k, s);
+        // A file system that refuses a direct read only once it is asked to read: the
+        // ordinary path reads the file through its dropped cache instead.
+        if (res == -EINVAL && s == 1 && reading->verifyFromDevice) {
+            side.handBack = true;
+            return;
+        }
         if (res < 0) {
             side.readError = -res;
             return;
@@ -330,7 +361,7 @@ struct BatchReader::Ring {
         // the file and delivers nothing after it, which ordinary reads never see. Such a pair
         // is compared the ordinary way, which also finds a file that really shrank.
         if (got == 0 && side.position + side.done < side.size) {
-            side.cutShort = true;
+            side.handBack = true;
         } else if (got == 0 || (got < side.asked && side.position + side.done == side.size)) {
             side.atEnd = true;
         }
@@ -341,6 +372,11 @@ struct BatchReader::Ring {
         Slot& slot = slots[k];
         Side& base = slot.side[0];
         Side& verify = slot.side[1];
+        // A direct open refused (a file system without direct reads after all): the ordinary
+        // path opens the file without it and reads it through its dropped cache.
+        if (reading->verifyFromDevice && verify.openError == EINVAL && base.openError == 0) {
+            return Finish(k, {PairOutcome::Declined});
+        }
         if (!slot.reading) {
             if (base.openError != 0) return Finish(k, {PairOutcome::BaseFailed, base.openError});
             if (base.statusError != 0) {
@@ -381,7 +417,7 @@ struct BatchReader::Ring {
     std::optional<PairFinding> PassFinding(unsigned k) {
         const Side& base = slots[k].side[0];
         const Side& verify = slots[k].side[1];
-        if (base.cutShort || verify.cutShort) return PairFinding{PairOutcome::Declined};
+        if (base.handBack || verify.handBack) return PairFinding{PairOutcome::Declined};
         slots[k].compared += base.done;
         // A failed read ends the comparison: two streams failing alike would otherwise pass
         // for equal, or repeat passes for ever.

@@ -92,14 +92,20 @@ TEST_F(BatchReading, ARefusedRingGivesTheSameReport) {
     WriteTrees(tree);
     const std::string base = tree.Path("base");
     const std::string verify = tree.Path("verify");
-    for (const bool quick : {false, true}) {
-        const RunResult batched = Verify(base, verify, {.quick = quick});
+    for (const RunOptions options :
+         {RunOptions{}, RunOptions{.quick = true}, RunOptions{.fromDevice = true},
+          RunOptions{.quick = true, .fromDevice = true}}) {
+        const bool quick = options.quick;
+        SCOPED_TRACE(std::string(quick ? "quick" : "full") +
+                     (options.fromDevice ? ", from the device" : ", from the cache"));
+        const RunResult batched = Verify(base, verify, options);
         ASSERT_EQ(batched.badFiles, quick ? 2 : 3) << batched.report;
         setenv("QORIN_NO_IO_URING", "1", 1);
-        const RunResult switched = Verify(base, verify, {.quick = quick});
+        const RunResult switched = Verify(base, verify, options);
         unsetenv("QORIN_NO_IO_URING");
         EXPECT_EQ(switched.lines, batched.lines);
         EXPECT_EQ(switched.reasons, batched.reasons);
+        EXPECT_EQ(switched.bytesCompared, batched.bytesCompared);
 
         std::fflush(nullptr);
         const pid_t child = fork();
@@ -107,7 +113,7 @@ TEST_F(BatchReading, ARefusedRingGivesTheSameReport) {
         if (child == 0) {
             if (RefuseRingsInThisProcess() != 0) _exit(kSkipped);
             if (BatchReadingAvailable()) _exit(3);
-            const RunResult refused = Verify(base, verify, {.quick = quick});
+            const RunResult refused = Verify(base, verify, options);
             _exit(refused.lines == batched.lines && refused.reasons == batched.reasons ? 0 : 4);
         }
         int status = 0;
