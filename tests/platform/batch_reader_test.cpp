@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "run_helper.h"
@@ -24,8 +26,6 @@
 using platform::BatchReadingAvailable;
 
 namespace {
-
-constexpr int kSkipped = 77;
 
 // Two trees with a pair of each verdict, in a batch and beside it: equal files around one
 // page (the largest a batch reads) and of many blocks, a difference in the last byte of both
@@ -73,8 +73,21 @@ TEST_F(BatchReading, TheEnvironmentTurnsItOff) {
     }
 }
 
-// A child process that io_uring_setup refuses with EPERM, as a seccomp filter does.
-int RefuseRingsInThisProcess() {
+// The four ways a run reads: full or quick, from the cache or from the device.
+const RunOptions kWays[] = {RunOptions{}, RunOptions{.quick = true}, RunOptions{.fromDevice = true},
+                            RunOptions{.quick = true, .fromDevice = true}};
+
+// What a run reported, as one text: its lines, its reasons and the bytes it compared.
+std::string Transcript(const RunResult& r) {
+    std::string text;
+    for (const auto* lines : {&r.lines, &r.reasons}) {
+        for (const std::string& line : *lines) text += line + "\n";
+    }
+    return text + std::to_string(r.bytesCompared) + "\n";
+}
+
+// Makes io_uring_setup fail with EPERM in this process, as a container's seccomp filter does.
+bool RefuseRingsInThisProcess() {
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
@@ -82,8 +95,28 @@ int RefuseRingsInThisProcess() {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
-    return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter);
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// The child of ARefusedRingGivesTheSameReport, a fresh process of this program started with
+// the tree and the file for its reports in its environment (and skipped without them): under
+// the filter it writes the report of every way into the file, or "no seccomp".
+TEST(RefusedRingChild, WritesItsReports) {
+    const char* root = std::getenv("QORIN_TEST_REFUSED_TREE");
+    const char* out = std::getenv("QORIN_TEST_REFUSED_OUT");
+    if (root == nullptr || out == nullptr) GTEST_SKIP() << "run by ARefusedRingGivesTheSameReport";
+    std::ofstream file(out, std::ios::binary);
+    if (!RefuseRingsInThisProcess()) {
+        file << "no seccomp";
+        return;
+    }
+    ASSERT_FALSE(BatchReadingAvailable());
+    verifyState().runThreads.store(4);
+    for (const RunOptions& options : kWays) {
+        file << Transcript(
+            Verify(std::string(root) + "/base", std::string(root) + "/verify", options));
+    }
 }
 
 TEST_F(BatchReading, ARefusedRingGivesTheSameReport) {
@@ -92,37 +125,42 @@ TEST_F(BatchReading, ARefusedRingGivesTheSameReport) {
     WriteTrees(tree);
     const std::string base = tree.Path("base");
     const std::string verify = tree.Path("verify");
-    for (const RunOptions options :
-         {RunOptions{}, RunOptions{.quick = true}, RunOptions{.fromDevice = true},
-          RunOptions{.quick = true, .fromDevice = true}}) {
-        const bool quick = options.quick;
-        SCOPED_TRACE(std::string(quick ? "quick" : "full") +
+    std::string expected;
+    for (const RunOptions& options : kWays) {
+        SCOPED_TRACE(std::string(options.quick ? "quick" : "full") +
                      (options.fromDevice ? ", from the device" : ", from the cache"));
         const RunResult batched = Verify(base, verify, options);
-        ASSERT_EQ(batched.badFiles, quick ? 2 : 3) << batched.report;
+        ASSERT_EQ(batched.badFiles, options.quick ? 2 : 3) << batched.report;
         setenv("QORIN_NO_IO_URING", "1", 1);
         const RunResult switched = Verify(base, verify, options);
         unsetenv("QORIN_NO_IO_URING");
-        EXPECT_EQ(switched.lines, batched.lines);
-        EXPECT_EQ(switched.reasons, batched.reasons);
-        EXPECT_EQ(switched.bytesCompared, batched.bytesCompared);
-
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (RefuseRingsInThisProcess() != 0) _exit(kSkipped);
-            if (BatchReadingAvailable()) _exit(3);
-            const RunResult refused = Verify(base, verify, options);
-            _exit(refused.lines == batched.lines && refused.reasons == batched.reasons ? 0 : 4);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no seccomp filter here";
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << "3: io_uring still offered under the filter; 4: another report";
+        EXPECT_EQ(Transcript(switched), Transcript(batched));
+        expected += Transcript(batched);
     }
+
+    // The filtered run is a new process (a forked copy of this one could not start threads
+    // under every sanitizer).
+    const std::string out = tree.Path("refused.txt");
+    setenv("QORIN_TEST_REFUSED_TREE", tree.root().c_str(), 1);
+    setenv("QORIN_TEST_REFUSED_OUT", out.c_str(), 1);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "platform_tests", "--gtest_filter=RefusedRingChild.*", nullptr);
+        _exit(127);
+    }
+    unsetenv("QORIN_TEST_REFUSED_TREE");
+    unsetenv("QORIN_TEST_REFUSED_OUT");
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream file(out, std::ios::binary);
+    const std::string refused((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    if (refused == "no seccomp") GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(refused, expected);
 }
 
 }  // namespace
