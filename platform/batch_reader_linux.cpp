@@ -100,6 +100,8 @@ bool KernelOffersRing() {
 // or fails, as InputFile::Read does: a short read before the known size is read on from.
 struct Side {
     char* path;
+    const char* name;  // the path, or its last name where `folder` holds the rest
+    int folder = -1;   // the place in OpenFolders, or -1
     char* block;
     std::uint64_t size;
     std::uint64_t device;
@@ -154,6 +156,70 @@ bool DirectReadable(const struct statx& info) {
     return align <= kDirectAlignment && kDirectAlignment % align == 0;
 }
 
+// The folders of the files in flight, each open once (O_PATH) so that a file's status and
+// its open walk only its own name: a folder's path is walked once for all its files. A folder
+// in use by no pair is closed when its place is wanted.
+class OpenFolders {
+  public:
+    OpenFolders() = default;
+    ~OpenFolders() {
+        for (Folder& folder : folders_) {
+            if (folder.fd >= 0) close(folder.fd);
+        }
+    }
+    OpenFolders(const OpenFolders&) = delete;
+    OpenFolders& operator=(const OpenFolders&) = delete;
+
+    // The place of the folder holding `path` (its name then at `*name`), held for one pair
+    // until Release; -1 with `*name` the whole path where it could not be opened or no place
+    // is free: the path is then walked whole.
+    int Hold(const char* path, const char** name) {
+        const char* slash = std::strrchr(path, '/');
+        *name = path;
+        if (slash == nullptr || slash == path) return -1;
+        const std::size_t length = static_cast<std::size_t>(slash - path);
+        if (length >= kPathBytes) return -1;
+        int place = -1;
+        for (int i = 0; i < kFolders; ++i) {
+            Folder& folder = folders_[i];
+            if (folder.fd >= 0 && folder.length == length &&
+                std::memcmp(folder.path, path, length) == 0) {
+                place = i;
+                break;
+            }
+            if (folder.users == 0 && (place < 0 || folders_[place].fd >= 0)) place = i;
+        }
+        if (place < 0) return -1;
+        Folder& folder = folders_[place];
+        if (folder.fd < 0 || folder.length != length ||
+            std::memcmp(folder.path, path, length) != 0) {
+            if (folder.fd >= 0) close(folder.fd);
+            std::memcpy(folder.path, path, length);
+            folder.path[length] = '\0';
+            folder.length = length;
+            folder.fd = open(folder.path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folder.fd < 0) return -1;
+        }
+        ++folder.users;
+        *name = slash + 1;
+        return place;
+    }
+    int Descriptor(int place) const { return place < 0 ? AT_FDCWD : folders_[place].fd; }
+    void Release(int place) {
+        if (place >= 0) --folders_[place].users;
+    }
+
+  private:
+    static constexpr int kFolders = 8;
+    struct Folder {
+        int fd = -1;
+        int users = 0;
+        std::size_t length = 0;
+        char path[kPathBytes];
+    };
+    Folder folders_[kFolders];
+};
+
 struct Slot {
     int pair = -1;  // the batch's index, or -1 when free
     int pending = 0;
@@ -175,6 +241,7 @@ struct BatchReader::Ring {
     PairBatch* batch = nullptr;
     const PairReading* reading = nullptr;
     FileSystems fileSystems;
+    OpenFolders folders;
 
     ~Ring() {
         io_uring_queue_exit(&ring);
@@ -208,6 +275,7 @@ struct BatchReader::Ring {
     // A declined pair counts no bytes: the caller compares it anew.
     void Finish(unsigned k, PairFinding finding) {
         if (finding.outcome != PairOutcome::Declined) batch->Compared(slots[k].compared);
+        for (const Side& side : slots[k].side) folders.Release(side.folder);
         batch->Found(slots[k].pair, finding);
         slots[k].pair = -1;
     }
@@ -235,8 +303,8 @@ struct BatchReader::Ring {
         const bool direct = s == 1 && reading->verifyFromDevice;
         struct statx info;
         const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_INO | (direct ? STATX_DIOALIGN : 0u);
-        if (InjectedFailure(FaultCall::Status) ||
-            statx(AT_FDCWD, side.path, AT_STATX_SYNC_AS_STAT, mask, &info) != 0) {
+        if (InjectedFailure(FaultCall::Status) || statx(folders.Descriptor(side.folder), side.name,
+                                                        AT_STATX_SYNC_AS_STAT, mask, &info) != 0) {
             side.statusError = errno != 0 ? errno : EIO;
             return;
         }
@@ -272,6 +340,7 @@ struct BatchReader::Ring {
         for (int s = 0; s < 2; ++s) {
             Side& side = slot.side[s];
             side.path = s == 0 ? baseFile : verifyFile;
+            side.folder = folders.Hold(side.path, &side.name);
             side.block = blocks + (2 * k + s) * blockBytes;
             Status(s, side);
         }
@@ -303,7 +372,7 @@ struct BatchReader::Ring {
             // O_NONBLOCK: a path that became a FIFO since its status was asked does not block.
             // (A direct descriptor is in no descriptor table: O_CLOEXEC is refused there.)
             const int direct = s == 1 && reading->verifyFromDevice ? O_DIRECT : 0;
-            io_uring_prep_openat_direct(sqe, AT_FDCWD, side.path,
+            io_uring_prep_openat_direct(sqe, folders.Descriptor(side.folder), side.name,
                                         O_RDONLY | O_NOCTTY | O_NONBLOCK | direct, 0, 2 * k + s);
             sqe->user_data = UserData(k, s, kOpen);
             ++slot.pending;
