@@ -2,6 +2,7 @@
 // match folders, list files, compare files.
 #include "folder_tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -272,7 +273,9 @@ void ReportLoops(const Side& side, const TreeFolders& folders) {
 // Verify tree is collected beside the Base tree; the outcome is still decided in order, the
 // Base tree's first, and the notes on loops come in that order too: the Base tree's, then
 // (unless the Base tree ended the run) the Verify tree's. A listed Base tree is there already.
-// Each tree is listed on the plan's threads, shared between the two while both are listed.
+// Each tree is listed on the plan's threads, shared between the two while both are listed: two
+// thirds to the Base tree, whose listing also asks for the size of every file, which takes
+// about as long again as listing the folders.
 RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan,
                         bool baseListed) {
     VerifyState& s = verifyState();
@@ -292,7 +295,8 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
-    int verifyThreads = plan.threads > 1 ? plan.threads / 2 : 1;
+    const int baseThreads = std::max(1, plan.threads * 2 / 3);
+    int verifyThreads = std::max(1, plan.threads - baseThreads);
     auto collectVerify = [&] {
         verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
                                     s.verifyTreeFiles, &baseEnded, false, verifyThreads);
@@ -301,7 +305,7 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     const bool beside = StartThread(verifySide, collectVerify);
     const RunOutcome baseOutcome =
         CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch, s.baseTreeFiles, nullptr,
-                    true, beside ? (plan.threads + 1) / 2 : plan.threads);
+                    true, beside ? baseThreads : plan.threads);
     if (baseOutcome != kContinue) baseEnded.store(true);
     if (beside) {
         verifySide.join();
