@@ -142,7 +142,7 @@ class PooledPairs final : public platform::PairBatch {
 }  // namespace
 
 ComparePool::ComparePool(int threads, int pairCount, PairWork work)
-    : work_(work), batches_(work == ComparePooledPair && platform::BatchReadingAvailable()) {
+    : work_(work), batches_(work == ComparePooledPair) {
     for (int k = 0; k < pairCount; ++k) VerdictOf(k).store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
         started_.fetch_add(1);

@@ -65,8 +65,9 @@ class BatchReader {
     BatchReader(const BatchReader&) = delete;
     BatchReader& operator=(const BatchReader&) = delete;
 
-    // Sets the reader up on first use; false when this thread has none (see
-    // BatchReadingAvailable), and every pair is then the caller's.
+    // Sets the reader up on first use; false when this thread has none (as
+    // BatchReadingAvailable says), and every pair is then the caller's. Each thread of a run
+    // finds that out as it starts.
     bool Start();
     // Compares every pair of `batch`, several at once, each finding given as it is known.
     void Compare(PairBatch& batch, const PairReading& reading);
@@ -79,8 +80,7 @@ class BatchReader {
 
 // Whether this process can read in batches: on Linux when the kernel offers io_uring with what
 // the reader needs (not refused by kernel.io_uring_disabled or a seccomp filter) and the
-// environment does not hold QORIN_NO_IO_URING=1. Asks the kernel each time: a run asks once,
-// as it starts its pool.
+// environment does not hold QORIN_NO_IO_URING=1. Asks the kernel each time.
 bool BatchReadingAvailable();
 
 }  // namespace platform

@@ -552,7 +552,7 @@ bool BatchReader::Start() {
     if (!tried_) {
         tried_ = true;
         io_uring ring;
-        if (BatchReadingAvailable() && SetUpRing(ring)) {
+        if (!EnvironmentRefuses() && SetUpRing(ring)) {
             ring_ = new (std::nothrow) Ring;
             if (ring_ != nullptr) {
                 ring_->ring = ring;
