@@ -31,11 +31,10 @@ struct alignas(kDeviceAlignment) Block {
 
 template <typename Buffer>
 HashResult HashBlocks(InputFile& file, Sha256& context, Buffer& buffer, Sha256Digest& digest,
-                      int& error) {
-    VerifyState& s = verifyState();
+                      int& error, std::atomic<double>& bytesRead) {
     for (;;) {
         const std::size_t count = file.Read(buffer.bytes, Buffer::kBytes);
-        s.bytesCompared.fetch_add(static_cast<double>(count));
+        bytesRead.fetch_add(static_cast<double>(count));
         if (file.Failed()) {
             error = file.Error();
             return HashResult::Unreadable;
@@ -91,6 +90,11 @@ bool HoldsNoData(FileKind kind) {
 }
 
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error) {
+    return HashFile(path, source, digest, error, verifyState().bytesCompared);
+}
+
+HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error,
+                    std::atomic<double>& bytesRead) {
     error = 0;
     if (verifyState().followLinks.load() == 0 && IsLink(path)) {
         return HashLinkText(path, digest, error);
@@ -115,10 +119,10 @@ HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, i
     if (source == ReadSource::Device) {
         std::unique_ptr<Block<kDeviceBlockBytes>> block(new (std::nothrow)
                                                             Block<kDeviceBlockBytes>);
-        if (block != nullptr) return HashBlocks(file, context, *block, digest, error);
+        if (block != nullptr) return HashBlocks(file, context, *block, digest, error, bytesRead);
     }
     Block<kFullBlockBytes> block;
-    return HashBlocks(file, context, block, digest, error);
+    return HashBlocks(file, context, block, digest, error, bytesRead);
 }
 
 std::string HashErrorText(int error) {

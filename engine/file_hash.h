@@ -1,6 +1,7 @@
 // The SHA-256 digest of a file's bytes, read as a comparison reads them.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "input_file.h"
@@ -26,6 +27,9 @@ bool HoldsNoData(platform::FileKind kind);
 // cleared, a link is never followed: its digest is that of the target text it holds.
 HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
                     int& error);
+// The same, adding the bytes read to `bytesRead` instead.
+HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
+                    int& error, std::atomic<double>& bytesRead);
 
 // The text of an error of HashFile: the system's own, or "not a regular file".
 std::string HashErrorText(int error);

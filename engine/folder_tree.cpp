@@ -13,6 +13,7 @@
 #include "file_system.h"
 #include "folder_lister.h"
 #include "folder_listing.h"
+#include "hash_ahead.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
@@ -162,6 +163,14 @@ void TakeFiles(TreeFiles& files, int slot, const FolderListing& listing) {
     }
     if (!files.regular.Append(listing.regular.data(), listing.regular.size())) {
         list.Truncate(list.Count() - listing.files.Count());
+        files.problemSlot = slot;
+        files.problem = kListNoMemory;
+        return;
+    }
+    if (files.hashAhead != nullptr && listing.files.Count() > 0 &&
+        !files.hashAhead->Add(listing.files)) {
+        list.Truncate(list.Count() - listing.files.Count());
+        files.regular.Resize(files.regular.size() - listing.regular.size());  // smaller
         files.problemSlot = slot;
         files.problem = kListNoMemory;
         return;

@@ -13,6 +13,7 @@
 #include "file_hash.h"
 #include "file_system.h"
 #include "folder_tree.h"
+#include "hash_ahead.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
@@ -28,18 +29,17 @@ ReadSource RunReadSource() {
     return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
 }
 
-// Pool work of a snapshot: hashes Base file k into fileHashes[k]. BaseUnreadable, with the
-// reason kept in fileHashes[k].error, when it cannot be read, or with holdsNoData set there
-// when it holds no data to hash.
-CompareResult HashBaseFile(int k, int /*helpers*/) {
+// The hash of Base file k, hashed on the run's own thread.
+HashedFile HashBaseFile(int k) {
     VerifyState& s = verifyState();
     char path[kPathCapacity];
     JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
-    FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
-    const HashResult result = HashFile(path, RunReadSource(), hash.digest, hash.error);
-    hash.holdsNoData = result == HashResult::NoData;
-    if (result == HashResult::Unreadable || hash.holdsNoData) return {Verdict::BaseUnreadable, 0};
-    return {Verdict::Equal, 0};
+    HashedFile file;
+    const HashResult result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error);
+    file.hash.holdsNoData = result == HashResult::NoData;
+    // A hash that a stop request cut short counts as read: the run sees the stop itself.
+    file.read = result == HashResult::Hashed || result == HashResult::Stopped;
+    return file;
 }
 
 // Pool work of an against run: pair k is equal when its Verify file hashes to the digest
@@ -69,21 +69,22 @@ CompareResult CheckListedPair(int k, int /*helpers*/) {
     return {equal ? Verdict::Equal : Verdict::Differs, 0};
 }
 
-// Takes the hash of every Base file in order, hashing ahead on the pool when there is one.
-// False when a stop request ends the run.
-bool TakeHashes(ComparePool* pool) {
+// Takes the hash of every Base file in order, from the threads that hash ahead when there are
+// any, else hashing each file in its turn. False when a stop request ends the run.
+bool TakeHashes(HashAhead* ahead) {
     VerifyState& s = verifyState();
     const int count = s.baseFileCount.load();
     std::string line;
     for (int k = 0; k < count; ++k) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);
-        const bool read =
-            (pool != nullptr ? pool->Result(k) : HashBaseFile(k, 0)).verdict == Verdict::Equal;
+        HashedFile own;
+        const HashedFile& file = ahead != nullptr ? ahead->Next() : (own = HashBaseFile(k));
+        if (ahead != nullptr) ahead->CountBytes();
         // A hash that a stop request cut short is never written.
         if (StopRequested()) return false;
-        const FileHash& hash = s.fileHashes[static_cast<std::size_t>(k)];
-        if (read) {
+        const FileHash& hash = file.hash;
+        if (file.read) {
             line.clear();
             AppendChecksumLine(line, hash.digest, s.baseFiles[k]);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
@@ -186,24 +187,19 @@ RunOutcome LoadListedBase() {
 
 RunOutcome TakeSnapshot() {
     VerifyState& s = verifyState();
-    // On a spinning disk one thread hashes file after file, so that the head streams.
+    // On a spinning disk one thread hashes file after file, so that the head streams. On
+    // several threads the files are hashed while the tree is still listed.
     const int threads = ChooseReadPlan().threads;
-    if (RunOutcome r = CollectBaseTree(threads); r != RunOutcome::Completed) return r;
+    HashAhead ahead(s.basePath, threads > 1 ? threads : 0);
+    HashAhead* hashing = ahead.Started() > 0 ? &ahead : nullptr;
+    s.baseTreeFiles.hashAhead = hashing;
+    const RunOutcome collected = CollectBaseTree(threads);
+    s.baseTreeFiles.hashAhead = nullptr;
+    if (collected != RunOutcome::Completed) return collected;
     StartComparing();
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
-    const int count = s.baseFileCount.load();
-    if (!s.fileHashes.Resize(static_cast<std::size_t>(count))) return RunOutcome::OutOfMemory;
-    bool completed;
-    if (threads <= 1 || count == 0) {
-        completed = TakeHashes(nullptr);
-    } else {
-        if (!s.plan.verdict.Resize(static_cast<std::size_t>(count))) return RunOutcome::OutOfMemory;
-        s.plan.finalPairs.End(count);
-        ComparePool pool(threads, count, HashBaseFile);
-        completed = TakeHashes(pool.Started() > 0 ? &pool : nullptr);
-    }
-    if (!completed) return RunOutcome::StoppedByUser;
+    if (!TakeHashes(hashing)) return RunOutcome::StoppedByUser;
     s.comparingFiles.store(0);
     s.totalErrors.store(s.badFiles.load() + s.unreadableFolders.load());
     return RunOutcome::Completed;

@@ -21,6 +21,7 @@
 
 struct ChecksumList;
 class ExcludeList;
+class HashAhead;
 
 // A Base or Verify Path: as long as the platform lets a path be, and the terminator.
 inline constexpr int kPathCapacity = platform::kMaxPathBytes + 1;
@@ -72,6 +73,9 @@ struct TreeFiles {
     GrowingArray<unsigned char> regular;
     GrowingArray<int> slotFiles;
     GrowingArray<double> slotWork;  // on the side whose files the run reads
+    // With a snapshot's threads hashing ahead, each folder's files are handed to them as they
+    // are taken; null otherwise.
+    HashAhead* hashAhead = nullptr;
     int problemSlot;                // the slot whose files could not be taken, or -1
     int problem;                    // kListTooMany, kListTooLong or kListNoMemory
     char longPath[kLongPathCapacity];
