@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -176,6 +177,79 @@ TEST_F(SnapshotRun, AStopWritesNoLineForTheFileItCutShort) {
     EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
     EXPECT_EQ(ListedPaths(listText).size(), 1u);
     EXPECT_EQ(r.filesVerified, 2);
+}
+
+// A tree of folders with files at every depth, for the runs that hash while it is listed.
+TreeData FilesInFolders() {
+    TreeData items;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = std::to_string(i);
+        items.push_back({"f" + name, name});
+        items.push_back({"d" + std::to_string(i % 5) + "/e" + std::to_string(i % 3) + "/g" + name,
+                         std::string(static_cast<std::size_t>(i) * 1000, 'x')});
+    }
+    return items;
+}
+
+// On several threads the files are hashed while the tree is still listed, and taken in order.
+TEST_F(SnapshotRun, OnSeveralThreadsAnUnreadableFileKeepsTheOthersInTheRunsOrder) {
+    verifyState().runThreads.store(4);
+    WriteSide(tree, "t", FilesInFolders());
+    const Lines order = FilesInRunOrder(tree.Path("t"));
+    platform::InjectFault(platform::FaultCall::Open, 30, EIO);  // one file, whichever opens 30th
+    const RunResult r = Snapshot(tree.Path("t"));
+    platform::ClearFault();
+    verifyState().runThreads.store(0);
+    ASSERT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.filesVerified, 80);
+    EXPECT_EQ(r.badFiles, 1);
+    EXPECT_EQ(r.unreadableFiles, 1);
+    ASSERT_EQ(unreadable.size(), 1u);
+    const std::string prefix = tree.Path("t") + platform::kPathSeparator;
+    const std::string failed = unreadable[0].substr(prefix.size(), unreadable[0].rfind(": ") -
+                                                                       prefix.size());
+    EXPECT_EQ(unreadable[0], prefix + failed + ": " + std::to_string(EIO));
+    Lines expected = order;
+    expected.erase(std::find(expected.begin(), expected.end(), failed));
+    EXPECT_EQ(ListedPaths(listText), expected);
+}
+
+// A stop while the tree is listed ends the run before any line, however far the hashing got.
+TEST_F(SnapshotRun, OnSeveralThreadsAStopWhileListingWritesNoLine) {
+    verifyState().runThreads.store(4);
+    WriteSide(tree, "t", FilesInFolders());
+    static std::atomic<int> tests;
+    tests.store(0);
+    // The first stop tests come from the listing of the root's folders (and from the hashing
+    // of its files between their blocks); every folder is listed before any line is written.
+    verifyState().beforeStopTest = [] {
+        if (tests.fetch_add(1) == 2) verifyState().stopRequested.store(1);
+    };
+    const RunResult r = Snapshot(tree.Path("t"));
+    verifyState().beforeStopTest = nullptr;
+    verifyState().runThreads.store(0);
+    EXPECT_EQ(r.outcome, RunOutcome::StoppedByUser);
+    EXPECT_EQ(listText, "");
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(r.filesVerified, 0);
+}
+
+// A folder that cannot be listed ends the run before any line, though the files of the folders
+// listed before it were being hashed.
+TEST_F(SnapshotRun, OnSeveralThreadsAFolderThatCannotBeListedWritesNoLine) {
+    verifyState().runThreads.store(4);
+    WriteSide(tree, "t", FilesInFolders());
+    platform::InjectFault(platform::FaultCall::List, 0, 0);
+    Snapshot(tree.Path("t"));
+    const long calls = platform::FaultCallCount(platform::FaultCall::List);
+    platform::InjectFault(platform::FaultCall::List, calls - 2, EIO);  // late in the listing
+    const RunResult r = Snapshot(tree.Path("t"));
+    platform::ClearFault();
+    verifyState().runThreads.store(0);
+    EXPECT_EQ(r.outcome, RunOutcome::BasePathUnreadable);
+    EXPECT_EQ(listText, "");
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(r.unreadableFolders, 1);
 }
 
 // An against run of a snapshot of `base` over `copy` gives exactly the lines and counters of
