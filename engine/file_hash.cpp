@@ -90,20 +90,24 @@ bool HoldsNoData(FileKind kind) {
 }
 
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error) {
-    return HashFile(path, source, digest, error, verifyState().bytesCompared);
+    return HashFile(path, source, digest, error, verifyState().bytesCompared, false);
 }
 
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error,
-                    std::atomic<double>& bytesRead) {
+                    std::atomic<double>& bytesRead, bool listedRegular) {
     error = 0;
-    if (verifyState().followLinks.load() == 0 && IsLink(path)) {
-        return HashLinkText(path, digest, error);
-    }
-    // A link that leads nowhere is opened like a missing file, for the system's own reason.
-    const FileKind kind = QueryFileKind(path);
-    if (kind != FileKind::Regular && kind != FileKind::Missing && kind != FileKind::DanglingLink) {
-        error = kNotRegularFile;
-        return HoldsNoData(kind) ? HashResult::NoData : HashResult::Unreadable;
+    FileKind kind = FileKind::Regular;
+    if (!listedRegular) {
+        if (verifyState().followLinks.load() == 0 && IsLink(path)) {
+            return HashLinkText(path, digest, error);
+        }
+        // A link that leads nowhere is opened like a missing file, for the system's own reason.
+        kind = QueryFileKind(path);
+        if (kind != FileKind::Regular && kind != FileKind::Missing &&
+            kind != FileKind::DanglingLink) {
+            error = kNotRegularFile;
+            return HoldsNoData(kind) ? HashResult::NoData : HashResult::Unreadable;
+        }
     }
     InputFile file;
     if (!file.Open(path, source)) {

@@ -27,9 +27,11 @@ bool HoldsNoData(platform::FileKind kind);
 // cleared, a link is never followed: its digest is that of the target text it holds.
 HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
                     int& error);
-// The same, adding the bytes read to `bytesRead` instead.
-HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
-                    int& error, std::atomic<double>& bytesRead);
+// The same, adding the bytes read to `bytesRead` instead; with `listedRegular`, the file was
+// a regular file when its folder was listed (followed where links are, else not a link), and
+// is opened without asking its kind again, as a comparison opens such a file.
+HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest, int& error,
+                    std::atomic<double>& bytesRead, bool listedRegular);
 
 // The text of an error of HashFile: the system's own, or "not a regular file".
 std::string HashErrorText(int error);

@@ -168,7 +168,7 @@ void TakeFiles(TreeFiles& files, int slot, const FolderListing& listing) {
         return;
     }
     if (files.hashAhead != nullptr && listing.files.Count() > 0 &&
-        !files.hashAhead->Add(listing.files)) {
+        !files.hashAhead->Add(listing.files, listing.regular)) {
         list.Truncate(list.Count() - listing.files.Count());
         files.regular.Resize(files.regular.size() - listing.regular.size());  // smaller
         files.problemSlot = slot;

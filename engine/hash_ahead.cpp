@@ -26,13 +26,15 @@ HashAhead::~HashAhead() {
     for (int t = 0; t < started_; ++t) threads_[t].join();
 }
 
-bool HashAhead::Add(const PathList& files) {
+bool HashAhead::Add(const PathList& files, const GrowingArray<unsigned char>& regular) {
     std::unique_ptr<Folder> folder(new (std::nothrow) Folder);
     if (folder == nullptr) return false;
-    folder->files.reset(new (std::nothrow) PathList);
+    folder->listed.reset(new (std::nothrow) Listed);
     folder->count = files.Count();
     folder->hashed.reset(new (std::nothrow) HashedFile[static_cast<std::size_t>(files.Count())]);
-    if (folder->files == nullptr || folder->hashed == nullptr || !folder->files->Append(files)) {
+    if (folder->listed == nullptr || folder->hashed == nullptr ||
+        !folder->listed->files.Append(files) ||
+        !folder->listed->regular.Append(regular.data(), regular.size())) {
         return false;
     }
     {
@@ -69,7 +71,8 @@ void HashAhead::CountBytes() {
 void HashAhead::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        while (hashing_ < folders_.size() && folders_[hashing_]->next == folders_[hashing_]->count) {
+        while (hashing_ < folders_.size() &&
+               folders_[hashing_]->next == folders_[hashing_]->count) {
             ++hashing_;
         }
         if (ending_) return;
@@ -91,16 +94,18 @@ void HashAhead::Work() {
 void HashAhead::Hash(Folder& folder, int i) {
     HashedFile& file = folder.hashed[static_cast<std::size_t>(i)];
     char path[kPathCapacity];
-    JoinPath(path, sizeof path, root_, (*folder.files)[i]);
+    const Listed& listed = *folder.listed;
+    JoinPath(path, sizeof path, root_, listed.files[i]);
     const ReadSource source =
         verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
-    const HashResult result = HashFile(path, source, file.hash.digest, file.hash.error, bytes_);
+    const HashResult result = HashFile(path, source, file.hash.digest, file.hash.error, bytes_,
+                                       listed.regular[static_cast<std::size_t>(i)] != 0);
     file.hash.holdsNoData = result == HashResult::NoData;
     // A hash that a stop request cut short counts as read: the run sees the stop itself and
     // never writes it.
     file.read = result == HashResult::Hashed || result == HashResult::Stopped;
     if (folder.finished.fetch_add(1) + 1 == folder.count) {
-        folder.files.reset();  // no thread reads them any more
+        folder.listed.reset();  // no thread reads them any more
         WakeAllWaiters(folder.finished);
     }
 }

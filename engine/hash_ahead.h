@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "growing_array.h"
 #include "path_list.h"
 #include "run_threads.h"
 #include "verify_state.h"
@@ -32,9 +33,9 @@ class HashAhead {
 
     // The threads that could be started; with none, nothing is ever hashed.
     int Started() const { return started_; }
-    // Takes a copy of one folder's files, which follow those added before. False when memory
-    // ran out.
-    bool Add(const PathList& files);
+    // Takes a copy of one folder's files, which follow those added before, each with 1 in
+    // `regular` when the listing showed a regular file. False when memory ran out.
+    bool Add(const PathList& files, const GrowingArray<unsigned char>& regular);
     // Waits for the next file's hash, in the order the files were added. Call only for files
     // that were added.
     const HashedFile& Next();
@@ -43,9 +44,14 @@ class HashAhead {
     void CountBytes();
 
   private:
+    // The files of one folder as its listing showed them.
+    struct Listed {
+        PathList files;
+        GrowingArray<unsigned char> regular;
+    };
     // The files of one folder, and their hashes as they come.
     struct Folder {
-        std::unique_ptr<PathList> files;  // given back once every file is hashed
+        std::unique_ptr<Listed> listed;  // given back once every file is hashed
         int count = 0;
         int next = 0;  // the next file to hash, under mutex_
         std::unique_ptr<HashedFile[]> hashed;
@@ -60,8 +66,8 @@ class HashAhead {
     std::mutex mutex_;
     // Written only on the run's thread, under mutex_; the threads read it under mutex_.
     std::vector<std::unique_ptr<Folder>> folders_;
-    std::size_t hashing_ = 0;  // the first folder with files left to hash, under mutex_
-    bool ending_ = false;      // under mutex_
+    std::size_t hashing_ = 0;      // the first folder with files left to hash, under mutex_
+    bool ending_ = false;          // under mutex_
     std::atomic<int> changes_{0};  // changed, under mutex_, whenever there is more to do
     std::atomic<double> bytes_{0.0};
     std::size_t taking_ = 0;  // the folder Next takes from, on the run's thread

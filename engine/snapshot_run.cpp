@@ -35,7 +35,10 @@ HashedFile HashBaseFile(int k) {
     char path[kPathCapacity];
     JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
     HashedFile file;
-    const HashResult result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error);
+    const bool listedRegular = k < static_cast<int>(s.baseTreeFiles.regular.size()) &&
+                               s.baseTreeFiles.regular[static_cast<std::size_t>(k)] != 0;
+    const HashResult result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
+                                       s.bytesCompared, listedRegular);
     file.hash.holdsNoData = result == HashResult::NoData;
     // A hash that a stop request cut short counts as read: the run sees the stop itself.
     file.read = result == HashResult::Hashed || result == HashResult::Stopped;

@@ -76,8 +76,8 @@ struct TreeFiles {
     // With a snapshot's threads hashing ahead, each folder's files are handed to them as they
     // are taken; null otherwise.
     HashAhead* hashAhead = nullptr;
-    int problemSlot;                // the slot whose files could not be taken, or -1
-    int problem;                    // kListTooMany, kListTooLong or kListNoMemory
+    int problemSlot;  // the slot whose files could not be taken, or -1
+    int problem;      // kListTooMany, kListTooLong or kListNoMemory
     char longPath[kLongPathCapacity];
 };
 

@@ -206,8 +206,8 @@ TEST_F(SnapshotRun, OnSeveralThreadsAnUnreadableFileKeepsTheOthersInTheRunsOrder
     EXPECT_EQ(r.unreadableFiles, 1);
     ASSERT_EQ(unreadable.size(), 1u);
     const std::string prefix = tree.Path("t") + platform::kPathSeparator;
-    const std::string failed = unreadable[0].substr(prefix.size(), unreadable[0].rfind(": ") -
-                                                                       prefix.size());
+    const std::string failed =
+        unreadable[0].substr(prefix.size(), unreadable[0].rfind(": ") - prefix.size());
     EXPECT_EQ(unreadable[0], prefix + failed + ": " + std::to_string(EIO));
     Lines expected = order;
     expected.erase(std::find(expected.begin(), expected.end(), failed));
