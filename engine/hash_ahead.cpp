@@ -1,19 +1,39 @@
-// The threads that hash a snapshot's files ahead of the run's turn.
+// The threads that hash a tree's files ahead of the run's turn.
 #include "hash_ahead.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
+#include <string_view>
 
 #include "atomic_wait.h"
-#include "file_hash.h"
 #include "path_text.h"
 
 using platform::ReadSource;
 using platform::WaitWhileEqual;
 using platform::WakeAllWaiters;
 
-HashAhead::HashAhead(const char* root, int threads) : root_(root) {
-    const int wanted = threads > kMaxRunThreads ? kMaxRunThreads : threads;
-    while (started_ < wanted && StartThread(threads_[started_], [this] { Work(); })) ++started_;
+namespace {
+
+std::uint64_t PathHash(const char* path) { return std::hash<std::string_view>{}(path); }
+
+}  // namespace
+
+HashAhead::HashAhead(const char* root, int threads, const PathList* wanted) : root_(root) {
+    if (wanted != nullptr) {
+        filtered_ = true;
+        try {
+            wanted_.reserve(static_cast<std::size_t>(wanted->Count()));
+        } catch (const std::bad_alloc&) {
+            return;  // no thread: the run hashes every file itself
+        }
+        for (int i = 0; i < wanted->Count(); ++i) wanted_.push_back(PathHash((*wanted)[i]));
+        std::sort(wanted_.begin(), wanted_.end());
+    }
+    const int wantedThreads = threads > kMaxRunThreads ? kMaxRunThreads : threads;
+    while (started_ < wantedThreads && StartThread(threads_[started_], [this] { Work(); })) {
+        ++started_;
+    }
 }
 
 HashAhead::~HashAhead() {
@@ -30,6 +50,7 @@ bool HashAhead::Add(const PathList& files, const GrowingArray<unsigned char>& re
     std::unique_ptr<Folder> folder(new (std::nothrow) Folder);
     if (folder == nullptr) return false;
     folder->listed.reset(new (std::nothrow) Listed);
+    folder->first = added_;
     folder->count = files.Count();
     folder->hashed.reset(new (std::nothrow) HashedFile[static_cast<std::size_t>(files.Count())]);
     if (folder->listed == nullptr || folder->hashed == nullptr ||
@@ -46,8 +67,15 @@ bool HashAhead::Add(const PathList& files, const GrowingArray<unsigned char>& re
         }
         changes_.fetch_add(1);
     }
+    added_ += files.Count();
     WakeAllWaiters(changes_);
     return true;
+}
+
+void HashAhead::AwaitFolder(Folder& folder) {
+    for (int done = folder.finished.load(); done < folder.count; done = folder.finished.load()) {
+        WaitWhileEqual(folder.finished, done);
+    }
 }
 
 const HashedFile& HashAhead::Next() {
@@ -57,15 +85,27 @@ const HashedFile& HashAhead::Next() {
         taken_ = 0;
     }
     Folder& folder = *folders_[taking_];
-    for (int done = folder.finished.load(); done < folder.count; done = folder.finished.load()) {
-        WaitWhileEqual(folder.finished, done);
-    }
+    AwaitFolder(folder);
     return folder.hashed[static_cast<std::size_t>(taken_++)];
 }
 
+const HashedFile& HashAhead::Hashed(int i) {
+    // The last folder whose first file is at or before i.
+    const auto after = std::upper_bound(
+        folders_.begin(), folders_.end(), i,
+        [](int place, const std::unique_ptr<Folder>& folder) { return place < folder->first; });
+    Folder& folder = **(after - 1);
+    AwaitFolder(folder);
+    return folder.hashed[static_cast<std::size_t>(i - folder.first)];
+}
+
 void HashAhead::CountBytes() {
-    VerifyState& s = verifyState();
-    s.bytesCompared.fetch_add(bytes_.exchange(0.0));
+    counting_.store(true);
+    verifyState().bytesCompared.fetch_add(bytes_.exchange(0.0));
+}
+
+bool HashAhead::Wanted(const char* path) const {
+    return !filtered_ || std::binary_search(wanted_.begin(), wanted_.end(), PathHash(path));
 }
 
 void HashAhead::Work() {
@@ -93,17 +133,18 @@ void HashAhead::Work() {
 
 void HashAhead::Hash(Folder& folder, int i) {
     HashedFile& file = folder.hashed[static_cast<std::size_t>(i)];
-    char path[kPathCapacity];
     const Listed& listed = *folder.listed;
-    JoinPath(path, sizeof path, root_, listed.files[i]);
-    const ReadSource source =
-        verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
-    const HashResult result = HashFile(path, source, file.hash.digest, file.hash.error, bytes_,
-                                       listed.regular[static_cast<std::size_t>(i)] != 0);
-    file.hash.holdsNoData = result == HashResult::NoData;
-    // A hash that a stop request cut short counts as read: the run sees the stop itself and
-    // never writes it.
-    file.read = result == HashResult::Hashed || result == HashResult::Stopped;
+    if (Wanted(listed.files[i])) {
+        char path[kPathCapacity];
+        JoinPath(path, sizeof path, root_, listed.files[i]);
+        const ReadSource source =
+            verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
+        file.result = HashFile(path, source, file.hash.digest, file.hash.error,
+                               counting_.load() ? verifyState().bytesCompared : bytes_,
+                               listed.regular[static_cast<std::size_t>(i)] != 0);
+        file.hash.holdsNoData = file.result == HashResult::NoData;
+        file.hashed = true;
+    }
     if (folder.finished.fetch_add(1) + 1 == folder.count) {
         folder.listed.reset();  // no thread reads them any more
         WakeAllWaiters(folder.finished);

@@ -29,44 +29,48 @@ ReadSource RunReadSource() {
     return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
 }
 
-// The hash of Base file k, hashed on the run's own thread.
-HashedFile HashBaseFile(int k) {
-    VerifyState& s = verifyState();
+// The hash of file `entry` of `files` under `root`, hashed on the calling thread.
+HashedFile HashListedFile(const char* root, const PathList& files, const TreeFiles& tree,
+                          int entry) {
     char path[kPathCapacity];
-    JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
+    JoinPath(path, sizeof path, root, files[entry]);
+    const std::size_t at = static_cast<std::size_t>(entry);
+    const bool listedRegular = at < tree.regular.size() && tree.regular[at] != 0;
     HashedFile file;
-    const bool listedRegular = k < static_cast<int>(s.baseTreeFiles.regular.size()) &&
-                               s.baseTreeFiles.regular[static_cast<std::size_t>(k)] != 0;
-    const HashResult result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
-                                       s.bytesCompared, listedRegular);
-    file.hash.holdsNoData = result == HashResult::NoData;
-    // A hash that a stop request cut short counts as read: the run sees the stop itself.
-    file.read = result == HashResult::Hashed || result == HashResult::Stopped;
+    file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
+                           verifyState().bytesCompared, listedRegular);
+    file.hash.holdsNoData = file.result == HashResult::NoData;
     return file;
 }
 
 // Pool work of an against run: pair k is equal when its Verify file hashes to the digest
 // listed for its Base entry. A file that cannot be read is unreadable with its reason; one
-// that is not a regular file (a FIFO, a device) differs, as in a tree run.
+// that is not a regular file (a FIFO, a device) differs, as in a tree run. The file's hash
+// comes from the threads that hashed it while the tree was listed, where they did.
 CompareResult CheckListedPair(int k, int /*helpers*/) {
     VerifyState& s = verifyState();
-    char path[kPathCapacity];
-    JoinPath(path, sizeof path, s.verifyPath,
-             s.verifyFiles[s.plan.verifyEntry[static_cast<std::size_t>(k)]]);
-    Sha256Digest digest;
-    int error = 0;
-    switch (HashFile(path, RunReadSource(), digest, error)) {
+    const int entry = s.plan.verifyEntry[static_cast<std::size_t>(k)];
+    HashAhead* ahead = s.verifyTreeFiles.hashAhead;
+    HashedFile own;
+    const HashedFile* file = ahead != nullptr ? &ahead->Hashed(entry) : nullptr;
+    if (file != nullptr && file->hashed) {
+        ahead->CountBytes();
+    } else {
+        own = HashListedFile(s.verifyPath, s.verifyFiles, s.verifyTreeFiles, entry);
+        file = &own;
+    }
+    switch (file->result) {
         case HashResult::Stopped:
             return {Verdict::Equal, 0};  // the run sees the stop request itself
         case HashResult::Unreadable:
         case HashResult::NoData:
-            if (error == kNotRegularFile) return {Verdict::Differs, 0};
-            return {Verdict::VerifyUnreadable, error};
+            if (file->hash.error == kNotRegularFile) return {Verdict::Differs, 0};
+            return {Verdict::VerifyUnreadable, file->hash.error};
         case HashResult::Hashed:
             break;
     }
     const bool equal =
-        digest ==
+        file->hash.digest ==
         s.fileHashes[static_cast<std::size_t>(s.plan.baseEntry[static_cast<std::size_t>(k)])]
             .digest;
     return {equal ? Verdict::Equal : Verdict::Differs, 0};
@@ -82,12 +86,14 @@ bool TakeHashes(HashAhead* ahead) {
         if (StopRequested()) return false;
         s.filesVerified.fetch_add(1);
         HashedFile own;
-        const HashedFile& file = ahead != nullptr ? ahead->Next() : (own = HashBaseFile(k));
+        const HashedFile& file =
+            ahead != nullptr ? ahead->Next()
+                             : (own = HashListedFile(s.basePath, s.baseFiles, s.baseTreeFiles, k));
         if (ahead != nullptr) ahead->CountBytes();
         // A hash that a stop request cut short is never written.
         if (StopRequested()) return false;
         const FileHash& hash = file.hash;
-        if (file.read) {
+        if (file.result == HashResult::Hashed || file.result == HashResult::Stopped) {
             line.clear();
             AppendChecksumLine(line, hash.digest, s.baseFiles[k]);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
@@ -213,5 +219,11 @@ RunOutcome VerifyAgainstList() {
     s.scanningFolders.store(1);
     if (s.checksumList == nullptr) return RunOutcome::BasePathUnreadable;
     if (RunOutcome r = LoadListedBase(); r != RunOutcome::Completed) return r;
-    return VerifyListedBase(CheckListedPair);
+    // On several threads the listed files of the tree are hashed while it is still listed.
+    const int threads = ChooseReadPlan().threads;
+    HashAhead ahead(s.verifyPath, threads > 1 ? threads : 0, &s.baseFiles);
+    s.verifyTreeFiles.hashAhead = ahead.Started() > 0 ? &ahead : nullptr;
+    const RunOutcome outcome = VerifyListedBase(CheckListedPair);
+    s.verifyTreeFiles.hashAhead = nullptr;
+    return outcome;
 }

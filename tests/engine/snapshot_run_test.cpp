@@ -364,6 +364,24 @@ TEST_F(AgainstRun, AFileThatCannotBeReadIsBad) {
     EXPECT_EQ(ProblemLines(r, tree.Path("t")), (Lines{"BAD FILE: V/a"}));
 }
 
+// On several threads the listed files are hashed while the copy is still listed.
+TEST_F(AgainstRun, OnSeveralThreadsAFileThatCannotBeReadIsBadWithItsReason) {
+    WriteSide(tree, "t", FilesInFolders());
+    ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::Completed);
+    verifyState().runThreads.store(4);
+    platform::InjectFault(platform::FaultCall::Open, 30, EIO);  // one file, whichever opens 30th
+    const RunResult r = Against(listText, tree.Path("t"));
+    platform::ClearFault();
+    verifyState().runThreads.store(0);
+    ASSERT_EQ(r.outcome, RunOutcome::Completed);
+    EXPECT_EQ(r.filesVerified, 80);
+    EXPECT_EQ(r.badFiles, 1);
+    EXPECT_EQ(r.unreadableFiles, 1);
+    const Lines problems = ProblemLines(r, tree.Path("t"));
+    ASSERT_EQ(problems.size(), 1u) << r.report;
+    EXPECT_EQ(problems[0].rfind("BAD FILE: V/", 0), 0u) << problems[0];
+}
+
 TEST_F(AgainstRun, ListedFoldersComeShallowestFirst) {
     // The list names a deep file first; its folders are still missing from the top down.
     const std::string hex(64, '0');
