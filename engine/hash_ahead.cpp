@@ -108,26 +108,29 @@ bool HashAhead::Wanted(const char* path) const {
     return !filtered_ || std::binary_search(wanted_.begin(), wanted_.end(), PathHash(path));
 }
 
-void HashAhead::Work() {
+HashAhead::Folder* HashAhead::NextFolder(std::size_t& at) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        while (hashing_ < folders_.size() &&
-               folders_[hashing_]->next == folders_[hashing_]->count) {
-            ++hashing_;
-        }
-        if (ending_) return;
-        if (hashing_ == folders_.size()) {
-            const int seen = changes_.load();
-            lock.unlock();
-            WaitWhileEqual(changes_, seen);
-            lock.lock();
-            continue;
-        }
-        Folder& folder = *folders_[hashing_];
-        const int i = folder.next++;
+        if (ending_.load()) return nullptr;
+        if (at < hashing_) at = hashing_;
+        while (at < folders_.size() && folders_[at]->next.load() >= folders_[at]->count) ++at;
+        hashing_ = at;
+        if (at < folders_.size()) return folders_[at].get();
+        const int seen = changes_.load();
         lock.unlock();
-        Hash(folder, i);
+        WaitWhileEqual(changes_, seen);
         lock.lock();
+    }
+}
+
+void HashAhead::Work() {
+    std::size_t at = 0;
+    // The files of a folder are taken one at a time, each by whichever thread is free.
+    for (Folder* folder = NextFolder(at); folder != nullptr; folder = NextFolder(at)) {
+        for (int i = folder->next.fetch_add(1); i < folder->count && !ending_.load();
+             i = folder->next.fetch_add(1)) {
+            Hash(*folder, i);
+        }
     }
 }
 

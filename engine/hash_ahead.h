@@ -66,12 +66,15 @@ class HashAhead {
         std::unique_ptr<Listed> listed;  // given back once every file is hashed
         int first = 0;                   // the place of its first file among all added
         int count = 0;
-        int next = 0;  // the next file to hash, under mutex_
+        std::atomic<int> next{0};  // the next file to hash: taken without the lock
         std::unique_ptr<HashedFile[]> hashed;
         std::atomic<int> finished{0};
     };
 
     void Work();
+    // The first folder from `at` on with files left to hash, waiting for one to be added;
+    // null once the threads are to end.
+    Folder* NextFolder(std::size_t& at);
     void Hash(Folder& folder, int i);
     bool Wanted(const char* path) const;
     static void AwaitFolder(Folder& folder);
@@ -83,10 +86,10 @@ class HashAhead {
     // Written only on the run's thread, under mutex_; the threads read it under mutex_, and
     // Hashed reads it once every file is added.
     std::vector<std::unique_ptr<Folder>> folders_;
-    int added_ = 0;                // files added, on the run's thread
-    std::size_t hashing_ = 0;      // the first folder with files left to hash, under mutex_
-    bool ending_ = false;          // under mutex_
-    std::atomic<int> changes_{0};  // changed, under mutex_, whenever there is more to do
+    int added_ = 0;                    // files added, on the run's thread
+    std::size_t hashing_ = 0;          // no folder before it has files left to hash, under mutex_
+    std::atomic<bool> ending_{false};  // set under mutex_
+    std::atomic<int> changes_{0};      // changed, under mutex_, whenever there is more to do
     std::atomic<bool> counting_{false};
     std::atomic<double> bytes_{0.0};  // hashed before counting_
     std::size_t taking_ = 0;          // the folder Next takes from, on the run's thread
