@@ -58,10 +58,12 @@ bool FolderLister::ListOne(int limit) {
         if (walk >= limit) return false;
     } while (!next_.compare_exchange_weak(walk, walk + 1));
     FolderListing& listing = Listing(walk);
-    ListFolder(root_, walk < 0 ? nullptr : tree_.entries[walk], &tree_, walk, listing);
+    const char* rel = walk < 0 ? nullptr : tree_.entries[walk];
+    ListFolder(root_, rel, &tree_, walk, listing);
     // A folder of many files has their sizes asked for on more threads than its own.
-    if (sumsWork_ && listing.result == 0)
-        listing.work = FilesWork(root_, listing.files, threadCount_);
+    if (sumsWork_ && listing.result == 0) {
+        listing.work = FilesWork(root_, rel, listing.files, threadCount_);
+    }
     // Read before the count that lets the caller go on to the next window.
     const int count = windowCount_;
     if (listed_.fetch_add(1) + 1 == count) WakeAllWaiters(listed_);

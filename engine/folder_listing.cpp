@@ -14,10 +14,10 @@
 
 using platform::EntryDetail;
 using platform::EntryKind;
-using platform::FileSizeAt;
 using platform::FolderEntry;
 using platform::FolderId;
 using platform::FolderSearch;
+using platform::FolderSizes;
 using platform::kMaxPathBytes;
 using platform::kPathSeparator;
 using platform::LinkRule;
@@ -168,14 +168,23 @@ int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int w
     return listing.result;
 }
 
-double FilesWork(const char* root, const PathList& files, int threads) {
+double FilesWork(const char* root, const char* rel, const PathList& files, int threads) {
+    char folder[kPathCapacity];
+    if (rel == nullptr) {
+        std::snprintf(folder, sizeof folder, "%s", root);
+    } else {
+        JoinPath(folder, sizeof folder, root, rel);
+    }
+    const FolderSizes sizes(folder);
+    // Each entry is rel/name, or the name alone in the root.
+    const std::size_t nameAt = rel == nullptr ? 0 : std::strlen(rel) + 1;
     std::atomic<double> work{0.0};  // sums of whole bytes: the same in any order
     SplitAcross(files.Count(), threads, [&](int first, int end) {
         double part = 0.0;
         for (int i = first; i < end; ++i) {
             char path[kPathCapacity];
             JoinPath(path, sizeof path, root, files[i]);
-            part += WorkBytesOf(FileSizeAt(path));
+            part += WorkBytesOf(sizes.SizeOf(files[i] + nameAt, path));
         }
         work.fetch_add(part);
     });

@@ -44,6 +44,6 @@ struct FolderListing {
 int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
                FolderListing& listing);
 
-// The work bytes of `files` under root, each file's size asked for, on up to `threads` threads
-// for a folder of many files.
-double FilesWork(const char* root, const PathList& files, int threads);
+// The work bytes of `files` of the folder `rel` (null: the root) under root, each file's size
+// asked for by its name in that folder, on up to `threads` threads for a folder of many files.
+double FilesWork(const char* root, const char* rel, const PathList& files, int threads);

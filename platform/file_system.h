@@ -50,6 +50,24 @@ PathStatus QueryPathStatus(const char* path);
 // reached.
 std::uint64_t FileSizeAt(const char* path);
 
+// The sizes of the files of one folder, as FileSizeAt gives them, each asked for by its name
+// in the folder: on POSIX the folder is opened once, so that its path is not walked again for
+// every file. Where it cannot be opened (and on Windows) each file's full path is asked for.
+// One object may be asked on several threads at once.
+class FolderSizes {
+  public:
+    explicit FolderSizes(const char* folder);
+    ~FolderSizes();
+    FolderSizes(const FolderSizes&) = delete;
+    FolderSizes& operator=(const FolderSizes&) = delete;
+
+    // The size of the file `name` of the folder, whose full path is `path`.
+    std::uint64_t SizeOf(const char* name, const char* path) const;
+
+  private:
+    int folder_ = -1;  // the open folder on POSIX, or -1
+};
+
 // The errno value of the last of these services that failed on this thread; kept apart from
 // errno so that cleaning up cannot overwrite it.
 int LastFileError();

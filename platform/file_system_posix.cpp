@@ -146,6 +146,23 @@ std::uint64_t FileSizeAt(const char* path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+FolderSizes::FolderSizes(const char* folder)
+    : folder_(open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderSizes::~FolderSizes() {
+    if (folder_ >= 0) close(folder_);
+}
+
+std::uint64_t FolderSizes::SizeOf(const char* name, const char* path) const {
+    if (folder_ < 0) return FileSizeAt(path);
+    struct stat info;
+    if (InjectedFailure(FaultCall::Status) || fstatat(folder_, name, &info, 0) != 0) {
+        return Failed(std::uint64_t{0});
+    }
+    if (S_ISDIR(info.st_mode)) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
                            LinkRule links)
     : state_(StartSearch(pattern, entry, detail, links)) {}

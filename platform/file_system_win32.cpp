@@ -230,6 +230,14 @@ std::uint64_t FileSizeAt(const char* path) {
     return (std::uint64_t{status.nFileSizeHigh} << 32) | status.nFileSizeLow;
 }
 
+FolderSizes::FolderSizes(const char* /*folder*/) {}
+
+FolderSizes::~FolderSizes() = default;
+
+std::uint64_t FolderSizes::SizeOf(const char* /*name*/, const char* path) const {
+    return FileSizeAt(path);
+}
+
 FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
                            LinkRule links)
     : state_(StartSearch(pattern, entry, detail, links)) {}

@@ -58,7 +58,7 @@ Listed ListWithFiles(const std::string& root, const char* rel) {
     listed.files = Sorted(lastListing.files);
     listed.problem = lastListing.fileProblem;
     EXPECT_EQ(lastListing.regular.size(), static_cast<std::size_t>(lastListing.files.Count()));
-    listed.work = FilesWork(root.c_str(), lastListing.files, 2);
+    listed.work = FilesWork(root.c_str(), rel, lastListing.files, 2);
     return listed;
 }
 
@@ -110,7 +110,8 @@ TEST(FolderListing, TheWorkOfManyFilesIsTheSameOnOneThreadAndOnMany) {
     ASSERT_EQ(ListFolder(tree.root().c_str(), nullptr, nullptr, -1, lastListing), 0);
     ASSERT_EQ(lastListing.files.Count(), kFiles);
     for (const int threads : {1, 4}) {
-        EXPECT_EQ(FilesWork(tree.root().c_str(), lastListing.files, threads), expected) << threads;
+        EXPECT_EQ(FilesWork(tree.root().c_str(), nullptr, lastListing.files, threads), expected)
+            << threads;
     }
 }
 
