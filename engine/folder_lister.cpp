@@ -29,10 +29,14 @@ FolderLister::FolderLister(const char* root, const TreeFolders& tree, bool sumsW
 }
 
 FolderLister::~FolderLister() {
-    limit_.store(kEnded, std::memory_order_release);
-    WakeAllWaiters(limit_);
+    End();
     for (int t = 0; t < helpers_; ++t) threads_[t].join();
     delete[] listings_;
+}
+
+void FolderLister::End() {
+    limit_.store(kEnded, std::memory_order_release);
+    WakeAllWaiters(limit_);
 }
 
 int FolderLister::WindowEnd(int first, int known) const {
@@ -70,11 +74,16 @@ bool FolderLister::ListOne(int limit) {
     return true;
 }
 
-void FolderLister::Help() {
+void FolderLister::HelpUntilEnded() {
     for (int limit = limit_.load(std::memory_order_acquire); limit != kEnded;
          limit = limit_.load(std::memory_order_acquire)) {
         while (ListOne(limit)) {
         }
         WaitWhileEqual(limit_, limit);
     }
+}
+
+void FolderLister::Help() {
+    HelpUntilEnded();
+    if (partner_ != nullptr) partner_->HelpUntilEnded();
 }

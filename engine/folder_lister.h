@@ -31,9 +31,17 @@ class FolderLister {
     void List(int first, int end);
     // The listing of folder `walk` of the window listed last.
     FolderListing& Listing(int walk) { return listings_[walk - windowFirst_]; }
+    // Says the tree is listed: the helpers go on to the partner, if any, or end.
+    void End();
+    // Once this tree is listed its helpers help list `partner`'s until that is listed too, so
+    // that no thread stands idle while the other tree is still listed. Set before anything is
+    // listed; the partner must outlive this lister's helpers.
+    void ShareWith(FolderLister& partner) { partner_ = &partner; }
+    // Helps list this tree, on a thread of another, until End.
+    void HelpUntilEnded();
 
   private:
-    static constexpr int kEnded = -2;  // limit_ once the helpers are to end
+    static constexpr int kEnded = -2;  // limit_ once the tree is listed
     void Help();
     // Takes one folder below `limit` and lists it; false when none is left to take.
     bool ListOne(int limit);
@@ -49,6 +57,7 @@ class FolderLister {
     std::atomic<int> next_{-1};   // the next folder to take
     std::atomic<int> limit_{-1};  // folders below it may be taken: the end of the window
     std::atomic<int> listed_{0};  // folders of the window listed
+    FolderLister* partner_ = nullptr;
     int helpers_ = 0;
     std::thread threads_[kMaxRunThreads];
 };

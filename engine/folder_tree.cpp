@@ -235,15 +235,16 @@ RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>&
     return kContinue;
 }
 
-// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`, listed on `threads`
-// threads. Each folder is read once: its files are collected into `files` in the same pass, in
-// the order the file listing takes them over (the root's, then folder by folder), with their
-// work bytes when the tree `addsWork`. A folder that is one of its own ancestors (a link back
-// up the tree) is kept in the list but not read. `quit` ends the collection early, as a stop
-// does, when the other tree's collection has already ended the run.
+// Phases 1 and 2: the folders of one tree, breadth-first, into `folders`, listed by `lister`.
+// Each folder is read once: its files are collected into `files` in the same pass, in the
+// order the file listing takes them over (the root's, then folder by folder), with their work
+// bytes when the lister sums them. A folder that is one of its own ancestors (a link back up
+// the tree) is kept in the list but not read. `quit` ends the collection early, as a stop
+// does, when the other tree's collection has already ended the run. The lister is ended
+// however the collection ends.
 RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>& count,
                        FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit,
-                       bool addsWork, int threads) {
+                       FolderLister& lister) {
     count.store(0);  // the count indexes the lists emptied here
     folders.entries.Clear();
     folders.parent.Clear();
@@ -255,20 +256,25 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
     files.slotFiles.Clear();
     files.slotWork.Clear();
     files.problemSlot = -1;
-    FolderLister lister(side.root, folders, addsWork, threads);
-    if (!lister.Ready()) return RunOutcome::OutOfMemory;
-    for (int walk = -1; walk < count.load();) {
+    RunOutcome outcome = lister.Ready() ? kContinue : RunOutcome::OutOfMemory;
+    for (int walk = -1; outcome == kContinue && walk < count.load();) {
         const int end = lister.WindowEnd(walk, count.load());
         lister.List(walk, end);
-        for (; walk < end; ++walk) {
-            if (const RunOutcome r = TakeListing(side, folders, count, scratch, files, quit, walk,
-                                                 lister.Listing(walk));
-                r != kContinue) {
-                return r;
-            }
+        for (; outcome == kContinue && walk < end; ++walk) {
+            outcome =
+                TakeListing(side, folders, count, scratch, files, quit, walk, lister.Listing(walk));
         }
     }
-    return kContinue;
+    lister.End();
+    return outcome;
+}
+
+// CollectTree on a lister of its own, on `threads` threads, summing the work bytes when the
+// tree `addsWork`.
+RunOutcome CollectTreeOn(const Side& side, TreeFolders& folders, std::atomic<int>& count,
+                         FolderScratch& scratch, TreeFiles& files, bool addsWork, int threads) {
+    FolderLister lister(side.root, folders, addsWork, threads);
+    return CollectTree(side, folders, count, scratch, files, nullptr, lister);
 }
 
 // The notes on the loops of one tree, in the order they were found.
@@ -284,43 +290,53 @@ void ReportLoops(const Side& side, const TreeFolders& folders) {
 // (unless the Base tree ended the run) the Verify tree's. A listed Base tree is there already.
 // Each tree is listed on the plan's threads, shared between the two while both are listed: two
 // thirds to the Base tree, whose listing also asks for the size of every file, which takes
-// about as long again as listing the folders.
+// about as long again as listing the folders. The threads of the tree listed first then help
+// list the other; not on spinning disks, each of which is listed by one thread.
 RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan,
                         bool baseListed) {
     VerifyState& s = verifyState();
     s.verifyFolderCount.store(0);
     if (baseListed || (plan.threads <= 1 && !plan.sidesAtOnce)) {
         if (!baseListed) {
-            const RunOutcome r = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                             s.baseTreeFiles, nullptr, true, plan.threads);
+            const RunOutcome r = CollectTreeOn(base, s.baseFolders, s.baseFolderCount,
+                                               s.baseScratch, s.baseTreeFiles, true, plan.threads);
             ReportLoops(base, s.baseFolders);
             if (r != kContinue) return Reported(r, base, s.baseScratch);
         }
         const RunOutcome v =
-            CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                        s.verifyTreeFiles, nullptr, baseListed, plan.threads);
+            CollectTreeOn(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
+                          s.verifyTreeFiles, baseListed, plan.threads);
         ReportLoops(verify, s.verifyFolders);
         return Reported(v, verify, s.verifyScratch);
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
     const int baseThreads = std::max(1, plan.threads * 2 / 3);
-    int verifyThreads = std::max(1, plan.threads - baseThreads);
+    const int verifyThreads = std::max(1, plan.threads - baseThreads);
+    FolderLister baseLister(base.root, s.baseFolders, true, baseThreads);
+    FolderLister verifyLister(verify.root, s.verifyFolders, false, verifyThreads);
+    const bool share = !plan.spinning;
+    if (share) {
+        baseLister.ShareWith(verifyLister);
+        verifyLister.ShareWith(baseLister);
+    }
     auto collectVerify = [&] {
         verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                                    s.verifyTreeFiles, &baseEnded, false, verifyThreads);
+                                    s.verifyTreeFiles, &baseEnded, verifyLister);
     };
     std::thread verifySide;
-    const bool beside = StartThread(verifySide, collectVerify);
-    const RunOutcome baseOutcome =
-        CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch, s.baseTreeFiles, nullptr,
-                    true, beside ? baseThreads : plan.threads);
+    const bool beside = StartThread(verifySide, [&] {
+        collectVerify();
+        if (share) baseLister.HelpUntilEnded();
+    });
+    const RunOutcome baseOutcome = CollectTree(base, s.baseFolders, s.baseFolderCount,
+                                               s.baseScratch, s.baseTreeFiles, nullptr, baseLister);
     if (baseOutcome != kContinue) baseEnded.store(true);
     if (beside) {
+        if (share) verifyLister.HelpUntilEnded();
         verifySide.join();
     } else if (baseOutcome == kContinue) {
-        verifyThreads = plan.threads;
-        collectVerify();
+        collectVerify();  // on this thread, helped by the Base tree's threads
     }
     ReportLoops(base, s.baseFolders);
     if (baseOutcome != kContinue) return Reported(baseOutcome, base, s.baseScratch);
@@ -680,8 +696,8 @@ RunOutcome CollectBaseTree(int threads) {
     s.unreadableFolders.store(0);
     s.baseUnlisted.entries.Clear();
     s.baseUnlisted.error.Clear();
-    const RunOutcome collected = CollectTree(base, s.baseFolders, s.baseFolderCount, s.baseScratch,
-                                             s.baseTreeFiles, nullptr, true, threads);
+    const RunOutcome collected = CollectTreeOn(base, s.baseFolders, s.baseFolderCount,
+                                               s.baseScratch, s.baseTreeFiles, true, threads);
     ReportLoops(base, s.baseFolders);
     ReportUnlisted(base);
     if (collected != kContinue) return Reported(collected, base, s.baseScratch);
