@@ -46,6 +46,12 @@ bool ListedRegular(const TreeFiles& files, int i) {
     return at < files.regular.size() && files.regular[at] != 0;
 }
 
+// The tag of the serial number the listing gave for entry i of a tree's file list, or 0.
+unsigned SerialTag(const TreeFiles& files, int i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    return at < files.regular.size() && files.regular[at] > kListedRegular ? files.regular[at] : 0;
+}
+
 int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }
 
 std::atomic_ref<int> VerdictOf(int k) { return std::atomic_ref<int>(VerdictSlot(k)); }
@@ -110,6 +116,12 @@ class PooledPairs final : public platform::PairBatch {
         const int room = static_cast<int>(capacity);
         JoinPath(baseFile, room, s.basePath, s.baseFiles[s.plan.baseEntry[pair]]);
         JoinPath(verifyFile, room, s.verifyPath, s.verifyFiles[s.plan.verifyEntry[pair]]);
+    }
+    void ListedSerials(int i, unsigned* base, unsigned* verify) const override {
+        const VerifyState& s = verifyState();
+        const std::size_t pair = static_cast<std::size_t>(pairs_[i]);
+        *base = SerialTag(s.baseTreeFiles, s.plan.baseEntry[pair]);
+        *verify = SerialTag(s.verifyTreeFiles, s.plan.verifyEntry[pair]);
     }
     void Found(int i, PairFinding finding) override {
         if (finding.outcome == PairOutcome::Declined) {

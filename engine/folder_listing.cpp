@@ -92,7 +92,7 @@ void CollectFile(FolderListing& listing, const char* root, const char* rel,
                  const FolderEntry& entry) {
     if (listing.fileProblem != 0) return;
     int stored = StoreEntry(listing.files, root, rel, entry.name, listing.longPath);
-    if (stored == 0 && !listing.regular.Append(entry.regular ? 1 : 0)) {
+    if (stored == 0 && !listing.regular.Append(TagOf(entry))) {
         listing.files.Truncate(listing.files.Count() - 1);
         stored = kListNoMemory;
     }

@@ -22,12 +22,11 @@ struct FolderListing {
     int loopLevels;  // with kListLoop: how many folders up its ancestor is
     PathList folders;
     char tooLongPath[kLongPathCapacity];  // with kListTooLong: the folder path that did not fit
-    // The files, in the order listed, each with 1 in `regular` when the listing showed a
-    // regular file. A problem with a file (kListTooLong, kListNoMemory) does not end the
-    // listing: the files before it are kept, fileProblem says what it was (0: none), and the
-    // tree takes no later folder's files.
+    // The files, in the order listed, each with its FileTag in `regular`. A problem with a file
+    // (kListTooLong, kListNoMemory) does not end the listing: the files before it are kept,
+    // fileProblem says what it was (0: none), and the tree takes no later folder's files.
     PathList files;
-    GrowingArray<unsigned char> regular;
+    GrowingArray<FileTag> regular;
     int fileProblem;
     char longPath[kLongPathCapacity];  // with a fileProblem kListTooLong
     double work;  // the work bytes of the files, on the side whose files the run reads

@@ -46,7 +46,7 @@ HashAhead::~HashAhead() {
     for (int t = 0; t < started_; ++t) threads_[t].join();
 }
 
-bool HashAhead::Add(const PathList& files, const GrowingArray<unsigned char>& regular) {
+bool HashAhead::Add(const PathList& files, const GrowingArray<FileTag>& regular) {
     std::unique_ptr<Folder> folder(new (std::nothrow) Folder);
     if (folder == nullptr) return false;
     folder->listed.reset(new (std::nothrow) Listed);

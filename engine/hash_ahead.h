@@ -39,10 +39,10 @@ class HashAhead {
 
     // The threads that could be started; with none, nothing is ever hashed.
     int Started() const { return started_; }
-    // Takes a copy of one folder's files, which follow those added before, each with 1 in
-    // `regular` when the listing showed a regular file. On the run's thread; false when
+    // Takes a copy of one folder's files, which follow those added before, each with what the
+    // listing showed of it in `regular` (see FileTag). On the run's thread; false when
     // memory ran out.
-    bool Add(const PathList& files, const GrowingArray<unsigned char>& regular);
+    bool Add(const PathList& files, const GrowingArray<FileTag>& regular);
     // Waits for the next file's hash, in the order the files were added, and gives the
     // memory of each folder's hashes back once they are all taken. On the run's thread, for
     // files that were added.
@@ -59,7 +59,7 @@ class HashAhead {
     // The files of one folder as its listing showed them.
     struct Listed {
         PathList files;
-        GrowingArray<unsigned char> regular;
+        GrowingArray<FileTag> regular;
     };
     // The files of one folder, and their hashes as they come.
     struct Folder {

@@ -64,13 +64,26 @@ struct TreeFolders {
     GrowingArray<int> loopLevels;
 };
 
+// What a folder's listing showed of one of its files, in two bytes: kListedNotRegular; for a
+// regular file whose serial number (inode) the listing did not give (one reached through a
+// link), kListedRegular; for one it did, a tag of that number above kListedRegular. Two files whose
+// tags differ are not one file; two with the same tag may be.
+using FileTag = std::uint16_t;
+inline constexpr FileTag kListedNotRegular = 0;
+inline constexpr FileTag kListedRegular = 1;
+inline constexpr FileTag TagOf(const platform::FolderEntry& entry) {
+    if (!entry.regular) return kListedNotRegular;
+    if (entry.serial == 0) return kListedRegular;
+    return static_cast<FileTag>(kListedRegular + 1 + entry.serial % (65535 - kListedRegular));
+}
+
 // The files of one tree, collected folder by folder while its folders are listed: the files
 // of the root under slot 0 and those of folder i under slot i + 1, in the order collected.
 struct TreeFiles {
     PathList* list;  // the tree's file list
-    // Per file of the list: 1 when its folder's listing showed a regular file, whose kind a
+    // Per file of the list, what its folder's listing showed of it: a regular file's kind a
     // comparison then need not ask again.
-    GrowingArray<unsigned char> regular;
+    GrowingArray<FileTag> regular;
     GrowingArray<int> slotFiles;
     GrowingArray<double> slotWork;  // on the side whose files the run reads
     // With a snapshot's threads hashing ahead, each folder's files are handed to them as they

@@ -34,6 +34,10 @@ class PairBatch {
     virtual int Count() const = 0;
     // Writes the full paths of pair i, each at most `capacity` bytes with its NUL.
     virtual void Paths(int i, char* baseFile, char* verifyFile, std::size_t capacity) const = 0;
+    // Tags of the serial numbers (inodes) that the folder listings gave for the two files of
+    // pair i, 0 where a listing gave none. Two files whose tags are known and differ are two
+    // files, not one.
+    virtual void ListedSerials(int i, unsigned* base, unsigned* verify) const = 0;
     virtual void Found(int i, PairFinding finding) = 0;
     // Bytes of the Base file of a pair compared, told as its finding is known.
     virtual void Compared(std::uint64_t baseBytes) = 0;

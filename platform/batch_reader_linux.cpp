@@ -1,7 +1,10 @@
 // The batch reader on Linux: one io_uring per thread, with a registered table of direct
 // descriptors. Each pair holds two slots of the table; its files are opened into them (a new
 // open replaces what a slot held), read in passes, and compared as both sides of a pass arrive.
-// Sizes and identities come from statx on the paths, which takes no descriptor either.
+// Sizes and identities come from statx on the paths, which takes no descriptor either; for two
+// files that the folder listings show to be two (their serial numbers differ) on a file system
+// whose listings give the serial numbers the files have, from the reads: each file is read
+// until it ends, and a file that fills a whole block is compared the ordinary way.
 #include <fcntl.h>
 #include <liburing.h>
 #include <sys/stat.h>
@@ -37,6 +40,22 @@ constexpr long kTmpfsMagic = 0x01021994;
 constexpr long kRamfsMagic = 0x858458f6;
 // Blocks, their offsets and their buffers are aligned to this, as direct reads want.
 constexpr std::size_t kDirectAlignment = 4096;
+
+// The file systems among those whose folders give each file's own serial number (inode), the
+// one its status says: two files listed with different numbers there are two files.
+bool ListsSerials(long type) {
+    constexpr long kListing[] = {
+        0xEF53,      // ext2, ext3, ext4
+        0x58465342,  // xfs
+        0x9123683E,  // btrfs
+        kTmpfsMagic,
+        0xF2F52010,  // f2fs
+    };
+    for (const long listing : kListing) {
+        if (type == listing) return true;
+    }
+    return false;
+}
 
 bool ReadsAlikeInRings(long type) {
     constexpr long kLocal[] = {
@@ -114,8 +133,9 @@ struct Side {
     std::size_t done;
     std::size_t asked;  // the request in flight
     bool atEnd;
-    bool handBack;  // it ended before its known size, or refused a direct read: the pair is
-                    // the ordinary path's
+    bool sized = true;  // false: the size is not known; the file is read until a read gives 0
+    bool handBack;      // it ended before its known size, or refused a direct read: the pair is
+                        // the ordinary path's
 
     bool PassComplete() const { return done == want || atEnd || handBack || readError != 0; }
 };
@@ -199,12 +219,18 @@ class OpenFolders {
             folder.length = length;
             folder.fd = open(folder.path, O_PATH | O_DIRECTORY | O_CLOEXEC);
             if (folder.fd < 0) return -1;
+            struct statfs info;
+            folder.listsSerials =
+                fstatfs(folder.fd, &info) == 0 && ListsSerials(static_cast<long>(info.f_type));
         }
         ++folder.users;
         *name = slash + 1;
         return place;
     }
     int Descriptor(int place) const { return place < 0 ? AT_FDCWD : folders_[place].fd; }
+    // True when the folder at `place` is on a file system whose listings give the files' own
+    // serial numbers (see ListsSerials).
+    bool GivesSerials(int place) const { return place >= 0 && folders_[place].listsSerials; }
     void Release(int place) {
         if (place >= 0) --folders_[place].users;
     }
@@ -214,6 +240,7 @@ class OpenFolders {
     struct Folder {
         int fd = -1;
         int users = 0;
+        bool listsSerials = false;
         std::size_t length = 0;
         char path[kPathBytes];
     };
@@ -342,10 +369,21 @@ struct BatchReader::Ring {
             side.path = s == 0 ? baseFile : verifyFile;
             side.folder = folders.Hold(side.path, &side.name);
             side.block = blocks + (2 * k + s) * blockBytes;
-            Status(s, side);
         }
         Side& base = slot.side[0];
         Side& verify = slot.side[1];
+        // Two files listed as two, in folders whose listings give the files' own serial
+        // numbers, need no status: they are read until they end. A file read from the device
+        // needs its status for the alignment of its reads.
+        unsigned baseSerial = 0;
+        unsigned verifySerial = 0;
+        batch->ListedSerials(i, &baseSerial, &verifySerial);
+        const bool unsized = !reading->verifyFromDevice && baseSerial != 0 && verifySerial != 0 &&
+                             baseSerial != verifySerial && folders.GivesSerials(base.folder) &&
+                             folders.GivesSerials(verify.folder);
+        if (unsized) return BeginUnsized(k);
+        Status(0, base);
+        Status(1, verify);
         // Whatever is not a regular file now (a folder, a FIFO, a disk) is compared the
         // ordinary way, which gives each its own reason; so is a file on a file system that
         // reads otherwise in rings, and a pair too large for a batch.
@@ -358,6 +396,21 @@ struct BatchReader::Ring {
         }
         const bool readNow = known && base.size == verify.size &&
                              !(base.device == verify.device && base.inode == verify.inode);
+        Open(k, readNow);
+    }
+
+    // Begins the pair in slot k whose sizes are not asked for: both files are read at once.
+    void BeginUnsized(unsigned k) {
+        for (Side& side : slots[k].side) {
+            side.sized = false;
+            side.statusError = 0;
+        }
+        Open(k, true);
+    }
+
+    // Opens both files of the pair in slot k, each with its first read when `readNow`.
+    void Open(unsigned k, bool readNow) {
+        Slot& slot = slots[k];
         for (int s = 0; s < 2; ++s) {
             Side& side = slot.side[s];
             side.want = reading->blockBytes;
@@ -418,12 +471,22 @@ struct BatchReader::Ring {
             side.handBack = true;
             return;
         }
+        // A file listed as regular that is a folder by now is the ordinary path's, which
+        // says what it is; one read with its status asked would not have been read.
+        if (res == -EISDIR && !side.sized) {
+            side.handBack = true;
+            return;
+        }
         if (res < 0) {
             side.readError = -res;
             return;
         }
         const std::size_t got = static_cast<std::size_t>(res);
         side.done += got;
+        if (!side.sized) {
+            side.atEnd = got == 0;
+            return;
+        }
         // A read short exactly at the known size is the end; a short one before it is read on
         // from, as a FUSE or network file system may give one. Nothing before the known size
         // is taken on trust: FUSE takes a short read that came through a ring for the end of
@@ -486,6 +549,7 @@ struct BatchReader::Ring {
     std::optional<PairFinding> PassFinding(unsigned k) {
         const Side& base = slots[k].side[0];
         const Side& verify = slots[k].side[1];
+        if (!base.sized) return UnsizedFinding(k);
         if (base.handBack || verify.handBack) return PairFinding{PairOutcome::Declined};
         slots[k].compared += base.done;
         // A failed read ends the comparison: two streams failing alike would otherwise pass
@@ -500,6 +564,25 @@ struct BatchReader::Ring {
         if (base.atEnd != verify.atEnd) return PairFinding{PairOutcome::Differs};
         if (base.atEnd || batch->StopRequested()) return PairFinding{PairOutcome::Equal};
         return std::nullopt;
+    }
+
+    // The finding of a pair read without its sizes once each side has ended or filled its
+    // block. Both ended: the sizes are what was read. One ended short of a block the other
+    // filled: the sizes differ. Both filled it: the ordinary path, which asks for the sizes,
+    // compares them.
+    PairFinding UnsizedFinding(unsigned k) {
+        const Side& base = slots[k].side[0];
+        const Side& verify = slots[k].side[1];
+        if (base.handBack || verify.handBack) return {PairOutcome::Declined};
+        if (base.readError != 0) return {PairOutcome::BaseFailed, base.readError};
+        if (verify.readError != 0) return {PairOutcome::VerifyFailed, verify.readError};
+        if (!base.atEnd && !verify.atEnd) return {PairOutcome::Declined};
+        if (base.atEnd != verify.atEnd || base.done != verify.done) {
+            return {PairOutcome::SizeDiffers};
+        }
+        slots[k].compared += base.done;
+        if (std::memcmp(base.block, verify.block, base.done) != 0) return {PairOutcome::Differs};
+        return {PairOutcome::Equal};
     }
 
     void Run(PairBatch& work, const PairReading& how) {

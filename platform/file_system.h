@@ -82,6 +82,9 @@ struct FolderEntry {
     // True when the search itself found a regular file (links followed), so that nothing need
     // ask again; false when it did not look (Windows) or found anything else.
     bool regular = false;
+    // With `regular`, the file's serial number (inode) as the folder itself gives it, where it
+    // names the file and not a link to it; 0 where the search did not say (Windows).
+    std::uint64_t serial = 0;
     char name[kEntryNameCapacity];  // the name without its folder
 };
 

@@ -55,11 +55,13 @@ void FillEntry(const SearchState& search, const dirent* found, FolderEntry* entr
     CopyName(found->d_name, entry);
     entry->size = 0;
     entry->regular = false;
+    entry->serial = 0;
     // A folder has no size to ask for; a file's size is asked for only when wanted.
     if (found->d_type == DT_DIR ||
         (search.detail == EntryDetail::KindOnly && found->d_type == DT_REG)) {
         entry->kind = found->d_type == DT_DIR ? EntryKind::Folder : EntryKind::File;
         entry->regular = found->d_type == DT_REG;
+        if (entry->regular) entry->serial = static_cast<std::uint64_t>(found->d_ino);
         return;
     }
     const bool asEntry = search.links == LinkRule::AsEntry;

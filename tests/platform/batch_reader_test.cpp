@@ -29,8 +29,8 @@ namespace {
 
 // Two trees with a pair of each verdict, in a batch and beside it: equal files around one
 // page (the largest a batch reads) and of many blocks, a difference in the last byte of both
-// kinds, a size difference, a hard link into the other tree, and many small equal files, so
-// that batches are full.
+// kinds, size differences (within a page, and across its end), a hard link into the other
+// tree, and many small equal files, so that batches are full.
 void WriteTrees(TempTree& tree) {
     for (const char* side : {"base", "verify"}) {
         const std::string root = side;
@@ -48,6 +48,12 @@ void WriteTrees(TempTree& tree) {
     tree.PatternFile("verify/d/page.bin", 4096, 4095);
     tree.PatternFile("base/d/size.bin", 4096);
     tree.PatternFile("verify/d/size.bin", 4097);
+    tree.PatternFile("base/d/small.bin", 500);
+    tree.PatternFile("verify/d/small.bin", 500, 499);
+    tree.PatternFile("base/d/longer.bin", 100);
+    tree.PatternFile("verify/d/longer.bin", 101);
+    tree.PatternFile("base/d/past-page.bin", 1000);
+    tree.PatternFile("verify/d/past-page.bin", 5000);
     tree.PatternFile("base/linked.bin", 4000);
     std::filesystem::create_hard_link(tree.Path("base/linked.bin"), tree.Path("verify/linked.bin"));
 }
@@ -130,7 +136,7 @@ TEST_F(BatchReading, ARefusedRingGivesTheSameReport) {
         SCOPED_TRACE(std::string(options.quick ? "quick" : "full") +
                      (options.fromDevice ? ", from the device" : ", from the cache"));
         const RunResult batched = Verify(base, verify, options);
-        ASSERT_EQ(batched.badFiles, options.quick ? 2 : 3) << batched.report;
+        ASSERT_EQ(batched.badFiles, options.quick ? 5 : 6) << batched.report;
         setenv("QORIN_NO_IO_URING", "1", 1);
         const RunResult switched = Verify(base, verify, options);
         unsetenv("QORIN_NO_IO_URING");
