@@ -40,18 +40,6 @@ CompareResult Unpacked(int value) {
     return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 16, ((value - 1) & 8) != 0};
 }
 
-// True when the listing of entry i of a tree's file list showed a regular file.
-bool ListedRegular(const TreeFiles& files, int i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    return at < files.regular.size() && files.regular[at] != 0;
-}
-
-// The tag of the serial number the listing gave for entry i of a tree's file list, or 0.
-unsigned SerialTag(const TreeFiles& files, int i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    return at < files.regular.size() && files.regular[at] > kListedRegular ? files.regular[at] : 0;
-}
-
 int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }
 
 std::atomic_ref<int> VerdictOf(int k) { return std::atomic_ref<int>(VerdictSlot(k)); }
@@ -75,8 +63,8 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
     // contents are compared at once (the open still refuses one that changed kind since).
     const VerifyState& s = verifyState();
     const std::size_t pair = static_cast<std::size_t>(k);
-    if (ListedRegular(s.baseTreeFiles, s.plan.baseEntry[pair]) &&
-        ListedRegular(s.verifyTreeFiles, s.plan.verifyEntry[pair])) {
+    if (s.baseTreeFiles.ListedRegular(s.plan.baseEntry[pair]) &&
+        s.verifyTreeFiles.ListedRegular(s.plan.verifyEntry[pair])) {
         return CompareContents(baseFile, verifyFile, helpers, spinning);
     }
     return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
@@ -120,8 +108,8 @@ class PooledPairs final : public platform::PairBatch {
     void ListedSerials(int i, unsigned* base, unsigned* verify) const override {
         const VerifyState& s = verifyState();
         const std::size_t pair = static_cast<std::size_t>(pairs_[i]);
-        *base = SerialTag(s.baseTreeFiles, s.plan.baseEntry[pair]);
-        *verify = SerialTag(s.verifyTreeFiles, s.plan.verifyEntry[pair]);
+        *base = s.baseTreeFiles.SerialTag(s.plan.baseEntry[pair]);
+        *verify = s.verifyTreeFiles.SerialTag(s.plan.verifyEntry[pair]);
     }
     void Found(int i, PairFinding finding) override {
         if (finding.outcome == PairOutcome::Declined) {
@@ -231,8 +219,8 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
         PooledPairs pairs(*this);
         for (int k = first; k < end; ++k) {
             const std::size_t pair = static_cast<std::size_t>(k);
-            if (ListedRegular(s.baseTreeFiles, s.plan.baseEntry[pair]) &&
-                ListedRegular(s.verifyTreeFiles, s.plan.verifyEntry[pair])) {
+            if (s.baseTreeFiles.ListedRegular(s.plan.baseEntry[pair]) &&
+                s.verifyTreeFiles.ListedRegular(s.plan.verifyEntry[pair])) {
                 pairs.Add(k);
             } else {
                 own[owned++] = k;

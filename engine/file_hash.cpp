@@ -89,6 +89,10 @@ bool HoldsNoData(FileKind kind) {
     return false;
 }
 
+ReadSource RunReadSource() {
+    return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
+}
+
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error) {
     return HashFile(path, source, digest, error, verifyState().bytesCompared, false);
 }

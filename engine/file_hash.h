@@ -33,5 +33,8 @@ HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest&
 HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest, int& error,
                     std::atomic<double>& bytesRead, bool listedRegular);
 
+// Where the run reads the files it hashes from: the device with --from-device, else the cache.
+platform::ReadSource RunReadSource();
+
 // The text of an error of HashFile: the system's own, or "not a regular file".
 std::string HashErrorText(int error);

@@ -9,7 +9,6 @@
 #include "atomic_wait.h"
 #include "path_text.h"
 
-using platform::ReadSource;
 using platform::WaitWhileEqual;
 using platform::WakeAllWaiters;
 
@@ -140,9 +139,7 @@ void HashAhead::Hash(Folder& folder, int i) {
     if (Wanted(listed.files[i])) {
         char path[kPathCapacity];
         JoinPath(path, sizeof path, root_, listed.files[i]);
-        const ReadSource source =
-            verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
-        file.result = HashFile(path, source, file.hash.digest, file.hash.error,
+        file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
                                counting_.load() ? verifyState().bytesCompared : bytes_,
                                listed.regular[static_cast<std::size_t>(i)] != 0);
         file.hash.holdsNoData = file.result == HashResult::NoData;

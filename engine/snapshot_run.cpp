@@ -21,24 +21,17 @@
 
 using platform::kMaxPathBytes;
 using platform::kPathSeparator;
-using platform::ReadSource;
 
 namespace {
-
-ReadSource RunReadSource() {
-    return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
-}
 
 // The hash of file `entry` of `files` under `root`, hashed on the calling thread.
 HashedFile HashListedFile(const char* root, const PathList& files, const TreeFiles& tree,
                           int entry) {
     char path[kPathCapacity];
     JoinPath(path, sizeof path, root, files[entry]);
-    const std::size_t at = static_cast<std::size_t>(entry);
-    const bool listedRegular = at < tree.regular.size() && tree.regular[at] != 0;
     HashedFile file;
     file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
-                           verifyState().bytesCompared, listedRegular);
+                           verifyState().bytesCompared, tree.ListedRegular(entry));
     file.hash.holdsNoData = file.result == HashResult::NoData;
     return file;
 }

@@ -86,12 +86,23 @@ struct TreeFiles {
     GrowingArray<FileTag> regular;
     GrowingArray<int> slotFiles;
     GrowingArray<double> slotWork;  // on the side whose files the run reads
-    // With a snapshot's threads hashing ahead, each folder's files are handed to them as they
-    // are taken; null otherwise.
+    // With threads hashing ahead (a snapshot, or a run against a list), each folder's files are
+    // handed to them as they are taken; null otherwise.
     HashAhead* hashAhead = nullptr;
     int problemSlot;  // the slot whose files could not be taken, or -1
     int problem;      // kListTooMany, kListTooLong or kListNoMemory
     char longPath[kLongPathCapacity];
+
+    // True when the listing of entry i of the list showed a regular file.
+    bool ListedRegular(int i) const {
+        const std::size_t at = static_cast<std::size_t>(i);
+        return at < regular.size() && regular[at] != kListedNotRegular;
+    }
+    // The tag of the serial number the listing gave for entry i, or 0 where it gave none.
+    unsigned SerialTag(int i) const {
+        const std::size_t at = static_cast<std::size_t>(i);
+        return at < regular.size() && regular[at] > kListedRegular ? regular[at] : 0;
+    }
 };
 
 // Folders of one tree that could not be listed, as entries relative to its root ("" for the

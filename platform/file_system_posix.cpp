@@ -36,10 +36,15 @@ int Stat(const char* path, struct stat* info) {
     return stat(path, info);
 }
 
+// A file's size as its status gives it; a folder has none.
+std::uint64_t SizeOfStatus(const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
+}
+
 void FillFromStatus(const struct stat& info, FolderEntry* entry) {
     const bool isFolder = S_ISDIR(info.st_mode);
     entry->kind = isFolder ? EntryKind::Folder : EntryKind::File;
-    entry->size = isFolder ? 0 : static_cast<std::uint64_t>(info.st_size);
+    entry->size = SizeOfStatus(info);
     entry->regular = S_ISREG(info.st_mode);
 }
 
@@ -144,8 +149,7 @@ PathStatus QueryPathStatus(const char* path) {
 std::uint64_t FileSizeAt(const char* path) {
     struct stat info;
     if (Stat(path, &info) != 0) return Failed(std::uint64_t{0});
-    if (S_ISDIR(info.st_mode)) return 0;
-    return static_cast<std::uint64_t>(info.st_size);
+    return SizeOfStatus(info);
 }
 
 FolderSizes::FolderSizes(const char* folder)
@@ -161,8 +165,7 @@ std::uint64_t FolderSizes::SizeOf(const char* name, const char* path) const {
     if (InjectedFailure(FaultCall::Status) || fstatat(folder_, name, &info, 0) != 0) {
         return Failed(std::uint64_t{0});
     }
-    if (S_ISDIR(info.st_mode)) return 0;
-    return static_cast<std::uint64_t>(info.st_size);
+    return SizeOfStatus(info);
 }
 
 FolderSearch::FolderSearch(const char* pattern, FolderEntry* entry, EntryDetail detail,
