@@ -12,63 +12,129 @@
 
 using platform::kPathSeparator;
 
+struct ArgumentWalk {
+    CommandLine line;
+    bool optionsEnded = false;
+    const Option* command = nullptr;   // the option that leads the usage line, once given
+    std::vector<const Option*> given;  // every other option given, in the order given
+};
+
 namespace {
 
 // The most --threads takes: more than a run can use are refused rather than quietly cut.
 constexpr int kMostThreads = kMaxRunThreads;
 static_assert(kMostThreads == 16, "the help of --threads names its limit");
 
+// A whole number from 1 to kMostThreads, digits only; 0 for anything else.
+int ThreadCountOf(const char* text) {
+    int value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || value > kMostThreads) return 0;
+        value = value * 10 + (*c - '0');
+    }
+    return value <= kMostThreads ? value : 0;
+}
+
+// Sets one flag of the command line: the action of an option that takes no value.
+template <bool CommandLine::*flag>
+const char* Set(ArgumentWalk& walk, const char*) {
+    walk.line.*flag = true;
+    return nullptr;
+}
+
+// --progress and --no-progress: the one given last counts.
+template <ProgressChoice choice>
+const char* ChooseProgress(ArgumentWalk& walk, const char*) {
+    walk.line.progress = choice;
+    return nullptr;
+}
+
+// Sets the command: --snapshot and --against with their LIST, --help and --version alone.
+template <CommandLine::Action action>
+const char* Choose(ArgumentWalk& walk, const char* list) {
+    walk.line.action = action;
+    walk.line.list = list;
+    return nullptr;
+}
+
+const char* TakeThreads(ArgumentWalk& walk, const char* count) {
+    walk.line.threads = ThreadCountOf(count);
+    return walk.line.threads == 0 ? "qorin-verify: --threads takes a number from 1 to 16, not '%s'"
+                                  : nullptr;
+}
+
+template <bool fromFile>
+const char* TakeExclude(ArgumentWalk& walk, const char* text) {
+    if (!fromFile && !IsUsablePattern(text)) {
+        return "qorin-verify: --exclude takes a pattern of a name or a path, not '%s' (usage: %s)";
+    }
+    walk.line.excludes.push_back({fromFile, text});
+    return nullptr;
+}
+
+const char* EndOptions(ArgumentWalk& walk, const char*) {
+    walk.optionsEnded = true;
+    return nullptr;
+}
+
+constexpr unsigned kListUsages = kSnapshotUsage | kAgainstUsage;
+constexpr unsigned kTreeUsages = kVerifyUsage | kListUsages;
+
 constexpr Option kOptions[] = {
-    {Option::Key::Snapshot, "--snapshot", '\0', OptionValue::ChecksumList, kSnapshotUsage, true,
-     false,
+    {"--snapshot", '\0', OptionValue::ChecksumList, kSnapshotUsage, true, false,
+     Choose<CommandLine::Action::Snapshot>, nullptr,
      "write the SHA-256 of every file of the folder PATH to LIST, in sha256sum's format ('-': "
      "standard output)"},
-    {Option::Key::Against, "--against", '\0', OptionValue::ChecksumList, kAgainstUsage, true, false,
+    {"--against", '\0', OptionValue::ChecksumList, kAgainstUsage, true, false,
+     Choose<CommandLine::Action::Against>, nullptr,
      "verify the folder PATH against the checksum list LIST ('-': standard input), the list "
      "playing BASE"},
-    {Option::Key::Quick, "--quick", '\0', OptionValue::None, kVerifyUsage, false, false,
+    {"--quick", '\0', OptionValue::None, kVerifyUsage, false, false, Set<&CommandLine::quick>,
+     "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
+     "file, and a quick check reads only its first 10,000 bytes (usage: %s)",
      "compare only the first 10,000 bytes of each file"},
-    {Option::Key::FromDevice, "--from-device", '\0', OptionValue::None,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+    {"--from-device", '\0', OptionValue::None, kTreeUsages, false, false,
+     Set<&CommandLine::fromDevice>, nullptr,
      "read the files of VERIFY (or PATH) from the medium, not from the cache"},
-    {Option::Key::KeepGoing, "--keep-going", '\0', OptionValue::None,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
-     "report a folder it cannot list and go on without it"},
-    {Option::Key::NoFollow, "--no-follow", '\0', OptionValue::None,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+    {"--keep-going", '\0', OptionValue::None, kTreeUsages, false, false,
+     Set<&CommandLine::keepGoing>, nullptr, "report a folder it cannot list and go on without it"},
+    {"--no-follow", '\0', OptionValue::None, kTreeUsages, false, false, Set<&CommandLine::noFollow>,
+     nullptr,
      "compare links as links, by the text they hold, never following them (as diff -r "
      "--no-dereference and rsync -l do)"},
-    {Option::Key::CaseSensitive, "--case-sensitive", '\0', OptionValue::None,
-     kVerifyUsage | kAgainstUsage, false, false,
+    {"--case-sensitive", '\0', OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
+     Set<&CommandLine::caseSensitive>, nullptr,
      "pair names only as they are spelled: a name in another case is missing and extra, not "
      "noted"},
-    {Option::Key::Threads, "--threads", '\0', OptionValue::Number,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+    {"--threads", '\0', OptionValue::Number, kTreeUsages, false, false, TakeThreads, nullptr,
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "
      "processor, and one reader per spinning disk"},
-    {Option::Key::Json, "--json", '\0', OptionValue::None, kVerifyUsage | kAgainstUsage, false,
-     false, "write the report as JSON Lines: one object per line"},
-    {Option::Key::Progress, "--progress", '\0', OptionValue::None,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, true,
+    {"--json", '\0', OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
+     Set<&CommandLine::json>,
+     "qorin-verify: %s cannot be used with %s: its list is written in sha256sum's format "
+     "(usage: %s)",
+     "write the report as JSON Lines: one object per line"},
+    {"--progress", '\0', OptionValue::None, kTreeUsages, false, true,
+     ChooseProgress<ProgressChoice::Shown>, nullptr,
      "draw the status line on stderr wherever it goes"},
-    {Option::Key::NoProgress, "--no-progress", '\0', OptionValue::None,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false, "never draw the status line"},
-    {Option::Key::Exclude, "--exclude", '\0', OptionValue::Pattern,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+    {"--no-progress", '\0', OptionValue::None, kTreeUsages, false, false,
+     ChooseProgress<ProgressChoice::Hidden>, nullptr, "never draw the status line"},
+    {"--exclude", '\0', OptionValue::Pattern, kTreeUsages, false, false, TakeExclude<false>,
+     nullptr,
      "leave every entry that PATTERN matches out of both trees, with all below it; may be "
      "given again. A PATTERN without '/' matches a name at any depth, one with '/' a path "
      "('/' first: from the root); * and ? match within a name, [...] one of a set, ** across "
      "folders; a trailing '/' matches folders alone"},
-    {Option::Key::ExcludeFrom, "--exclude-from", '\0', OptionValue::File,
-     kVerifyUsage | kSnapshotUsage | kAgainstUsage, false, false,
+    {"--exclude-from", '\0', OptionValue::File, kTreeUsages, false, false, TakeExclude<true>,
+     nullptr,
      "leave out what the patterns in FILE match, one pattern a line (but blank lines and lines "
      "that start with '#'; '-': standard input)"},
-    {Option::Key::EndOfOptions, "--", '\0', OptionValue::None, 0, false, false,
+    {"--", '\0', OptionValue::None, 0, false, false, EndOptions, nullptr,
      "end of options: a path after it may start with '-'"},
-    {Option::Key::Help, "--help", 'h', OptionValue::None, kAloneUsage, false, true,
-     "print this text"},
-    {Option::Key::Version, "--version", 'V', OptionValue::None, kAloneUsage, false, false,
-     "print the version"},
+    {"--help", 'h', OptionValue::None, kAloneUsage, false, true, Choose<CommandLine::Action::Help>,
+     nullptr, "print this text"},
+    {"--version", 'V', OptionValue::None, kAloneUsage, false, false,
+     Choose<CommandLine::Action::Version>, nullptr, "print the version"},
 };
 
 // Writes an argument into out with control bytes shown as \xHH, so that an error message
@@ -88,15 +154,8 @@ void Shown(const char* text, char* out, std::size_t capacity) {
 }
 
 // The usage line a refusal names: that of the command as far as it is known.
-unsigned UsageOf(const CommandLine& line) {
-    switch (line.action) {
-        case CommandLine::Action::Snapshot:
-            return kSnapshotUsage;
-        case CommandLine::Action::Against:
-            return kAgainstUsage;
-        default:
-            return kVerifyUsage;
-    }
+unsigned UsageOf(const ArgumentWalk& walk) {
+    return walk.command != nullptr ? walk.command->usages : kVerifyUsage;
 }
 
 std::string NameAndValue(const Option& option) {
@@ -170,16 +229,6 @@ void TrimTrailingSeparators(char* path) {
     }
 }
 
-// A whole number from 1 to kMostThreads, digits only; 0 for anything else.
-int ThreadCountOf(const char* text) {
-    int value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9' || value > kMostThreads) return 0;
-        value = value * 10 + (*c - '0');
-    }
-    return value <= kMostThreads ? value : 0;
-}
-
 // The option an argument that starts with '-' names, or nullptr. A long option's value may
 // follow an '=' in the same argument: `value` then points after it, else it is nullptr.
 const Option* OptionNamed(const char* arg, const char*& value) {
@@ -203,33 +252,37 @@ const Option* OptionNamed(const char* arg, const char*& value) {
     return nullptr;
 }
 
-// The checks of a snapshot or against command line, once its one path is known.
-CommandLine ListCommand(CommandLine line, const char* option, const char* const* paths,
-                        int pathCount) {
-    const bool snapshot = line.action == CommandLine::Action::Snapshot;
-    const unsigned usage = UsageOf(line);
-    if (line.quick) {
-        CommandLine refused;
-        std::snprintf(refused.error, sizeof refused.error,
-                      "qorin-verify: --quick cannot be used with %s: a checksum list holds the "
-                      "hash of each whole file, and a quick check reads only its first 10,000 "
-                      "bytes",
-                      option);
+// The refusal of an option that the usage line of the command does not take. Given without
+// the option that leads a line, it names the line of a command that takes it.
+CommandLine NotTaken(const Option& option, const Option* command) {
+    CommandLine refused;
+    if (command == nullptr) {
+        for (const Option& leader : kOptions) {
+            if (!leader.leads || (leader.usages & option.usages) == 0) continue;
+            std::snprintf(refused.error, sizeof refused.error,
+                          "qorin-verify: %s is used only with %s (usage: %s)", option.name,
+                          leader.name, Synopsis(leader.usages).c_str());
+            break;
+        }
         return refused;
     }
-    if (snapshot && line.json) {
-        return Refused(
-            "qorin-verify: --json cannot be used with %s: its list is written in "
-            "sha256sum's format (usage: %s)",
-            option, usage);
-    }
+    std::snprintf(refused.error, sizeof refused.error,
+                  option.notTaken != nullptr
+                      ? option.notTaken
+                      : "qorin-verify: %s cannot be used with %s (usage: %s)",
+                  option.name, command->name, Synopsis(command->usages).c_str());
+    return refused;
+}
+
+// The checks of a snapshot or against command line, once its one path is known.
+CommandLine ListCommand(CommandLine line, unsigned usage, const char* const* paths, int pathCount) {
     if (pathCount != 1) {
         if (pathCount == 0)
             return Refused("qorin-verify: missing the %s (usage: %s)", "PATH", usage);
         return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1], usage);
     }
     if (!FitsRecord(paths[0])) return TooLong("PATH", paths[0]);
-    (snapshot ? line.base : line.verify) = paths[0];
+    (line.action == CommandLine::Action::Snapshot ? line.base : line.verify) = paths[0];
     return line;
 }
 
@@ -296,19 +349,16 @@ const char* ValueName(OptionValue value) {
 }
 
 CommandLine ParseArguments(int argc, char** argv) {
-    CommandLine line;
+    ArgumentWalk walk;
     const char* paths[3] = {};
     int pathCount = 0;
-    bool optionsEnded = false;
-    const char* listOption = nullptr;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
-        const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
-        if (!isOption) {
+        if (walk.optionsEnded || arg[0] != '-' || arg[1] == '\0') {
             TrimTrailingSeparators(arg);
             if (pathCount == 2) {
                 return Refused("qorin-verify: one path too many: '%s' (usage: %s)", arg,
-                               UsageOf(line));
+                               UsageOf(walk));
             }
             paths[pathCount++] = arg;
             continue;
@@ -316,10 +366,10 @@ CommandLine ParseArguments(int argc, char** argv) {
         const char* value = nullptr;
         const Option* option = OptionNamed(arg, value);
         if (option == nullptr) {
-            return Refused("qorin-verify: unknown option '%s' (usage: %s)", arg, UsageOf(line));
+            return Refused("qorin-verify: unknown option '%s' (usage: %s)", arg, UsageOf(walk));
         }
         // The usage of the command this option makes, where it makes one (--snapshot LIST).
-        const unsigned usage = option->leads ? option->usages : UsageOf(line);
+        const unsigned usage = option->leads ? option->usages : UsageOf(walk);
         if (option->value == OptionValue::None && value != nullptr) {
             return Refused("qorin-verify: '%s' takes no value (usage: %s)", arg, usage);
         }
@@ -327,79 +377,27 @@ CommandLine ParseArguments(int argc, char** argv) {
             if (i + 1 == argc) return MissingValue(*option, usage);
             value = argv[++i];
         }
-        switch (option->key) {
-            case Option::Key::Snapshot:
-            case Option::Key::Against:
-                if (listOption != nullptr) {
-                    char both[64];
-                    std::snprintf(both, sizeof both, "%s and %s", listOption, option->name);
-                    return Refused("qorin-verify: %s cannot be used together (usage: %s)", both,
-                                   usage);
-                }
-                listOption = option->name;
-                line.list = value;
-                line.action = option->key == Option::Key::Snapshot ? CommandLine::Action::Snapshot
-                                                                   : CommandLine::Action::Against;
-                break;
-            case Option::Key::Quick:
-                line.quick = true;
-                break;
-            case Option::Key::FromDevice:
-                line.fromDevice = true;
-                break;
-            case Option::Key::KeepGoing:
-                line.keepGoing = true;
-                break;
-            case Option::Key::NoFollow:
-                line.noFollow = true;
-                break;
-            case Option::Key::CaseSensitive:
-                line.caseSensitive = true;
-                break;
-            case Option::Key::Threads:
-                line.threads = ThreadCountOf(value);
-                if (line.threads == 0) {
-                    CommandLine refused;
-                    char shown[256];
-                    Shown(value, shown, sizeof shown);
-                    std::snprintf(refused.error, sizeof refused.error,
-                                  "qorin-verify: --threads takes a number from 1 to %d, not '%s'",
-                                  kMostThreads, shown);
-                    return refused;
-                }
-                break;
-            case Option::Key::Json:
-                line.json = true;
-                break;
-            case Option::Key::Progress:
-                line.progress = ProgressChoice::Shown;
-                break;
-            case Option::Key::NoProgress:
-                line.progress = ProgressChoice::Hidden;
-                break;
-            case Option::Key::Exclude:
-                if (!IsUsablePattern(value)) {
-                    return Refused(
-                        "qorin-verify: --exclude takes a pattern of a name or a path, "
-                        "not '%s' (usage: %s)",
-                        value, usage);
-                }
-                line.excludes.push_back({false, value});
-                break;
-            case Option::Key::ExcludeFrom:
-                line.excludes.push_back({true, value});
-                break;
-            case Option::Key::EndOfOptions:
-                optionsEnded = true;
-                break;
-            case Option::Key::Help:
-                line.action = CommandLine::Action::Help;
-                return line;
-            case Option::Key::Version:
-                line.action = CommandLine::Action::Version;
-                return line;
+        if (option->leads && walk.command != nullptr) {
+            const std::string both = std::string(walk.command->name) + " and " + option->name;
+            return Refused("qorin-verify: %s cannot be used together (usage: %s)", both.c_str(),
+                           usage);
+        }
+        if (const char* refusal = option->apply(walk, value); refusal != nullptr) {
+            return Refused(refusal, value, usage);
+        }
+        if (option->usages == kAloneUsage) return walk.line;  // --help and --version
+        if (option->leads) {
+            walk.command = option;
+        } else {
+            walk.given.push_back(option);
         }
     }
+    for (const Option* option : walk.given) {
+        if (option->usages != 0 && (option->usages & UsageOf(walk)) == 0) {
+            return NotTaken(*option, walk.command);
+        }
+    }
+    CommandLine& line = walk.line;
     for (const CommandLine::Exclude& exclude : line.excludes) {
         if (exclude.fromFile && std::strcmp(exclude.text, "-") == 0 &&
             line.action == CommandLine::Action::Against && std::strcmp(line.list, "-") == 0) {
@@ -407,7 +405,7 @@ CommandLine ParseArguments(int argc, char** argv) {
                            "--against - and --exclude-from -", kAgainstUsage);
         }
     }
-    if (listOption != nullptr) return ListCommand(line, listOption, paths, pathCount);
+    if (walk.command != nullptr) return ListCommand(line, UsageOf(walk), paths, pathCount);
     if (pathCount < 2) {
         return Refused("qorin-verify: missing %s (usage: %s)",
                        pathCount == 0 ? "BASE and VERIFY paths" : "VERIFY path");

@@ -41,33 +41,28 @@ inline constexpr unsigned kSnapshotUsage = 2;
 inline constexpr unsigned kAgainstUsage = 4;
 inline constexpr unsigned kAloneUsage = 8;
 
+struct ArgumentWalk;  // the parser's state while it walks the arguments
+
+// What an option does when it is given, with its value (nullptr when it takes none): nullptr
+// when it is taken, else the refusal as a format that quotes the value and then names the
+// usage line (two %s, the second of which it may leave out).
+using OptionAction = const char* (*)(ArgumentWalk& walk, const char* value);
+
 // One option, once: the parser, the usage lines, --help and the shell completions all read it.
 struct Option {
-    enum class Key {
-        Snapshot,
-        Against,
-        Quick,
-        FromDevice,
-        KeepGoing,
-        NoFollow,
-        CaseSensitive,
-        Threads,
-        Json,
-        Progress,
-        NoProgress,
-        Exclude,
-        ExcludeFrom,
-        EndOfOptions,
-        Help,
-        Version,
-    };
-    Key key;
     const char* name;  // "--threads"
     char shortName;    // 'h' for -h; '\0' for none
     OptionValue value;
-    unsigned usages;   // the usage lines that show it; 0 for none
-    bool leads;        // it starts its usage line, as --snapshot LIST does, rather than [--quick]
-    bool orNext;       // the usage shows it and the next option as one choice: [--a | --b]
+    // The usage lines that take it, which are those that show it; 0 for "--", which every
+    // line takes and none shows. An option that no line of the command takes is refused.
+    unsigned usages;
+    bool leads;   // it starts its usage line, as --snapshot LIST does, rather than [--quick]
+    bool orNext;  // the usage shows it and the next option as one choice: [--a | --b]
+    OptionAction apply;
+    // The refusal when a usage line that does not take it is given it, as a format naming the
+    // option, the command's leading option and the usage line (three %s); nullptr for the
+    // common one.
+    const char* notTaken;
     const char* help;  // one paragraph; --help wraps it
 };
 
@@ -80,7 +75,8 @@ const char* ValueName(OptionValue value);
 // Options may come before, between or after the paths; "--" ends them, so a path that starts
 // with '-' is taken after it. An option's value follows it as the next argument or after '='
 // (--threads 4, --threads=4). --help and --version win over everything that follows them.
-// --snapshot LIST and --against LIST take one path, the tree, instead of two.
+// --snapshot LIST and --against LIST take one path, the tree, instead of two, and only the
+// options of their usage line; any other is refused with that line.
 // Paths lose their trailing separators (the root keeps its one), in argv itself; one longer
 // than the system can name (4,095 bytes) is refused.
 CommandLine ParseArguments(int argc, char** argv);

@@ -15,7 +15,8 @@ constexpr char kGenerated[] =
 // The files --snapshot and --against offer first: what sha256sum's lists are called.
 constexpr char kListGlob[] = "*.sha256|*.sha256sum|*.sha256sums|*SUMS|*.txt";
 
-bool Completes(const Option& option) { return option.key != Option::Key::EndOfOptions; }
+// "--" is in no usage line, and is not offered.
+bool Completes(const Option& option) { return option.usages != 0; }
 
 // The help text as a short description: its first clause, without what is in brackets.
 std::string Brief(const Option& option) {

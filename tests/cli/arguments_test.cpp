@@ -1,9 +1,11 @@
 // The parser of qorin-verify's command line on the forms the golden transcript does not run:
-// values after '=', the short options, and values that are missing or not wanted.
+// values after '=', the short options, values that are missing or not wanted, and options
+// that the usage line of the command does not take.
 #include "arguments.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -99,6 +101,28 @@ const Case kCases[] = {
      {"--snapshot", "s.sha256", "tree", "--threads"},
      A::Refuse,
      "qorin-verify: '--threads' needs a number (usage: qorin-verify --snapshot LIST"},
+    {"SnapshotTakesNoCaseSensitive",
+     {"--snapshot", "L", "--case-sensitive", "P"},
+     A::Refuse,
+     "qorin-verify: --case-sensitive cannot be used with --snapshot (usage: qorin-verify "
+     "--snapshot LIST [--from-device]"},
+    {"AnOptionBeforeTheCommandIsCheckedToo",
+     {"--case-sensitive", "--snapshot", "L", "P"},
+     A::Refuse,
+     "qorin-verify: --case-sensitive cannot be used with --snapshot (usage: qorin-verify "
+     "--snapshot LIST"},
+    {"NotTakenBeforeAMissingPath",
+     {"--snapshot", "L", "--case-sensitive"},
+     A::Refuse,
+     "qorin-verify: --case-sensitive cannot be used with --snapshot"},
+    {"QuickAgainstSaysWhy",
+     {"--against", "L", "P", "--quick"},
+     A::Refuse,
+     "qorin-verify: --quick cannot be used with --against: a checksum list holds the hash"},
+    {"JsonSnapshotSaysWhy",
+     {"--json", "--snapshot", "L", "P"},
+     A::Refuse,
+     "qorin-verify: --json cannot be used with --snapshot: its list is written in sha256sum's"},
     {"UnknownOptionNamesTheUsageOfItsCommand",
      {"--against", "l", "--bogus"},
      A::Refuse,
@@ -107,6 +131,50 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ArgumentsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The words of a usage line, brackets and bars left out: the options it shows.
+std::vector<std::string> WordsOf(const std::string& usage) {
+    std::vector<std::string> words;
+    std::istringstream in(usage);
+    for (std::string word; in >> word;) {
+        std::erase_if(word, [](char c) { return c == '[' || c == ']' || c == '|'; });
+        if (!word.empty()) words.push_back(word);
+    }
+    return words;
+}
+
+// Each command takes exactly the options that its usage line shows, as the refusal of a
+// command without its paths prints that line.
+TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
+    const std::vector<std::vector<std::string>> commands = {
+        {}, {"--snapshot", "L"}, {"--against", "L"}};
+    for (const std::vector<std::string>& command : commands) {
+        std::vector<std::string> storage;
+        const CommandLine bare = Parsed(command, storage);
+        ASSERT_EQ(bare.action, A::Refuse);
+        const std::string error = bare.error;
+        const std::size_t usageAt = error.find("(usage: ");
+        ASSERT_NE(usageAt, std::string::npos) << error;
+        const std::vector<std::string> shown = WordsOf(error.substr(usageAt + 8));
+        for (const Option& option : CommandLineOptions()) {
+            if (option.leads || option.usages == kAloneUsage || option.usages == 0) continue;
+            std::vector<std::string> args = command;
+            args.push_back(option.name);
+            if (option.value != OptionValue::None) args.push_back("2");
+            args.insert(args.end(), {"a", "b"});
+            if (!command.empty()) args.pop_back();
+            const CommandLine line = Parsed(args, storage);
+            const bool taken = line.action != A::Refuse;
+            const bool isShown = std::find(shown.begin(), shown.end(), option.name) != shown.end();
+            EXPECT_EQ(taken, isShown) << (command.empty() ? "two paths" : command[0]) << " "
+                                      << option.name << ": " << line.error;
+            if (!taken) {
+                EXPECT_NE(std::string(line.error).find(error.substr(usageAt)), std::string::npos)
+                    << line.error;
+            }
+        }
+    }
+}
 
 // Every option is in the usage and help of --help, and no line of it passes 79 columns.
 TEST(HelpTest, NamesEveryOptionWithinSeventyNineColumns) {

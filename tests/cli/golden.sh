@@ -162,6 +162,7 @@ run() {
     run --snapshot list.sha256 tree tree.same
     run --against list.sha256 --quick tree
     run --snapshot list.sha256 --against list.sha256 tree
+    run --snapshot list.sha256 --case-sensitive tree
     run --exclude lost+found --exclude '.Trash-*' --exclude '*.tmp' whole whole.copy
     run --exclude-from excludes.txt --exclude /docs/old/ --exclude photos/old/p.jpg \
         --exclude nothing whole whole.copy
