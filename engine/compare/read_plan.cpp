@@ -1,12 +1,20 @@
 // Choosing the readers of a run from the devices of its two paths.
 #include "read_plan.h"
 
+#include "processors.h"
 #include "run_threads.h"
 #include "storage_device.h"
 #include "verify_state.h"
 
 using platform::StorageDevice;
 using platform::StorageDeviceOf;
+using platform::UsableProcessorCount;
+
+int RunThreadCount() {
+    const int setting = verifyState().runThreads.load();
+    const int wanted = setting > 0 ? setting : UsableProcessorCount();
+    return wanted < 1 ? 1 : wanted > kMaxRunThreads ? kMaxRunThreads : wanted;
+}
 
 ReadPlan ChooseReadPlan() {
     VerifyState& s = verifyState();

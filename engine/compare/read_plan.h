@@ -15,3 +15,6 @@ struct ReadPlan {
 // spinning disk gets one reader per device, since parallel reads there make the head seek
 // between files; solid-state, network and memory storage keep the pool of RunThreadCount().
 ReadPlan ChooseReadPlan();
+
+// The runThreads setting, or else the usable processor count; never more than kMaxRunThreads.
+int RunThreadCount();

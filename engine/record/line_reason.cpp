@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "error_text.h"
+#include "line_facts.h"
 #include "report_lines.h"
-#include "verify_state.h"
 
 bool HasReason(const LineFacts& facts) {
     return facts.failedPath != nullptr && (facts.error != 0 || facts.refusedKind != nullptr);

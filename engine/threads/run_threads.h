@@ -1,4 +1,4 @@
-// How many threads a run works on, and starting one of them.
+// Starting a run's threads, and splitting work across them.
 #pragma once
 
 #include <algorithm>
@@ -8,9 +8,6 @@
 #include <utility>
 
 inline constexpr int kMaxRunThreads = 16;
-
-// The runThreads setting, or else the usable processor count; never more than kMaxRunThreads.
-int RunThreadCount();
 
 // Starts `work` on a new thread held by `thread`. False, with nothing started, when the system
 // has no thread (or no memory for one) to give: the caller then does the work itself, since
