@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "box_layouts.h"
 #include "main_dialog_layout.h"
 
 namespace dialog {
@@ -31,9 +32,10 @@ namespace dialog {
 QORIN_MAIN_DIALOG_CONTROLS(QORIN_NAME_CONTROL, QORIN_SKIP_CONTROL)
 #undef QORIN_NAME_CONTROL
 #undef QORIN_SKIP_CONTROL
-// The OK button of every box, and the help box's text.
-inline constexpr int kOkButton = 1;
-inline constexpr int kHelpTextField = 1026;
+// The OK button of every box, the help box's text and the About box's icon.
+inline constexpr int kOkButton = QORIN_OK_BUTTON;
+inline constexpr int kHelpTextField = QORIN_HELP_TEXT_FIELD;
+inline constexpr int kAboutIcon = QORIN_ABOUT_ICON;
 // The picker's field that shows the open folder.
 inline constexpr int kPickerFolderField = 1042;
 // The commands of the dialog's window menu: About (commands 16 to 31 open it) and Save Report

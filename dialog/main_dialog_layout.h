@@ -16,7 +16,7 @@
 /* The controls, in tab order, which is also the order they are stacked in. A row is either
      NAMED(name, number, kind, text, x, y, width, height, style)  addressed as dialog::k<name>
      UNNAMED(kind, text, x, y, width, height, style)              a label or frame
-   kind is one of ControlKind (ui/dialog_template.h): DefaultButton, Button, IconButton, Field,
+   kind is one of ControlKind (ui/dialog_template.h): DefaultButton, Button, Field,
    TimeField, ReportBox, Label, CheckBox, ProgressBar or GroupBox; style is TabStop, or 0 for
    a control that the Tab key passes by.
    Everything below the quick-check box sits 24 units lower than in the original layout, to
@@ -55,8 +55,8 @@
     NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 251, 239, 6, 0) \
     UNNAMED(GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, 0) \
     UNNAMED(GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, 0) \
-    NAMED(HelpButton, 1024, Button, "Help", 7, 277, 30, 14, 0) \
-    NAMED(AboutButton, 1025, IconButton, "About", 42, 277, 15, 14, 0) \
+    NAMED(HelpButton, 1024, Button, "Help", 7, 277, 40, 14, 0) \
+    NAMED(AboutButton, 1025, Button, "About", 51, 277, 35, 14, 0) \
     UNNAMED(Label, "Elapsed Time:", 7, 261, 51, 8, 0) \
     NAMED(ElapsedTimeField, 1029, TimeField, "", 60, 261, 25, 12, 0) \
     UNNAMED(Label, "Estimated Remaining Time:", 97, 261, 90, 8, 0) \

@@ -52,7 +52,8 @@ QPlainTextEdit* CreateTextEdit(QWidget* parent, ControlKind kind) {
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setHorizontalScrollBarPolicy(kind == ControlKind::ReportBox ? Qt::ScrollBarAlwaysOn
                                                                       : Qt::ScrollBarAlwaysOff);
-    ShowReadOnlyColour(edit, parent);
+    // The help box's text keeps the colours of text to read.
+    if (kind == ControlKind::ReportBox) ShowReadOnlyColour(edit, parent);
     return edit;
 }
 
@@ -76,12 +77,6 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
             button->setDefault(t.kind == ControlKind::DefaultButton);
             return button;
         }
-        case ControlKind::IconButton: {
-            auto* button = new QPushButton(parent);
-            button->setToolTip(caption);
-            button->setAccessibleName(caption);
-            return button;
-        }
         case ControlKind::Field:
         case ControlKind::TimeField:
             return CreateField(parent, t.kind);
@@ -94,6 +89,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& t) {
             label->setTextFormat(Qt::PlainText);
             label->setAlignment((t.kind == ControlKind::Label ? Qt::AlignRight : Qt::AlignLeft) |
                                 Qt::AlignTop);
+            label->setWordWrap(t.kind == ControlKind::Text);
             return label;
         }
         case ControlKind::CheckBox:

@@ -13,13 +13,12 @@ class QWidget;
 enum class ControlKind {
     DefaultButton,  // push button, the dialog's default (Enter)
     Button,
-    IconButton,  // push button showing an icon in place of its caption
-    Field,       // read-only one-line edit with a border
-    TimeField,   // read-only one-line edit, text centred, no border
-    ReportBox,   // read-only multi-line edit with both scroll bars, keeps the Enter key
-    TextBox,     // read-only multi-line edit, vertical scroll bar only, lines wrapped
-    Label,       // right-aligned static text
-    Text,        // left-aligned static text
+    Field,      // read-only one-line edit with a border
+    TimeField,  // read-only one-line edit, text centred, no border
+    ReportBox,  // read-only multi-line edit with both scroll bars, keeps the Enter key
+    TextBox,    // read-only multi-line edit, vertical scroll bar only, lines wrapped
+    Label,      // right-aligned static text
+    Text,       // left-aligned static text, wrapped
     CheckBox,
     ProgressBar,  // range 0 to 1000, no text
     GroupBox,     // frame with a centred caption, stacked under the controls it frames

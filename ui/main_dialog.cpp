@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr char kAboutMenuText[] = "&About Qorin.";  // the About entry of the dialog's menu
-
 // The words of the layout's styles and frames.
 enum LayoutStyle : unsigned { TabStop = 1 };
 enum LayoutFrame : unsigned { MinimizeBox = 1, Resizable = 2 };
@@ -126,7 +124,7 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     m_saveReportAction = new QAction(QString::fromUtf8(dialog::kSaveReportMenuText), this);
     m_saveReportAction->setShortcut(QKeySequence::Save);
     connect(m_saveReportAction, &QAction::triggered, this, &CMainDlg::OnSaveReport);
-    m_aboutAction = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    m_aboutAction = new QAction(QString::fromUtf8(QORIN_ABOUT_MENU_TEXT), this);
     connect(m_aboutAction, &QAction::triggered, this,
             [this] { OnSysCommand(dialog::kAboutCommand, 0); });
     // Painting the icon of the minimised window, and the icon it is dragged by, are the
@@ -181,9 +179,10 @@ bool CMainDlg::OnInitDialog() {
     setWindowIcon(m_appIcon);
     m_progressBar = ControlByNumber<QProgressBar>(this, dialog::kProgressBar);
     m_progressBar->setRange(0, 1000);
-    auto* about = ControlByNumber<QPushButton>(this, dialog::kAboutButton);
-    about->setIcon(QuestionIcon());
-    about->setIconSize(QSize(16, 16));
+    // The question mark is the sign of help.
+    auto* help = ControlByNumber<QPushButton>(this, dialog::kHelpButton);
+    help->setIcon(QuestionIcon());
+    help->setIconSize(QSize(16, 16));
     DoDataExchange(false);
 
     dialog::InitDialog(*this);

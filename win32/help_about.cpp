@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kHelpTemplate = 131;
+constexpr int kAboutTemplate = 133;
+constexpr int kAppIcon = 128;
 
 // A box opens in the middle of the main dialog that owns it.
 void CentreOnOwner(HWND box) {
@@ -38,16 +40,21 @@ INT_PTR CALLBACK HelpBox(HWND box, UINT message, WPARAM w, LPARAM) {
             return TRUE;  // the focus goes to OK, so the text is not selected
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
-            // The text on the window colour, the field filled as the dialog's own.
+            // The read-only text in the colours of text to read, as an editable field has them.
+            SetTextColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOWTEXT));
             SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_WINDOW));
-            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
         default:
             return EndsBox(box, message, w) ? TRUE : FALSE;
     }
 }
 
-INT_PTR CALLBACK AboutBox(HWND box, UINT message, WPARAM w, LPARAM) {
+INT_PTR CALLBACK AboutBox(HWND box, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_INITDIALOG) {
+        const auto instance = reinterpret_cast<HINSTANCE>(l);
+        SendDlgItemMessageW(
+            box, dialog::kAboutIcon, STM_SETICON,
+            reinterpret_cast<WPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(kAppIcon))), 0);
         CentreOnOwner(box);
         return TRUE;
     }
@@ -60,6 +67,7 @@ void ShowHelpBox(HWND owner, HINSTANCE instance) {
     DialogBoxParamW(instance, MAKEINTRESOURCEW(kHelpTemplate), owner, HelpBox, 0);
 }
 
-void ShowAboutBox(HWND owner, HINSTANCE instance, int templateNumber) {
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(templateNumber), owner, AboutBox, 0);
+void ShowAboutBox(HWND owner, HINSTANCE instance) {
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(kAboutTemplate), owner, AboutBox,
+                    reinterpret_cast<LPARAM>(instance));
 }

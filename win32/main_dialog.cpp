@@ -24,7 +24,7 @@ namespace {
 constexpr int kMainTemplate = 102;
 constexpr int kAboutMenuString = 101;
 constexpr int kAppIcon = 128;
-constexpr int kAboutButtonIcon = 134;
+constexpr int kHelpIcon = 134;
 constexpr UINT_PTR kProgressTimer = 1;
 // The commands of the keys Ctrl+S and Ctrl+V, and of the report box's menu.
 constexpr int kSaveReportKey = 2001;
@@ -107,7 +107,7 @@ class MainDialog final : public dialog::DialogHost {
                 return TRUE;
             case WM_SYSCOMMAND:
                 if ((w & 0xFFF0) == dialog::kAboutCommand) {
-                    ShowAboutBox(window_, instance_, kMenuAboutBox);
+                    ShowAboutBox(window_, instance_);
                     return TRUE;
                 }
                 if ((w & 0xFFF0) == dialog::kSaveReportCommand) {
@@ -182,11 +182,10 @@ class MainDialog final : public dialog::DialogHost {
                      reinterpret_cast<LPARAM>(LoadIconW(instance_, MAKEINTRESOURCEW(kAppIcon))));
         SendDlgItemMessageW(window_, dialog::kProgressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 1000));
         SendDlgItemMessageW(window_, dialog::kProgressBar, PBM_SETSTEP, 1, 0);
-        // The button is 15 units wide: the icon's small image fits it.
-        SendDlgItemMessageW(
-            window_, dialog::kAboutButton, BM_SETIMAGE, IMAGE_ICON,
-            reinterpret_cast<LPARAM>(
-                LoadImageW(instance_, MAKEINTRESOURCEW(kAboutButtonIcon), IMAGE_ICON, 16, 16, 0)));
+        // The question mark, the sign of help, beside the Help button's caption.
+        SendDlgItemMessageW(window_, dialog::kHelpButton, BM_SETIMAGE, IMAGE_ICON,
+                            reinterpret_cast<LPARAM>(LoadImageW(
+                                instance_, MAKEINTRESOURCEW(kHelpIcon), IMAGE_ICON, 16, 16, 0)));
         dialog::InitDialog(*this);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
@@ -245,7 +244,7 @@ class MainDialog final : public dialog::DialogHost {
                 dialog::OnKeepGoing(*this, Checked(dialog::kKeepGoingBox));
                 return 1;
             case dialog::kAboutButton:
-                ShowAboutBox(window_, instance_, kAboutButtonBox);
+                ShowAboutBox(window_, instance_);
                 return 1;
             case dialog::kHelpButton:
                 ShowHelpBox(window_, instance_);

@@ -1,8 +1,7 @@
-// The help box and the About boxes: the exact help text and how it is shown, the captions and
-// texts, and how each box is opened and closed.
+// The help box and the About box: the help text and how it is shown, the captions and texts,
+// and how each box is opened and closed.
 #include "help_about.h"
 
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,16 +9,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <cstring>
 
 #include "qorin_version.h"
 #include "ui_test_support.h"
 
 namespace {
-
-// SHA-256 of the 1,092 bytes of the help text.
-constexpr char kHelpTextSha256[] =
-    "391fc563278e712e19f86e43fbd936c424f86536163a27a1fc8461dd131f9fec";
 
 bool HasCloseBox(const QWidget* box) {
     const Qt::WindowFlags flags = box->windowFlags();
@@ -28,8 +22,17 @@ bool HasCloseBox(const QWidget* box) {
 
 QStringList LabelTexts(const QWidget* box) {
     QStringList texts;
-    for (const QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) texts << label->text();
+    }
     return texts;
+}
+
+// The paragraphs of the help text: its lines without their line ends, the empty ones left out.
+QStringList HelpParagraphs() {
+    QStringList paragraphs = QString::fromUtf8(helpText).split(QStringLiteral("\r\n"));
+    paragraphs.removeAll(QString());
+    return paragraphs;
 }
 
 }  // namespace
@@ -38,49 +41,94 @@ class HelpAboutTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void helpTextIsExact() {
+    void helpTextIsParagraphsForTheBoxToWrap() {
         const QByteArray text(helpText);
-        QCOMPARE(text.size(), 1092);
-        QCOMPARE(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex(),
-                 QByteArray(kHelpTextSha256));
-        QCOMPARE(text.count("\r\n"), 20);
-        QCOMPARE(text.count('\n'), 20);
-        QVERIFY(text.endsWith("of data.\r\n\r\n"));
-        QCOMPARE(text.count('\\'), 1);
+        // Every line ends in CR LF, as the Windows box needs; one line per paragraph, an empty
+        // line between two, so the box wraps each evenly at its own edge.
+        QCOMPARE(text.count('\n'), text.count("\r\n"));
+        QCOMPARE(text.count('\r'), text.count("\r\n"));
+        QVERIFY(text.endsWith(".\r\n"));
+        const QStringList lines = QString::fromUtf8(helpText).split(QStringLiteral("\r\n"));
+        for (int i = 1; i + 1 < lines.size(); i += 2) QCOMPARE(lines.at(i), QString());
+        for (const QString& paragraph : HelpParagraphs()) {
+            QVERIFY2(!paragraph.startsWith(QLatin1Char(' ')), qPrintable(paragraph));
+            QVERIFY2(!paragraph.endsWith(QLatin1Char(' ')), qPrintable(paragraph));
+        }
     }
 
-    void helpBoxShowsEveryLineWrappedFromItsFirstLine() {
+    void helpTextKeepsItsOwnWordsMendedAndInThisPlatformsForms() {
+        const QString text = QString::fromUtf8(helpText);
+        const QStringList paragraphs = HelpParagraphs();
+        QVERIFY(paragraphs.first().startsWith(
+            QStringLiteral("This program will verify that two files, folders, or disks have "
+                           "identical data.")));
+        QVERIFY(text.contains(QStringLiteral("prior to rewriting.")));
+        QVERIFY(text.contains(QStringLiteral("This can be useful if you only want to verify")));
+        QVERIFY(!text.contains(QStringLiteral("rewritting")));
+        QVERIFY(!text.contains(QStringLiteral("usefull")));
+        // The examples name a disk, a folder and a device as Linux does.
+        QVERIFY(text.contains(QStringLiteral("/media/usb")));
+        QVERIFY(text.contains(QStringLiteral("/dev/sdb")));
+        QVERIFY(!text.contains(QLatin1Char('\\')));
+        QVERIFY(!text.contains(QStringLiteral("C:")));
+    }
+
+    void helpTextSaysWhatThisVersionAdds_data() {
+        QTest::addColumn<QString>("beginning");
+        QTest::newRow("device reads") << "Read Verify Path from the device:";
+        QTest::newRow("keep-going") << "Go on past folders that cannot be listed:";
+        QTest::newRow("Save Report") << "Save Report (Ctrl+S";
+        QTest::newRow("paste and drop") << "Paste and drop:";
+        QTest::newRow("the results") << "The results:";
+        QTest::newRow("the command line") << "The command line: qorin-verify BASE VERIFY";
+    }
+    void helpTextSaysWhatThisVersionAdds() {
+        QFETCH(QString, beginning);
+        const QStringList paragraphs = HelpParagraphs();
+        const int heading = paragraphs.indexOf(QStringLiteral("What this version adds"));
+        QVERIFY(heading > 0);
+        bool found = false;
+        for (int i = heading + 1; i < paragraphs.size(); ++i) {
+            found = found || paragraphs.at(i).startsWith(beginning);
+        }
+        QVERIFY2(found, qPrintable(beginning));
+    }
+
+    void helpBoxShowsEveryParagraphWrappedFromItsFirstLine() {
         CHelpDlg box(nullptr);
         box.show();
         QCOMPARE(box.windowTitle(), QStringLiteral("Help on Qorin"));
         QVERIFY(!HasCloseBox(&box));
         const auto* text = ControlByNumber<QPlainTextEdit>(&box, 1026);
-        QCOMPARE(text->toPlainText(), QString::fromLatin1(helpText).replace("\r\n", "\n"));
+        QCOMPARE(text->toPlainText(), QString::fromUtf8(helpText).replace("\r\n", "\n"));
         QVERIFY(text->isReadOnly());
         QCOMPARE(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(text->verticalScrollBar()->value(), 0);
         QCOMPARE(text->horizontalScrollBar()->maximum(), 0);  // nothing hides past the right edge
-        // The longest lines are wider than the field, so they take more than one row.
-        box.grab();  // lays the text out
-        int rows = 0;
-        for (QTextBlock line = text->document()->begin(); line.isValid(); line = line.next()) {
-            rows += line.layout()->lineCount();
-        }
-        QVERIFY(rows > text->document()->blockCount());
+        box.grab();                                           // lays the text out
+        QVERIFY(text->document()->begin().layout()->lineCount() > 1);
         QCOMPARE(text->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
         QVERIFY(!text->textCursor().hasSelection());
-        QCOMPARE(text->palette().color(QPalette::Base),
-                 QApplication::palette().color(QPalette::Base));
         QVERIFY(ControlByNumber<QPushButton>(&box, 1)->isDefault());
         QCOMPARE(box.focusWidget(), ControlByNumber(&box, 1));
+        // Tab reaches the text, so that the keyboard scrolls it.
+        QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(box.focusWidget(), ControlByNumber(&box, 1026));
     }
 
-    void aboutBoxShowsIconAndVersion() {
+    void aboutBoxNamesTheProgramItsMakerAndCopyright() {
         CAboutDlg box(nullptr);
         box.show();
         QCOMPARE(box.windowTitle(), QStringLiteral("About Qorin"));
         QVERIFY(!HasCloseBox(&box));
-        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Qorin " QORIN_VERSION)));
+        const QStringList texts = LabelTexts(&box);
+        QCOMPARE(texts, QStringList({QStringLiteral("Qorin - Verify Data"),
+                                     QStringLiteral("Version " QORIN_VERSION),
+                                     QStringLiteral("Verifies that two files, folders or disks "
+                                                    "hold identical data, byte for byte."),
+                                     QStringLiteral("Published by Halvik Software"),
+                                     QString::fromUtf8(QORIN_COPYRIGHT)}));
+        QVERIFY(QString::fromUtf8(QORIN_COPYRIGHT).startsWith(QStringLiteral("Copyright © 20")));
         bool hasIcon = false;
         for (const QLabel* label : box.findChildren<QLabel*>()) {
             hasIcon = hasIcon || label->pixmap().size() == QSize(32, 32);
@@ -89,6 +137,7 @@ class HelpAboutTest : public QObject {
         QVERIFY(ControlByNumber<QPushButton>(&box, 1)->isDefault());
     }
 
+    // The question mark is Help's; the About button and the menu entry open one box.
     void boxesOpenFromTheDialogAndCloseWithEnterOrEscape_data() {
         QTest::addColumn<int>("button");  // 0: the About entry of the menu
         QTest::addColumn<int>("key");
@@ -106,9 +155,11 @@ class HelpAboutTest : public QObject {
         ResetRecordInputs();
         const auto dialog = OpenMainDialog();
         QString shown;
+        QStringList texts;
         OnNextModal closer(
             [&](QWidget* box) {
                 shown = box->windowTitle();
+                texts = LabelTexts(box);
                 QVERIFY(!HasCloseBox(box));
                 QTest::keyClick(box, Qt::Key(key));
                 QVERIFY(!box->isVisible());
@@ -121,24 +172,27 @@ class HelpAboutTest : public QObject {
         }
         QVERIFY(closer.fired());
         QCOMPARE(shown, caption);
+        if (caption == QStringLiteral("About Qorin")) {
+            CAboutDlg about(nullptr);
+            QCOMPARE(texts, LabelTexts(&about));
+        }
         QVERIFY(dialog->isVisible());
+    }
+
+    void questionMarkIsOnHelp() {
+        const auto dialog = OpenMainDialog();
+        QVERIFY(!ControlByNumber<QPushButton>(dialog.get(), 1024)->icon().isNull());
+        QVERIFY(ControlByNumber<QPushButton>(dialog.get(), 1025)->icon().isNull());
+        QCOMPARE(ControlByNumber<QPushButton>(dialog.get(), 1025)->text(), QStringLiteral("About"));
     }
 
     void captionsAreWhole() {
         CHelpDlg help(nullptr);
         CAboutDlg about(nullptr);
-        CMenuAboutDlg menuAbout(nullptr);
-        for (QDialog* box : {static_cast<QDialog*>(&help), static_cast<QDialog*>(&about),
-                             static_cast<QDialog*>(&menuAbout)}) {
+        for (QDialog* box : {static_cast<QDialog*>(&help), static_cast<QDialog*>(&about)}) {
             box->show();
             VerifyCaptionsAreWhole(box);
         }
-    }
-
-    void menuAboutBoxNamesTheProgram() {
-        CMenuAboutDlg box(nullptr);
-        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Qorin - Verify Data")));
-        QVERIFY(LabelTexts(&box).contains(QStringLiteral("Version " QORIN_VERSION)));
     }
 
     void cleanup() { QCOMPARE(QApplication::activeModalWidget(), nullptr); }

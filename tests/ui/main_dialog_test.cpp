@@ -38,7 +38,7 @@ class MainDialogTest : public QObject {
         const auto* bar = ControlByNumber<QProgressBar>(dialog.get(), 1022);
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 1000);
-        QVERIFY(!ControlByNumber<QPushButton>(dialog.get(), 1025)->icon().isNull());
+        QVERIFY(!ControlByNumber<QPushButton>(dialog.get(), 1024)->icon().isNull());
         QVERIFY(ControlByNumber<QPushButton>(dialog.get(), 1)->isDefault());
     }
 

@@ -1,6 +1,6 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
 // look at: the main dialog at start, during a run and once it is stopped, after a clean run and
-// after one with problems (also made larger), the help box, both About boxes, the picker, the
+// after one with problems (also made larger), the help box, the About box, the picker, the
 // context menu, the save dialog and a refused paste.
 #include <QClipboard>
 #include <QDir>
@@ -112,9 +112,6 @@ class ScreenshotsTest : public QObject {
         CAboutDlg about(nullptr);
         about.show();
         Save(&about, "about");
-        CMenuAboutDlg menuAbout(nullptr);
-        menuAbout.show();
-        Save(&menuAbout, "about-menu");
     }
 
     void picker() {

@@ -134,8 +134,14 @@ void VerifyCaptionsAreWhole(const QWidget* dialog) {
         QVERIFY2(client.contains(control->geometry()), qPrintable(name));
         const QFontMetrics metrics(control->font());
         if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty()) {
-            QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
-                     qPrintable(label->text()));
+            // A wrapped text may take rows, as many as its height holds.
+            if (label->wordWrap()) {
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(label->text()));
+            } else {
+                QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(label->text()));
+            }
             QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
         }
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
@@ -143,7 +149,8 @@ void VerifyCaptionsAreWhole(const QWidget* dialog) {
         }
         if (auto* button = qobject_cast<QPushButton*>(control);
             button && !button->text().isEmpty()) {
-            QVERIFY2(metrics.horizontalAdvance(button->text()) + 8 <= button->width(),
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            QVERIFY2(metrics.horizontalAdvance(button->text()) + icon + 8 <= button->width(),
                      qPrintable(button->text()));
         }
     }

@@ -11,6 +11,7 @@
 //                                      screen
 //   dialog_probe --frame CAPTION       prints "x y width height" of the window on the screen
 //   dialog_probe --click CAPTION NUMBER  clicks the button NUMBER of the window
+//   dialog_probe --menu CAPTION COMMAND  chooses the window menu's entry COMMAND
 //   dialog_probe --clipboard TEXT      puts TEXT on the clipboard
 //   dialog_probe --hold FILE SECONDS   keeps FILE open without sharing for SECONDS, as a
 //                                      program that has it open for writing does
@@ -128,9 +129,9 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"--hold") return argc == 4 ? Hold(argv[2], std::stoi(argv[3])) : 2;
     if (mode == L"--message") return argc == 3 ? PrintMessage(std::stoi(argv[2])) : 2;
     const bool place = mode == L"--place", grow = mode == L"--grow", frame = mode == L"--frame",
-               click = mode == L"--click";
-    const int first = place || grow || frame || click ? 2 : 1;
-    if (argc <= first || ((place || click) && argc != 4) || (grow && argc != 5) ||
+               click = mode == L"--click", menu = mode == L"--menu";
+    const int first = place || grow || frame || click || menu ? 2 : 1;
+    if (argc <= first || ((place || click || menu) && argc != 4) || (grow && argc != 5) ||
         (frame && argc != 3)) {
         return 2;
     }
@@ -141,6 +142,10 @@ int wmain(int argc, wchar_t** argv) {
     if (frame) return PrintFrame(window);
     if (click) {
         PostMessageW(GetDlgItem(window, std::stoi(argv[3])), BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (menu) {
+        PostMessageW(window, WM_SYSCOMMAND, static_cast<WPARAM>(std::stoi(argv[3])), 0);
         return 0;
     }
     return PrintTexts(window, argc - 2, argv + 2);

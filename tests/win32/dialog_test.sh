@@ -130,7 +130,7 @@ expected="1018=1
 [ "$counters" = "$expected" ] || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
 import -window root "$work/dialog.png"
 
-# Help opens in the middle of the dialog, its text wrapped to its box.
+# Help opens in the middle of the dialog, its text wrapped to its box, in Windows' forms.
 read -r dx dy dw dh < <(timeout 20 wine "$probe" --frame "$caption" | tr -d '\r')
 timeout 20 wine "$probe" --click "$caption" 1024
 main_window=$window
@@ -141,8 +141,26 @@ off_y=$(((hy + hh / 2) - (dy + dh / 2)))
 ((off_x >= -1 && off_x <= 1 && off_y >= -1 && off_y <= 1)) ||
     fail "Help is not centred on the dialog: $hx $hy $hw $hh over $dx $dy $dw $dh"
 import -window root "$work/dialog-help.png"
+help=$(timeout 20 wine "$probe" "Help on Qorin" 1026 | tr -d '\r')
+for words in "prior to rewriting." "can be useful" "folder (C:\\MyDocuments)" \
+    "What this version adds" "Save Report (Ctrl+S"; do
+    [[ $help == *"$words"* ]] || fail "the help does not say \"$words\": $help"
+done
 xdotool windowfocus --sync "$window"
 xdotool key Escape
+window=$main_window
+
+# The About button and the window menu's About entry open the one About box.
+for entry in "--click 1025" "--menu 16"; do
+    timeout 20 wine "$probe" "${entry% *}" "$caption" "${entry#* }"
+    wait_for_window "About Qorin"
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    for _ in $(seq 25); do
+        xdotool search --onlyvisible --name "^About Qorin\$" > /dev/null 2>&1 || break
+        sleep 0.2
+    done
+done
 window=$main_window
 
 # Enter presses EXIT, the default button: the close steps write both paths again.
