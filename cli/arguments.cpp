@@ -81,59 +81,61 @@ constexpr unsigned kListUsages = kSnapshotUsage | kAgainstUsage;
 constexpr unsigned kTreeUsages = kVerifyUsage | kListUsages;
 
 constexpr Option kOptions[] = {
-    {"--snapshot", '\0', OptionValue::ChecksumList, kSnapshotUsage, true, false,
+    {"--snapshot", '\0', nullptr, OptionValue::ChecksumList, kSnapshotUsage, true, false,
      Choose<CommandLine::Action::Snapshot>, nullptr,
      "write the SHA-256 of every file of the folder PATH to LIST, in sha256sum's format ('-': "
      "standard output)"},
-    {"--against", '\0', OptionValue::ChecksumList, kAgainstUsage, true, false,
+    {"--against", '\0', nullptr, OptionValue::ChecksumList, kAgainstUsage, true, false,
      Choose<CommandLine::Action::Against>, nullptr,
      "verify the folder PATH against the checksum list LIST ('-': standard input), the list "
      "playing BASE"},
-    {"--quick", '\0', OptionValue::None, kVerifyUsage, false, false, Set<&CommandLine::quick>,
+    {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
+     Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
      "file, and a quick check reads only its first 10,000 bytes (usage: %s)",
      "compare only the first 10,000 bytes of each file"},
-    {"--from-device", '\0', OptionValue::None, kTreeUsages, false, false,
+    {"--from-device", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
      Set<&CommandLine::fromDevice>, nullptr,
      "read the files of VERIFY (or PATH) from the medium, not from the cache"},
-    {"--keep-going", '\0', OptionValue::None, kTreeUsages, false, false,
+    {"--keep-going", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
      Set<&CommandLine::keepGoing>, nullptr, "report a folder it cannot list and go on without it"},
-    {"--no-follow", '\0', OptionValue::None, kTreeUsages, false, false, Set<&CommandLine::noFollow>,
-     nullptr,
+    {"--no-follow", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
+     Set<&CommandLine::noFollow>, nullptr,
      "compare links as links, by the text they hold, never following them (as diff -r "
      "--no-dereference and rsync -l do)"},
-    {"--case-sensitive", '\0', OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
-     Set<&CommandLine::caseSensitive>, nullptr,
+    {"--case-sensitive", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage, false,
+     false, Set<&CommandLine::caseSensitive>, nullptr,
      "pair names only as they are spelled: a name in another case is missing and extra, not "
      "noted"},
-    {"--threads", '\0', OptionValue::Number, kTreeUsages, false, false, TakeThreads, nullptr,
+    {"--threads", '\0', nullptr, OptionValue::Number, kTreeUsages, false, false, TakeThreads,
+     nullptr,
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "
      "processor, and one reader per spinning disk"},
-    {"--json", '\0', OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
+    {"--json", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
      Set<&CommandLine::json>,
      "qorin-verify: %s cannot be used with %s: its list is written in sha256sum's format "
      "(usage: %s)",
      "write the report as JSON Lines: one object per line"},
-    {"--progress", '\0', OptionValue::None, kTreeUsages, false, true,
+    {"--progress", '\0', nullptr, OptionValue::None, kTreeUsages, false, true,
      ChooseProgress<ProgressChoice::Shown>, nullptr,
      "draw the status line on stderr wherever it goes"},
-    {"--no-progress", '\0', OptionValue::None, kTreeUsages, false, false,
+    {"--no-progress", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
      ChooseProgress<ProgressChoice::Hidden>, nullptr, "never draw the status line"},
-    {"--exclude", '\0', OptionValue::Pattern, kTreeUsages, false, false, TakeExclude<false>,
-     nullptr,
+    {"--exclude", '\0', nullptr, OptionValue::Pattern, kTreeUsages, false, false,
+     TakeExclude<false>, nullptr,
      "leave every entry that PATTERN matches out of both trees, with all below it; may be "
      "given again. A PATTERN without '/' matches a name at any depth, one with '/' a path "
      "('/' first: from the root); * and ? match within a name, [...] one of a set, ** across "
      "folders; a trailing '/' matches folders alone"},
-    {"--exclude-from", '\0', OptionValue::File, kTreeUsages, false, false, TakeExclude<true>,
-     nullptr,
+    {"--exclude-from", '\0', nullptr, OptionValue::File, kTreeUsages, false, false,
+     TakeExclude<true>, nullptr,
      "leave out what the patterns in FILE match, one pattern a line (but blank lines and lines "
      "that start with '#'; '-': standard input)"},
-    {"--", '\0', OptionValue::None, 0, false, false, EndOptions, nullptr,
+    {"--", '\0', nullptr, OptionValue::None, 0, false, false, EndOptions, nullptr,
      "end of options: a path after it may start with '-'"},
-    {"--help", 'h', OptionValue::None, kAloneUsage, false, true, Choose<CommandLine::Action::Help>,
-     nullptr, "print this text"},
-    {"--version", 'V', OptionValue::None, kAloneUsage, false, false,
+    {"--help", 'h', "-?", OptionValue::None, kAloneUsage, false, true,
+     Choose<CommandLine::Action::Help>, nullptr, "print this text (-? too)"},
+    {"--version", 'V', nullptr, OptionValue::None, kAloneUsage, false, false,
      Choose<CommandLine::Action::Version>, nullptr, "print the version"},
 };
 
@@ -233,6 +235,9 @@ void TrimTrailingSeparators(char* path) {
 // follow an '=' in the same argument: `value` then points after it, else it is nullptr.
 const Option* OptionNamed(const char* arg, const char*& value) {
     value = nullptr;
+    for (const Option& option : kOptions) {
+        if (option.alias != nullptr && std::strcmp(option.alias, arg) == 0) return &option;
+    }
     if (arg[1] != '-') {
         for (const Option& option : kOptions) {
             if (option.shortName != '\0' && option.shortName == arg[1] && arg[2] == '\0') {

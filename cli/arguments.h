@@ -50,8 +50,9 @@ using OptionAction = const char* (*)(ArgumentWalk& walk, const char* value);
 
 // One option, once: the parser, the usage lines, --help and the shell completions all read it.
 struct Option {
-    const char* name;  // "--threads"
-    char shortName;    // 'h' for -h; '\0' for none
+    const char* name;   // "--threads"
+    char shortName;     // 'h' for -h; '\0' for none
+    const char* alias;  // one more spelling, named only in the option's help: "-?"; or nullptr
     OptionValue value;
     // The usage lines that take it, which are those that show it; 0 for "--", which every
     // line takes and none shows. An option that no line of the command takes is refused.

@@ -2,7 +2,7 @@
 # qorin-verify.exe under Wine against qorin-verify on Linux: both run the same cases in one
 # fresh temporary folder, on a tree with names beyond ASCII and paths of more than 260
 # characters, excludes among them, and must give the same report (time stamps masked, '\' read
-# as '/'), the same summary on stderr and the same exit status; /? gives the help. Only the
+# as '/'), the same summary on stderr and the same exit status; /? and -? give the help. Only the
 # reasons of the diagnostics differ: each system words them itself ("No such file or
 # directory" on Linux, Windows' own message there).
 # Usage: windows_transcript.sh LINUX_QORIN_VERIFY WINDOWS_QORIN_VERIFY_EXE
@@ -82,7 +82,9 @@ mask linux.transcript > linux.masked
 mask windows.transcript > windows.masked
 diff -u linux.masked windows.masked || exit 1
 
-# "/?", as Windows users ask for the help, prints what --help prints.
+# "/?" and "-?", as Windows users ask for the help, print what --help prints.
 "$linux" --help > linux.help
-wine "$windows" '/?' > windows.help || { echo "qorin-verify.exe /? exited with $?"; exit 1; }
-diff -u linux.help windows.help
+for ask in '/?' '-?'; do
+    wine "$windows" "$ask" > windows.help || { echo "qorin-verify.exe $ask exited with $?"; exit 1; }
+    diff -u linux.help windows.help || exit 1
+done
