@@ -18,6 +18,7 @@
 
 #include "batch_reader.h"
 #include "fault_injection.h"
+#include "input_file.h"
 
 namespace platform {
 
@@ -131,7 +132,8 @@ struct Side {
     std::uint64_t position;  // where the current pass starts
     std::size_t want;
     std::size_t done;
-    std::size_t asked;  // the request in flight
+    std::size_t asked;    // the request in flight
+    int interrupted = 0;  // reads in a row that came back interrupted (EINTR)
     bool atEnd;
     bool sized = true;  // false: the size is not known; the file is read until a read gives 0
     bool handBack;      // it ended before its known size, or refused a direct read: the pair is
@@ -308,12 +310,21 @@ struct BatchReader::Ring {
     }
 
     // Queues the read of what the pass of side s still wants.
+    // True, with the side's readError set, when the test seam fails its next read. A failure
+    // that says the read was interrupted is tried again as the kernel's is.
+    static bool ReadRefused(Side& side) {
+        while (InjectedFailure(FaultCall::Read)) {
+            if (errno != EINTR || ++side.interrupted >= kInterruptedTries) {
+                side.readError = errno;
+                return true;
+            }
+        }
+        return false;
+    }
+
     void QueueRead(unsigned k, int s) {
         Side& side = slots[k].side[s];
-        if (InjectedFailure(FaultCall::Read)) {
-            side.readError = errno;
-            return;
-        }
+        if (ReadRefused(side)) return;
         side.asked = side.want - side.done;
         io_uring_sqe* sqe = Sqe();
         io_uring_prep_read(sqe, static_cast<int>(2 * k + s), side.block + side.done,
@@ -418,8 +429,7 @@ struct BatchReader::Ring {
                 side.openError = errno;
                 continue;
             }
-            const bool readToo = readNow && !InjectedFailure(FaultCall::Read);
-            if (readNow && !readToo) side.readError = errno;
+            const bool readToo = readNow && !ReadRefused(side);
             Reserve(2);
             io_uring_sqe* sqe = Sqe();
             // O_NONBLOCK: a path that became a FIFO since its status was asked does not block.
@@ -464,7 +474,12 @@ struct BatchReader::Ring {
         Side& side = slots[k].side[s];
 
         if (res == -ECANCELED && side.openError != 0) return;  // its open failed
-        if (res == -EINTR || res == -EAGAIN || res == -ECANCELED) return QueueRead(k, s);
+        // Tried again, but not for ever: a file whose every read is interrupted is unreadable.
+        if (res == -EINTR || res == -EAGAIN || res == -ECANCELED) {
+            if (++side.interrupted < kInterruptedTries) return QueueRead(k, s);
+            side.readError = -res;
+            return;
+        }
         // A file system that refuses a direct read only once it is asked to read: the
         // ordinary path reads the file through its dropped cache instead.
         if (res == -EINVAL && s == 1 && reading->verifyFromDevice) {
@@ -482,6 +497,7 @@ struct BatchReader::Ring {
             return;
         }
         const std::size_t got = static_cast<std::size_t>(res);
+        side.interrupted = 0;
         side.done += got;
         if (!side.sized) {
             side.atEnd = got == 0;

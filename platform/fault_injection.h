@@ -16,6 +16,9 @@ enum class FaultCall : int {
 // From now on counts the calls of every kind, and makes call number `nth` (1 = the next one) of
 // `call` fail with `error` (an errno value); nth 0 only counts. The counts start again at 0.
 void InjectFault(FaultCall call, long nth, int error);
+// The same, but call number `nth` and every later call of `call` fail: a file whose every read
+// is interrupted, say.
+void InjectLastingFault(FaultCall call, long nth, int error);
 // Turns the seam off again.
 void ClearFault();
 // Calls of `call` made since InjectFault.

@@ -52,6 +52,11 @@ enum class ReadSource { Cache, Device };
 // alignment does not divide it is read through the cache, its pages dropped first.
 inline constexpr std::size_t kDeviceAlignment = 4096;
 
+// An open or read that a signal interrupted (EINTR) is tried again, up to this many times in a
+// row. A file whose every read is interrupted (a FUSE file system can answer so) is then
+// unreadable with that reason, rather than read for ever while a stop waits for the read.
+inline constexpr int kInterruptedTries = 64;
+
 // A regular file, or a block device read as a file of its size, open for reading. The
 // destructor closes it.
 class InputFile {

@@ -148,12 +148,10 @@ bool InputFile::Open(const char* path, ReadSource source) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = -1;
     direct_ = source == ReadSource::Device;
-    for (;;) {
+    for (int interrupted = 0;;) {
         fd = InjectedFailure(FaultCall::Open) ? -1 : open(path, flags | (direct_ ? O_DIRECT : 0));
-        if (fd >= 0 || errno == EINTR) {
-            if (fd >= 0) break;
-            continue;
-        }
+        if (fd >= 0) break;
+        if (errno == EINTR && ++interrupted < kInterruptedTries) continue;
         if (direct_ && errno == EINVAL) {  // the file system refuses direct reads
             direct_ = false;
             continue;
@@ -228,10 +226,12 @@ bool InputFile::HasMediumBelowCache() const { return blockDevice_ || FileSystemH
 std::size_t InputFile::Read(void* buffer, std::size_t count) {
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < count && !atEnd_) {
         const ssize_t got =
             InjectedFailure(FaultCall::Read) ? -1 : read(fd_, out + done, count - done);
         if (got > 0) {
+            interrupted = 0;
             const bool wasShort = static_cast<std::size_t>(got) < count - done;
             done += static_cast<std::size_t>(got);
             // A direct read short of a whole block at the end of the file is its end: the
@@ -250,7 +250,7 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
             atEnd_ = true;
         } else if (errno == EINVAL && direct_ && done == 0 && lseek(fd_, 0, SEEK_CUR) == 0) {
             FallBackToDroppedCache();  // refused at the first read rather than at the open
-        } else if (errno != EINTR) {
+        } else if (errno != EINTR || ++interrupted >= kInterruptedTries) {
             Fail(errno);
             break;
         }
@@ -267,12 +267,14 @@ std::size_t InputFile::Read(void* buffer, std::size_t count) {
 std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) {
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < count) {
         const ssize_t got =
             InjectedFailure(FaultCall::Read)
                 ? -1
                 : pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (got > 0) {
+            interrupted = 0;
             done += static_cast<std::size_t>(got);
             // As in Read: a short direct read is the end of the file.
             if (direct_ && static_cast<std::size_t>(got) % alignment_ != 0) break;
@@ -280,7 +282,7 @@ std::size_t InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t off
             break;
         } else if (errno == EINVAL && direct_ && done == 0 && offset == 0) {
             FallBackToDroppedCache();  // refused at the first read rather than at the open
-        } else if (errno != EINTR) {
+        } else if (errno != EINTR || ++interrupted >= kInterruptedTries) {
             Fail(errno);
             break;
         }

@@ -5,6 +5,7 @@
 //   /gone.txt   listed in its folder, but gone when it is opened (ENOENT);
 //   /short.bin  200,000 intact bytes, each read delivering at most 1,000 of them (read
 //               straight from the file system, as a network file system may deliver them);
+//   /interrupted.bin  5,000 bytes whose every read fails with EINTR;
 //   /locked/    a folder that cannot be listed (EACCES).
 // The bytes of good.txt, bad.bin and short.bin are those that PatternByte() and kGoodText give, so
 // the test can write an intact original beside it.
@@ -25,11 +26,12 @@ constexpr off_t kBadSize = 20000;
 constexpr off_t kReadableBytes = 8192;
 constexpr off_t kShortSize = 200000;
 constexpr size_t kShortReadBytes = 1000;
+constexpr off_t kInterruptedSize = 5000;
 
 // Byte i of bad.bin: the same formula the test uses for the original.
 char PatternByte(off_t i) { return static_cast<char>((i * 7 + 3) % 251); }
 
-enum class Node { None, Root, Good, Bad, Gone, Short, Locked };
+enum class Node { None, Root, Good, Bad, Gone, Short, Interrupted, Locked };
 
 Node NodeAt(const char* path) {
     if (std::strcmp(path, "/") == 0) return Node::Root;
@@ -37,6 +39,7 @@ Node NodeAt(const char* path) {
     if (std::strcmp(path, "/bad.bin") == 0) return Node::Bad;
     if (std::strcmp(path, "/gone.txt") == 0) return Node::Gone;
     if (std::strcmp(path, "/short.bin") == 0) return Node::Short;
+    if (std::strcmp(path, "/interrupted.bin") == 0) return Node::Interrupted;
     if (std::strcmp(path, "/locked") == 0) return Node::Locked;
     return Node::None;
 }
@@ -51,6 +54,8 @@ off_t SizeOf(Node node) {
             return 5;  // what the listing claims
         case Node::Short:
             return kShortSize;
+        case Node::Interrupted:
+            return kInterruptedSize;
         default:
             return 0;
     }
@@ -90,6 +95,7 @@ int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file
                    {"bad.bin", Node::Bad},
                    {"gone.txt", Node::Gone},
                    {"short.bin", Node::Short},
+                   {"interrupted.bin", Node::Interrupted},
                    {"locked", Node::Locked}};
     for (const auto& entry : entries) {
         FillStatus(entry.node, &info);
@@ -100,15 +106,19 @@ int ReadFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file
 
 int OpenFile(const char* path, fuse_file_info* file) {
     const Node node = NodeAt(path);
-    if (node != Node::Good && node != Node::Bad && node != Node::Short) return -ENOENT;
+    if (node != Node::Good && node != Node::Bad && node != Node::Short &&
+        node != Node::Interrupted) {
+        return -ENOENT;
+    }
     if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
-    // Past the page cache, so that a short read reaches the reader as it is.
-    if (node == Node::Short) file->direct_io = 1;
+    // Past the page cache, so that a short read or a failure reaches the reader as it is.
+    if (node == Node::Short || node == Node::Interrupted) file->direct_io = 1;
     return 0;
 }
 
 int ReadFile(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info*) {
     const Node node = NodeAt(path);
+    if (node == Node::Interrupted) return -EINTR;
     const off_t length = SizeOf(node);
     if (offset >= length) return 0;
     if (offset + static_cast<off_t>(size) > length) size = static_cast<size_t>(length - offset);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """qorin-verify on a real file system that fails: a FUSE mount (failing_fs) whose bad.bin has
 a read error, whose gone.txt vanishes between its listing and its opening, whose short.bin
-comes in short reads and whose locked/ cannot be listed, checked against an intact original.
+comes in short reads, whose interrupted.bin has every read interrupted (EINTR) and whose
+locked/ cannot be listed, checked against an intact original.
 
 Without --keep-going the unlistable folder ends the run; with it, every unreadable file and
 folder is named with its reason, nothing below the folder is missing or extra, and the exit
@@ -44,6 +45,8 @@ def write_original(base):
         f.write(bytes((i * 7 + 3) % 251 for i in range(200000)))
     with open(os.path.join(base, "gone.txt"), "w") as f:
         f.write("gone\n")
+    with open(os.path.join(base, "interrupted.bin"), "wb") as f:
+        f.write(bytes(5000))
     with open(os.path.join(base, "locked", "inside.txt"), "w") as f:
         f.write("inside\n")
 
@@ -99,16 +102,29 @@ def check_runs(base, copy):
         check(out[-1].startswith("VERIFICATION COMPLETE"), f"{name}: closing line {out[-1:]}")
         problems = sorted(line for line in out[1:-1] if not line.startswith("NOTE:"))
         check(problems == [f"BAD FILE: {copy}/bad.bin", f"BAD FILE: {copy}/gone.txt",
+                           f"BAD FILE: {copy}/interrupted.bin",
                            f"CANNOT LIST FOLDER: {copy}/locked"],
               f"{name}: problem lines {problems}")
         for reason in (f"{copy}/bad.bin: Input/output error",
                        f"{copy}/gone.txt: No such file or directory",
+                       f"{copy}/interrupted.bin: Interrupted system call",
                        f"{copy}/locked: Permission denied"):
             diagnostic = "qorin-verify: " + reason
             check(err.count(diagnostic) == 1, f"{name}: '{diagnostic}' not once on stderr: {err}")
         summary = err[-1] if err else ""
-        check("unreadable folders 1;" in summary and "bad files 2, unreadable files 2" in summary,
+        check("unreadable folders 1;" in summary and "bad files 3, unreadable files 3" in summary,
               f"{name}: summary {summary!r}")
+
+
+def check_file_to_file(base, copy):
+    # Two files given on their own: the interrupted one is unreadable with its reason, as cmp
+    # says, in bounded time, in full and quick mode.
+    for options in ([], ["--quick"]):
+        status, out, err = run(*options, f"{base}/interrupted.bin", f"{copy}/interrupted.bin")
+        name = " ".join(["file to file", *options])
+        check(status == 2, f"{name}: exit status {status}, not 2")
+        check(f"qorin-verify: {copy}/interrupted.bin: Interrupted system call" in err,
+              f"{name}: no reason on stderr: {err}")
 
 
 def check_snapshots(work, copy):
@@ -125,7 +141,8 @@ def check_snapshots(work, copy):
         with open(listed, "rb") as f:
             lines = f.read()
         if replaced:
-            check(lines != old and b"locked" not in lines and b"bad.bin" not in lines,
+            check(lines != old and b"locked" not in lines and b"bad.bin" not in lines and
+                  b"interrupted.bin" not in lines,
                   f"{name}: list {lines!r}")
         else:
             check(lines == old, f"{name}: the old list was changed to {lines!r}")
@@ -138,7 +155,8 @@ def check_excludes(base, copy):
     # --keep-going; excluded files are never read, so their read errors never show.
     status, out, err = run("--exclude", "/locked/", base, copy)
     problems = sorted(line for line in out[1:-1] if not line.startswith("NOTE:"))
-    check(problems == [f"BAD FILE: {copy}/bad.bin", f"BAD FILE: {copy}/gone.txt"],
+    check(problems == [f"BAD FILE: {copy}/bad.bin", f"BAD FILE: {copy}/gone.txt",
+                       f"BAD FILE: {copy}/interrupted.bin"],
           f"--exclude /locked/: problem lines {out}")
     check("NOTE: EXCLUDED 2 ENTRIES MATCHING /locked/ ....." in out,
           f"--exclude /locked/: no note of both sides' folder: {out}")
@@ -162,6 +180,7 @@ def main():
         proc = mount(copy)
         try:
             check_runs(base, copy)
+            check_file_to_file(base, copy)
             check_snapshots(work, copy)
             check_excludes(base, copy)
         finally:

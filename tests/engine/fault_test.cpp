@@ -179,6 +179,38 @@ TEST_F(TreeChanges, KeepGoingSkipsAnUnlistableFolderAndItsCounterpartOnly) {
     }
 }
 
+// A file whose every read is interrupted (a FUSE file system can answer EINTR for ever) is
+// tried a bounded number of times and then unreadable with that reason, on each read path:
+// every pair on its own (one thread) and the pool's, in batches where the platform can.
+TEST(InterruptedReads, AFileAlwaysInterruptedIsUnreadableWithItsReason) {
+    TempTree tree;
+    WriteEqualTrees(tree);
+    for (const int threads : {1, 4}) {
+        for (const bool quick : {false, true}) {
+            const std::string mode =
+                std::to_string(threads) + " threads" + (quick ? ", quick" : ", full");
+            verifyState().runThreads.store(threads);
+            platform::InjectLastingFault(FaultCall::Read, 1, EINTR);
+            std::vector<SeenLine> seen;
+            const RunResult r =
+                Verify(tree.Path("base"), tree.Path("verify"), {.quick = quick}, &seen);
+            ClearFault();
+            verifyState().runThreads.store(0);
+            EXPECT_EQ(r.outcome, RunOutcome::Completed) << mode;
+            int interrupted = 0;
+            for (const SeenLine& line : seen) {
+                interrupted += line.kind == LineKind::BadFile && line.error == EINTR;
+            }
+            // Every regular file: big.bin, ten.bin, small.txt, empty and the link to ten.bin.
+            EXPECT_EQ(interrupted, 5) << mode << "\n" << r.report;
+            EXPECT_EQ(r.unreadableFiles, 5) << mode;
+            ASSERT_FALSE(r.reasons.empty()) << mode;
+            EXPECT_NE(r.reasons[0].find(std::strerror(EINTR)), std::string::npos) << r.reasons[0];
+            EXPECT_EQ(Conclusion(r), 2) << mode;
+        }
+    }
+}
+
 // Every call of one kind that a small run makes, failed in turn with each error, in full and
 // quick mode, from the cache and from the device: the run always ends, and never concludes
 // "identical" when the failed call was one its verdict needed. On one thread every pair is
