@@ -19,6 +19,7 @@
 #include "batch_reader.h"
 #include "fault_injection.h"
 #include "input_file.h"
+#include "mount_folders.h"
 
 namespace platform {
 
@@ -180,7 +181,8 @@ bool DirectReadable(const struct statx& info) {
 
 // The folders of the files in flight, each open once (O_PATH) so that a file's status and
 // its open walk only its own name: a folder's path is walked once for all its files. A folder
-// in use by no pair is closed when its place is wanted.
+// in use by no pair is closed when its place is wanted. The mounts are those of the time the
+// reader started.
 class OpenFolders {
   public:
     OpenFolders() = default;
@@ -222,8 +224,12 @@ class OpenFolders {
             folder.fd = open(folder.path, O_PATH | O_DIRECTORY | O_CLOEXEC);
             if (folder.fd < 0) return -1;
             struct statfs info;
-            folder.listsSerials =
-                fstatfs(folder.fd, &info) == 0 && ListsSerials(static_cast<long>(info.f_type));
+            // A folder holding a mount point lists a file mounted over another with the other's
+            // serial number: a file bind-mounted from one tree over its counterpart would pass
+            // for a second file, and its pair would lose the note that it is one.
+            folder.listsSerials = fstatfs(folder.fd, &info) == 0 &&
+                                  ListsSerials(static_cast<long>(info.f_type)) &&
+                                  !mounts_.Hold(folder.fd);
         }
         ++folder.users;
         *name = slash + 1;
@@ -239,6 +245,7 @@ class OpenFolders {
 
   private:
     static constexpr int kFolders = 8;
+    MountFolders mounts_;
     struct Folder {
         int fd = -1;
         int users = 0;

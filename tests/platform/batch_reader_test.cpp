@@ -6,19 +6,23 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "run_helper.h"
 #include "temp_tree.h"
@@ -167,6 +171,50 @@ TEST_F(BatchReading, ARefusedRingGivesTheSameReport) {
                               std::istreambuf_iterator<char>());
     if (refused == "no seccomp") GTEST_SKIP() << "no seccomp filter here";
     EXPECT_EQ(refused, expected);
+}
+
+// A small file bind-mounted from the Base tree over its counterpart in the Verify tree is one
+// file whatever reads it: its folder's listing gives the serial number of the file below the
+// mount, which must not pass for a second file. Needs the right to mount (skipped without).
+TEST_F(BatchReading, AFileMountedOverItsCounterpartIsTheSameFileOnEveryPath) {
+    TempTree tree;
+    for (const long size : {100, 4096, 100000}) {
+        const std::string name = "/f" + std::to_string(size);
+        tree.PatternFile("base" + name, size);
+        tree.PatternFile("verify" + name, size, size - 1);  // differs, but is mounted over
+        tree.PatternFile("base/other" + name, size);
+        tree.PatternFile("verify/other" + name, size);
+    }
+    std::vector<std::string> mounted;
+    for (const long size : {100, 4096, 100000}) {
+        const std::string name = "/f" + std::to_string(size);
+        const std::string target = tree.Path("verify" + name);
+        if (mount(tree.Path("base" + name).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) !=
+            0) {
+            for (const std::string& done : mounted) umount2(done.c_str(), MNT_DETACH);
+            GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+        }
+        mounted.push_back(target);
+    }
+    const std::string note =
+        "NOTE: 3 FILES OF Verify Path ARE THE SAME FILES AS IN Base Path .....";
+    struct Way {
+        const char* name;
+        int threads;
+        bool batches;
+    };
+    for (const Way way :
+         {Way{"batches", 4, true}, Way{"one thread", 1, true}, Way{"no io_uring", 4, false}}) {
+        verifyState().runThreads.store(way.threads);
+        if (!way.batches) setenv("QORIN_NO_IO_URING", "1", 1);
+        const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
+        unsetenv("QORIN_NO_IO_URING");
+        EXPECT_EQ(r.badFiles, 0) << way.name << "\n" << r.report;
+        EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), note), r.lines.end())
+            << way.name << "\n"
+            << r.report;
+    }
+    for (const std::string& target : mounted) umount2(target.c_str(), MNT_DETACH);
 }
 
 }  // namespace
