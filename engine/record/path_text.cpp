@@ -44,39 +44,78 @@ namespace {
 // can hold one.
 constexpr bool kEscapeBackslash = kPathSeparator != '\\';
 
-// The Unicode line breaks and controls beyond ASCII, as their UTF-8 bytes: the C1 controls
-// U+0080-U+009F (U+0085 is NEXT LINE, U+009B starts a terminal command) and the line and
-// paragraph separators U+2028 and U+2029. A report box or terminal breaks a line at them.
-// The code point, or 0 when `text` does not start with one of them.
-unsigned LineBreakingCodePoint(const unsigned char* text) {
-    if (text[0] == 0xC2 && text[1] >= 0x80 && text[1] <= 0x9F) return text[1];
-    if (text[0] == 0xE2 && text[1] == 0x80 && (text[2] == 0xA8 || text[2] == 0xA9)) {
-        return 0x2000u + text[2] - 0x80u;
+// The length (1 to 4) of the well-formed UTF-8 sequence at `text`, with its code point in
+// *point; 0 when the bytes there are none: a stray continuation byte, a lead byte without its
+// continuations, an overlong form, a surrogate, or a code point beyond U+10FFFF. The NUL that
+// ends the text is no continuation byte, so nothing past it is read.
+int DecodeUtf8(const unsigned char* text, unsigned* point) {
+    const unsigned c = text[0];
+    auto continues = [&](int i, unsigned low = 0x80, unsigned high = 0xBF) {
+        return text[i] >= low && text[i] <= high;
+    };
+    if (c < 0x80) {
+        *point = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF && continues(1)) {
+        *point = (c & 0x1Fu) << 6 | (text[1] & 0x3Fu);
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = c == 0xED ? 0x9F : 0xBF;  // not the surrogates U+D800-U+DFFF
+        if (!continues(1, low, high) || !continues(2)) return 0;
+        *point = (c & 0x0Fu) << 12 | (text[1] & 0x3Fu) << 6 | (text[2] & 0x3Fu);
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned low = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = c == 0xF4 ? 0x8F : 0xBF;  // not beyond U+10FFFF
+        if (!continues(1, low, high) || !continues(2) || !continues(3)) return 0;
+        *point = (c & 0x07u) << 18 | (text[1] & 0x3Fu) << 12 | (text[2] & 0x3Fu) << 6 |
+                 (text[3] & 0x3Fu);
+        return 4;
     }
     return 0;
 }
 
-// Appends text to out at *at with control bytes, the Unicode line breaks and the backslash
-// escaped (\xHH for a byte, \uHHHH for a code point); stops before overrunning `capacity`.
+// The code points beyond ASCII that a name must not show as they are. A report box or
+// terminal breaks a line at the C1 controls U+0080-U+009F (U+0085 is NEXT LINE, U+009B starts
+// a terminal command) and at the line and paragraph separators U+2028 and U+2029. The
+// bidirectional controls (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) reorder what
+// follows them in a bidi-aware terminal or box, so that a name reads as another; the
+// zero-width characters (U+200B-U+200D, U+2060-U+2064, U+FEFF) show nothing at all.
+bool ShownAsCodePoint(unsigned point) {
+    return (point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029 ||
+           point == 0x061C || (point >= 0x200B && point <= 0x200F) ||
+           (point >= 0x202A && point <= 0x202E) || (point >= 0x2060 && point <= 0x2064) ||
+           (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
+}
+
+// Appends text to out at *at, escaped: control bytes, the backslash and each byte that is not
+// part of well-formed UTF-8 as \xHH; the code points of ShownAsCodePoint as \uHHHH. Stops
+// before overrunning `capacity`.
 void AppendShown(char* out, std::size_t capacity, std::size_t* at, const char* text) {
-    while (*text != '\0') {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        if (const unsigned point =
-                LineBreakingCodePoint(reinterpret_cast<const unsigned char*>(text));
-            point != 0) {
+    const unsigned char* next = reinterpret_cast<const unsigned char*>(text);
+    while (*next != '\0') {
+        unsigned point = 0;
+        const int length = DecodeUtf8(next, &point);
+        if (length > 1 && ShownAsCodePoint(point)) {
             if (*at + 6 >= capacity) return;
-            std::snprintf(out + *at, 7, "\\u%04x", point);
+            std::snprintf(out + *at, 7, "\\u%04x", point & 0xFFFFu);  // all below U+10000
             *at += 6;
-            text += point < 0x100 ? 2 : 3;
-        } else if (c < 0x20 || c == 0x7F || (kEscapeBackslash && c == '\\')) {
+            next += length;
+        } else if (length == 0 || point < 0x20 || point == 0x7F ||
+                   (kEscapeBackslash && point == '\\')) {
             if (*at + 4 >= capacity) return;
-            std::snprintf(out + *at, 5, "\\x%02x", c);
+            std::snprintf(out + *at, 5, "\\x%02x", *next);
             *at += 4;
-            ++text;
+            ++next;
         } else {
-            if (*at + 1 >= capacity) return;
-            out[(*at)++] = static_cast<char>(c);
-            ++text;
+            if (*at + static_cast<std::size_t>(length) >= capacity) return;
+            std::memcpy(out + *at, next, static_cast<std::size_t>(length));
+            *at += static_cast<std::size_t>(length);
+            next += length;
         }
     }
 }

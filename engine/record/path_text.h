@@ -21,9 +21,12 @@ std::size_t JoinedLength(const char* root, std::size_t relLength);
 // Root joined with rel as JoinPath joins them, however long; root itself when rel is null.
 std::string JoinedPath(const char* root, const char* rel);
 
-// Formats a report line whose one %s is `path`. Control bytes (0x00-0x1F, 0x7F) of the path
-// are shown as \xHH, and the Unicode line breaks and controls (U+0080-U+009F, U+2028, U+2029)
-// as \uHHHH, so a name holding a line feed, a line separator or a terminal escape can neither
-// forge a line nor drive a terminal; a backslash that is not the separator is shown as \x5c,
-// so that every line maps back to exactly one name. out holds kLineCapacity.
+// Formats a report line whose one %s is `path`, shown so that it reads as the one name it is.
+// Control bytes (0x00-0x1F, 0x7F) and every byte that is not part of well-formed UTF-8 are
+// shown as \xHH; the Unicode line breaks and controls (U+0080-U+009F, U+2028, U+2029), the
+// bidirectional controls and the zero-width characters as \uHHHH. A name holding a line feed,
+// a line separator or a terminal escape can then neither forge a line nor drive a terminal,
+// and one holding 0xFF, a right-to-left override or a zero-width space cannot pass for
+// another. A backslash that is not the separator is shown as \x5c, so that every line maps
+// back to exactly one name. out holds kLineCapacity.
 void FormatPathLine(char* out, const char* format, const char* path);

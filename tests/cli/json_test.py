@@ -214,7 +214,8 @@ def main():
               f"excludes: begin {begin}")
         taken = [(obj["pattern"], obj["entries"], obj["text"]) for obj in objects
                  if obj["type"] == "excluded"]
-        check(taken == [("*\ufffd", 4, "NOTE: EXCLUDED 4 ENTRIES MATCHING *\ufffd ....."),
+        # The text is the report line, with the byte that is not UTF-8 shown as \xff.
+        check(taken == [("*\ufffd", 4, "NOTE: EXCLUDED 4 ENTRIES MATCHING *\\xff ....."),
                         ("caf\u00e9*", 1, "NOTE: EXCLUDED 1 ENTRY MATCHING caf\u00e9* ....."),
                         ("nothing", 0, "NOTE: EXCLUDED 0 ENTRIES MATCHING nothing .....")],
               f"excludes: {taken}")

@@ -78,9 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "/copy/a\\u2028b\\u2029"},
         ShownCase{"NextLineAndTheOtherC1Controls", "/copy", "\xc2\x85\xc2\x80\xc2\x9b\xc2\x9f",
                   "/copy/\\u0085\\u0080\\u009b\\u009f"},
-        // Their neighbours stand as they are: U+00A0, U+2027, U+202A; and a lone lead byte.
-        ShownCase{"NeighboursOfTheSeparatorsKept", "/copy", "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaa\xc2",
-                  "/copy/\xc2\xa0\xe2\x80\xa7\xe2\x80\xaa\xc2"}),
+        // Their neighbours stand as they are: U+00A0, U+2027, U+2065, U+206A; and letters of
+        // two, three and four bytes.
+        ShownCase{
+            "NeighboursKept", "/copy",
+            "\xc2\xa0\xe2\x80\xa7\xe2\x81\xa5\xe2\x81\xaa\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80",
+            "/copy/"
+            "\xc2\xa0\xe2\x80\xa7\xe2\x81\xa5\xe2\x81\xaa\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"},
+        // Bytes that are no UTF-8 are shown one by one: "bad" and 0xFF would read as "bad".
+        ShownCase{"InvalidByte", "/copy", "badname\xff.txt", "/copy/badname\\xff.txt"},
+        ShownCase{"StrayContinuationAndLoneLeadBytes", "/copy",
+                  "a\x80"
+                  "b\xc3",
+                  "/copy/a\\x80b\\xc3"},
+        ShownCase{"LeadByteCutShort", "/copy", "\xe2\x80.", "/copy/\\xe2\\x80."},
+        // Overlong forms (a slash in two bytes), surrogates and code points past U+10FFFF.
+        ShownCase{"OverlongSurrogateAndTooLarge", "/copy", "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
+                  "/copy/\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80"},
+        // The bidirectional controls would show "txt.exe" reversed as "exe.txt".
+        ShownCase{"BidirectionalControls", "/copy",
+                  "a\xe2\x80\xae"
+                  "b\xe2\x80\xaa"
+                  "c\xe2\x81\xa6"
+                  "d\xe2\x81\xa9"
+                  "e\xd8\x9c\xe2\x80\x8f",
+                  "/copy/a\\u202eb\\u202ac\\u2066d\\u2069e\\u061c\\u200f"},
+        ShownCase{"ZeroWidthCharacters", "/copy",
+                  "a\xe2\x80\x8b"
+                  "b\xe2\x80\x8d"
+                  "c\xe2\x81\xa0"
+                  "d\xef\xbb\xbf",
+                  "/copy/a\\u200bb\\u200dc\\u2060d\\ufeff"}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 TEST(FormatPathLine, TheLongestPathFitsWhole) {
