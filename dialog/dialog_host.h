@@ -14,7 +14,8 @@
 //   the dialog made larger or smaller      PlaceControl for each control (dialog_layout.h)
 //   Save Report (menus, Ctrl+S)            reportSpool().HasRun, SuggestedReportName, SaveTo
 //                                          (report_spool.h)
-//   EXIT or the close box                  OnClose, then the dialog ends
+//   EXIT, Escape, Enter or the close box   MayEndDialog (exit_question.h) first; then for EXIT
+//                                          and the close box OnClose, and the dialog ends
 //   however the dialog ends (Escape too)   OnDialogEnd
 #pragma once
 
@@ -56,6 +57,11 @@ class DialogHost {
     virtual void StopProgressTimer() = 0;
     // Paints every coloured field with the colour FieldColourOf gives it now.
     virtual void ShowFieldColours() = 0;
+    // Makes button `number` the one Enter presses (and shows it so).
+    virtual void SetDefaultButton(int number) = 0;
+    // Asks `question` in a box with the dialog's caption and two buttons, `yes` and `no`, of
+    // which `no` is the default and Escape's: true for `yes`.
+    virtual bool Ask(const char* question, const char* yes, const char* no) = 0;
 
     // The settings store of the dialog's two paths, in the group kSettingsGroup under
     // kSettingsOrganisation. ReadSetting is false when the value does not exist.

@@ -128,6 +128,7 @@ void StartVerification(DialogHost& host) {
     // When the worker cannot be started the run is already closed with its own line; the
     // first tick ends its display like that of any run.
     StartRun();
+    host.SetDefaultButton(kStopButton);  // Enter stops the run; it never exits during it
     host.StartProgressTimer();
 }
 
@@ -187,6 +188,7 @@ void OnProgressTimer(DialogHost& host) {
         s.etaShown.store(0);
         host.SetControlText(kRemainingTimeField, "");
         EnableInputs(host, true);
+        host.SetDefaultButton(kExitButton);
     }
     host.ShowFieldColours();
 }

@@ -43,7 +43,7 @@ void EnableInputs(DialogHost& host, bool enable);
 bool InputsEnabled();
 
 // VERIFY DATA: clears the display, locks the inputs, starts a new report spool, the run and
-// the display timer.
+// the display timer, and makes STOP the default button until the run's display ends.
 void StartVerification(DialogHost& host);
 // STOP: asks the run to stop, nothing else.
 void OnStop();
@@ -56,7 +56,8 @@ void OnKeepGoing(DialogHost& host, bool checked);
 
 // One tick of the display timer: elapsed time, progress bar and estimate, the nine counters, the
 // report when it changed. The first tick that finds the run ended stops the timer, empties the
-// bar and the estimate and unlocks the inputs, after showing the run's last lines and counters.
+// bar and the estimate, unlocks the inputs and makes EXIT the default button again, after
+// showing the run's last lines and counters.
 void OnProgressTimer(DialogHost& host);
 
 // The close steps of EXIT and of closing the window: a run in progress is asked to stop (the

@@ -26,6 +26,7 @@
 #include "dialog_layout.h"
 #include "dialog_run.h"
 #include "dialog_template.h"
+#include "exit_question.h"
 #include "main_dialog_layout.h"
 #include "offered_path.h"
 #include "path_picker.h"
@@ -73,6 +74,23 @@ void CMainDlg::SetProgressPosition(int position) { m_progressBar->setValue(posit
 void CMainDlg::StartProgressTimer() { m_progressTimer.start(); }
 
 void CMainDlg::StopProgressTimer() { m_progressTimer.stop(); }
+
+void CMainDlg::SetDefaultButton(int number) {
+    for (int button : {dialog::kExitButton, dialog::kStopButton}) {
+        ControlByNumber<QPushButton>(this, button)->setDefault(button == number);
+    }
+}
+
+bool CMainDlg::Ask(const char* question, const char* yes, const char* no) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromUtf8(question),
+                    QMessageBox::NoButton, this);
+    QPushButton* yesButton = box.addButton(QString::fromUtf8(yes), QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(QString::fromUtf8(no), QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
+}
 
 void CMainDlg::ShowFieldColours() {
     // The default is the window colour every read-only field starts with.
@@ -307,7 +325,11 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::KeyPress: {
-            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Enter in a path field never reaches the default button: it must not end the
+            // dialog.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+            if (!key->matches(QKeySequence::Paste)) break;
             if (!dialog::InputsEnabled()) return true;
             const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
             if (path.isEmpty()) {
@@ -351,11 +373,21 @@ void CMainDlg::OnSaveReport() {
 void CMainDlg::OnClose() { dialog::OnClose(*this); }
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
+    if (!dialog::MayEndDialog(*this)) {
+        event->ignore();
+        return;
+    }
     OnClose();
-    QDialog::closeEvent(event);  // ends the dialog as Cancel does
+    event->accept();
+    done(QDialog::Rejected);  // ends the dialog as Cancel does, without asking again
+}
+
+void CMainDlg::reject() {
+    if (dialog::MayEndDialog(*this)) QDialog::reject();
 }
 
 void CMainDlg::OnOK() {
+    if (!dialog::MayEndDialog(*this)) return;
     OnClose();
     accept();
 }

@@ -58,13 +58,15 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
 
     // Ends the dialog, however it ends (EXIT, close box, Escape): the report spool goes too.
     void done(int result) override;
+    // Escape: ends the dialog without the close steps, after asking during a run.
+    void reject() override;
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Places the controls for the new size: the report box takes the added room.
     void resizeEvent(QResizeEvent* event) override;
-    // Drops on the two path fields and Ctrl+V in them.
+    // Drops on the two path fields, Ctrl+V and Enter in them.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -72,6 +74,8 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void SetProgressPosition(int position) override;
     void StartProgressTimer() override;
     void StopProgressTimer() override;
+    void SetDefaultButton(int number) override;
+    bool Ask(const char* question, const char* yes, const char* no) override;
     bool ReadSetting(const char* name, std::string* value) override;
     void WriteSetting(const char* name, const char* value) override;
     // "qorin/report-<process id>.txt" in the user's cache folder (XDG_CACHE_HOME), which is

@@ -9,6 +9,7 @@
 
 #include "control_layout.h"
 #include "dialog_run.h"
+#include "exit_question.h"
 #include "help_about.h"
 #include "offered_path.h"
 #include "path_picker.h"
@@ -66,6 +67,34 @@ class MainDialog final : public dialog::DialogHost {
     }
     void StartProgressTimer() override { SetTimer(window_, kProgressTimer, 200, nullptr); }
     void StopProgressTimer() override { KillTimer(window_, kProgressTimer); }
+    // The dialog's default id, and the look of both buttons that may be the default.
+    void SetDefaultButton(int number) override {
+        SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(number), 0);
+        for (int button : {dialog::kExitButton, dialog::kStopButton}) {
+            SendDlgItemMessageW(window_, button, BM_SETSTYLE,
+                                button == number ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        }
+    }
+    bool Ask(const char* question, const char* yes, const char* no) override {
+        constexpr int kYes = 100, kNo = 101;
+        const std::wstring text = Widen(question), yesText = Widen(yes), noText = Widen(no);
+        const TASKDIALOG_BUTTON buttons[] = {{kYes, yesText.c_str()}, {kNo, noText.c_str()}};
+        wchar_t caption[64];
+        GetWindowTextW(window_, caption, 64);
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.hwndParent = window_;
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+        config.pszWindowTitle = caption;
+        config.pszMainIcon = TD_WARNING_ICON;
+        config.pszContent = text.c_str();
+        config.cButtons = 2;
+        config.pButtons = buttons;
+        config.nDefaultButton = kNo;
+        int chosen = 0;
+        if (FAILED(TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) return false;
+        return chosen == kYes;  // Escape and the close box give IDCANCEL: go on
+    }
     // Each field repaints, asking for its colour through WM_CTLCOLOR*.
     void ShowFieldColours() override {
         for (int number : dialog::kColouredFields)
@@ -120,6 +149,7 @@ class MainDialog final : public dialog::DialogHost {
                 return FieldBrush(reinterpret_cast<HDC>(w),
                                   GetDlgCtrlID(reinterpret_cast<HWND>(l)));
             case WM_CLOSE:  // the close box, Alt+F4, Close in the window menu
+                if (!dialog::MayEndDialog(*this)) return TRUE;
                 dialog::OnClose(*this);
                 End();
                 return TRUE;
@@ -215,11 +245,13 @@ class MainDialog final : public dialog::DialogHost {
         }
         if (code != BN_CLICKED) return FALSE;
         switch (control) {
-            case dialog::kExitButton:  // EXIT, or Enter
+            case dialog::kExitButton:  // EXIT, or Enter while EXIT is the default
+                if (!dialog::MayEndDialog(*this)) return 1;
                 dialog::OnClose(*this);
                 End();
                 return 1;
             case IDCANCEL:  // Escape: the dialog ends without the close steps
+                if (!dialog::MayEndDialog(*this)) return 1;
                 End();
                 return 1;
             case dialog::kSelectBaseButton:
@@ -352,6 +384,13 @@ void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
     HACCEL accelerators = CreateAcceleratorTableW(keys, 2);
     MSG message;
     while (window != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Enter in a path field never reaches the default button: it must not end the dialog.
+        const bool enterInPathField = message.message == WM_KEYDOWN &&
+                                      message.wParam == VK_RETURN &&
+                                      (GetDlgCtrlID(message.hwnd) == dialog::kBasePathField ||
+                                       GetDlgCtrlID(message.hwnd) == dialog::kVerifyPathField) &&
+                                      GetParent(message.hwnd) == window;
+        if (enterInPathField) continue;
         if (TranslateAcceleratorW(window, accelerators, &message) ||
             IsDialogMessageW(window, &message)) {
             continue;

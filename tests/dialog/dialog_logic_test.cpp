@@ -20,6 +20,7 @@
 #include "dialog_host.h"
 #include "dialog_layout.h"
 #include "dialog_run.h"
+#include "exit_question.h"
 #include "fault_injection.h"
 #include "path_rules.h"
 #include "report_spool.h"
@@ -54,6 +55,14 @@ class RecordingHost : public dialog::DialogHost {
     void StartProgressTimer() override { calls.push_back("timer on"); }
     void StopProgressTimer() override { calls.push_back("timer off"); }
     void ShowFieldColours() override { calls.push_back("colours"); }
+    void SetDefaultButton(int number) override {
+        calls.push_back("default " + std::to_string(number));
+    }
+    bool answer = false;  // what Ask answers
+    bool Ask(const char* question, const char* yes, const char* no) override {
+        calls.push_back(std::string("ask '") + question + "' '" + yes + "' '" + no + "'");
+        return answer;
+    }
     bool ReadSetting(const char* name, std::string* value) override {
         const auto found = settings.find(name);
         if (found == settings.end()) return false;
@@ -130,10 +139,37 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
         "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",  "text 1006 '3'",
         "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 0",          "text 1031 ''",
         "enable 1000 on", "enable 1002 on", "enable 1004 on", "enable 1020 on", "enable 1021 on",
-        "enable 1023 on", "colours"};
+        "enable 1023 on", "default 1",      "colours"};
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(s.etaShown.load(), 0);
     EXPECT_TRUE(dialog::InputsEnabled());
+}
+
+// However the dialog is asked to end, idle it ends at once; during a run it asks, and only
+// "Stop and exit" ends it, with the run asked to stop.
+TEST_F(DialogLogicTest, EndingTheDialogDuringARunAsksFirst) {
+    VerifyState& s = verifyState();
+    const std::string question =
+        "ask 'A verification is running. Stop it and exit?' 'Stop and exit' 'Go on'";
+    const struct {
+        bool running, answer, mayEnd;
+        std::vector<std::string> calls;
+        int stopRequested;
+    } cases[] = {
+        {false, false, true, {}, 0},
+        {true, false, false, {question}, 0},
+        {true, true, true, {question}, 1},
+    };
+    for (const auto& c : cases) {
+        s.running.store(c.running ? 1 : 0);
+        s.stopRequested.store(0);
+        host_.answer = c.answer;
+        host_.calls.clear();
+        EXPECT_EQ(dialog::MayEndDialog(host_), c.mayEnd) << c.running << c.answer;
+        EXPECT_EQ(host_.calls, c.calls);
+        EXPECT_EQ(s.stopRequested.load(), c.stopRequested);
+    }
+    s.running.store(0);
 }
 
 TEST_F(DialogLogicTest, FieldColours) {
@@ -464,6 +500,21 @@ TEST_F(DialogRunTest, TheSavedReportEndsWithTheSummaryLineOfTheCommandLine) {
               "base folders 1, folders verified 1, missing folders 0, extra folders 0, "
               "unreadable folders 0; base files 2, files verified 2, missing files 1, "
               "extra files 0, bad files 1, unreadable files 0");
+}
+
+// Enter presses STOP from VERIFY DATA on, and EXIT again from the tick that ends the run.
+TEST_F(DialogRunTest, StopIsTheDefaultButtonDuringARun) {
+    WriteSide(tree_, "base", {{"a.txt", "a"}});
+    WriteSide(tree_, "verify", {{"a.txt", "a"}});
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    std::vector<std::string> defaults;
+    for (const std::string& call : host_.calls) {
+        if (call.rfind("default ", 0) == 0 || call == "timer on" || call == "timer off")
+            defaults.push_back(call);
+    }
+    const std::vector<std::string> expected = {"default 1005", "timer on", "timer off",
+                                               "default 1"};
+    EXPECT_EQ(defaults, expected);
 }
 
 TEST_F(DialogRunTest, AStoppedRunIsNeverGreen) {

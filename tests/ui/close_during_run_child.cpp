@@ -1,7 +1,11 @@
 // The program as it starts, with one addition for the test: once the dialog is open it starts
 // a run on the two paths given, holds the worker in the comparison phase and closes the
-// dialog. Exits with 0 when the close requested a stop and left the worker running.
+// dialog, answering "Stop and exit" to its question. Exits with 0 when the close requested a
+// stop and left the worker running.
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTimer>
+#include <memory>
 
 #include "ui_test_support.h"
 #include "verify_state.h"
@@ -18,6 +22,7 @@ int main(int argc, char** argv) {
     CVerifyApp app(argc, argv);
     HoldWorkerWhen([] { return verifyState().comparingFiles.load() == 1; });
     QTimer poll;
+    std::unique_ptr<OnNextModal> answer;
     bool started = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         CMainDlg* mainDialog = ShownMainDialog();
@@ -29,6 +34,13 @@ int main(int argc, char** argv) {
             QTest::keyClick(ControlByNumber(mainDialog, 1004), Qt::Key_Space);
         } else if (WorkerHeld()) {
             poll.stop();
+            answer = std::make_unique<OnNextModal>(
+                [](QWidget* shown) {
+                    for (QAbstractButton* button : qobject_cast<QMessageBox*>(shown)->buttons()) {
+                        if (button->text() == QStringLiteral("Stop and exit")) button->click();
+                    }
+                },
+                mainDialog);
             mainDialog->close();
         }
     });

@@ -97,6 +97,18 @@ class MainDialogTest : public QObject {
         QCOMPARE(verifyState().stopRequested.load(), 0);
     }
 
+    void enterInAPathFieldDoesNotEndTheDialog() {
+        const auto dialog = OpenMainDialog();
+        for (int number : {1001, 1003}) {
+            QWidget* field = ControlByNumber(dialog.get(), number);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter);
+            QVERIFY(dialog->isVisible());
+        }
+        QCOMPARE(verifyState().stopRequested.load(), 0);
+    }
+
     void emptyPathsAreStoredAsEmptyValues() {
         StoreSettings(QStringLiteral("/stored/base"), QStringLiteral("/stored/verify"));
         const auto dialog = OpenMainDialog();

@@ -1,6 +1,7 @@
 // Runs started, watched and stopped from the main dialog: the counters, colours, report box,
 // progress display and the locking of the inputs, on small fixture trees.
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -178,6 +179,90 @@ class RunControlTest : public QObject {
         QCOMPARE(BackgroundOf(dialog.get(), 1006), white);  // the phase the run stopped in
         QCOMPARE(ControlByNumber<QProgressBar>(dialog.get(), 1022)->value(), 0);
         QCOMPARE(TextOf(dialog.get(), 1031), QString());
+    }
+
+    // During a run every way of ending the dialog asks first: "Go on" keeps the run, "Stop and
+    // exit" ends the dialog with the run asked to stop.
+    void endingDuringARunAsks_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stopAndExit");
+        for (const char* how : {"EXIT", "Enter on EXIT", "Escape", "close box"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, Go on").arg(how))) << how << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, Stop and exit").arg(how))) << how << true;
+        }
+    }
+    void endingDuringARunAsks() {
+        QFETCH(QString, how);
+        QFETCH(bool, stopAndExit);
+        TreePair trees(false);
+        const auto dialog = OpenMainDialog();
+        SetPaths(trees.base.root().c_str(), trees.verify.root().c_str());
+        HoldWorkerWhen(Comparing);
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), kPatienceMs);
+
+        QString question;
+        QStringList answers;
+        OnNextModal answer([&](QWidget* shown) {
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            QVERIFY(box != nullptr);
+            question = box->text();
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                answers << button->text();
+                if (button->text() == (stopAndExit ? "Stop and exit" : "Go on")) chosen = button;
+            }
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("Go on"));
+            QVERIFY(chosen != nullptr);
+            chosen->click();
+        });
+        auto* exitButton = ControlByNumber<QPushButton>(dialog.get(), 1);
+        if (how == "EXIT") {
+            exitButton->click();
+        } else if (how == "Enter on EXIT") {
+            exitButton->setFocus();
+            QTest::keyClick(exitButton, Qt::Key_Return);
+        } else if (how == "Escape") {
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        } else {
+            dialog->close();
+        }
+        QVERIFY(answer.fired());
+        QCOMPARE(question, QStringLiteral("A verification is running. Stop it and exit?"));
+        answers.sort();
+        QCOMPARE(answers, (QStringList{QStringLiteral("Go on"), QStringLiteral("Stop and exit")}));
+        QCOMPARE(dialog->isVisible(), !stopAndExit);
+        QCOMPARE(verifyState().stopRequested.load(), stopAndExit ? 1 : 0);
+        ReleaseWorker();
+        if (stopAndExit) return;
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        QCOMPARE(ReportLines(dialog.get()).last().left(21),
+                 QStringLiteral("VERIFICATION COMPLETE"));
+    }
+
+    // STOP is the default button during a run: Enter outside the buttons stops it, and the
+    // dialog stays. Idle, EXIT is the default again.
+    void enterDuringARunPressesStop() {
+        TreePair trees(false);
+        const auto dialog = OpenMainDialog();
+        SetPaths(trees.base.root().c_str(), trees.verify.root().c_str());
+        HoldWorkerWhen(Comparing);
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WorkerHeld(), kPatienceMs);
+        // Away from the buttons, whose focus makes the focused one the default.
+        QWidget* counter = ControlByNumber(dialog.get(), 1006);
+        counter->setFocus();
+        QVERIFY(ControlByNumber<QPushButton>(dialog.get(), 1005)->isDefault());
+        QVERIFY(!ControlByNumber<QPushButton>(dialog.get(), 1)->isDefault());
+        QTest::keyClick(counter, Qt::Key_Return);
+        QCOMPARE(verifyState().stopRequested.load(), 1);
+        ReleaseWorker();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(ReportLines(dialog.get()).last(),
+                 QStringLiteral("VERIFICATION TERMINATED BY USER ....."));
+        QVERIFY(ControlByNumber<QPushButton>(dialog.get(), 1)->isDefault());
+        QVERIFY(!ControlByNumber<QPushButton>(dialog.get(), 1005)->isDefault());
     }
 
     void stopWithoutRunChangesNothing() {

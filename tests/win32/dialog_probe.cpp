@@ -16,13 +16,20 @@
 //   dialog_probe --hold FILE SECONDS   keeps FILE open without sharing for SECONDS, as a
 //                                      program that has it open for writing does
 //   dialog_probe --message CODE        prints the system's text for the error CODE
-// Exits with 1 when no such window is open, 2 for wrong arguments.
+//   dialog_probe --default CAPTION     prints the id of the window's default button
+//   dialog_probe --close CAPTION       asks the window to close, as its close box does
+//   dialog_probe --question CAPTION    prints the texts of the box the window has open over it
+//                                      (same caption), one line each
+//   dialog_probe --answer CAPTION ID   clicks the button ID of that box
+// The window with the caption is the main dialog (the one with a report box 1019) rather than
+// a box of the same caption. Exits with 1 when no such window is open, 2 for wrong arguments.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "wide_text.h"
 
@@ -120,6 +127,62 @@ int PrintMessage(int code) {
     return 0;
 }
 
+struct Search {
+    const wchar_t* caption;
+    bool mainDialog;  // the one with a report box, or any other one
+    HWND found;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    wchar_t title[256];
+    GetWindowTextW(window, title, 256);
+    if (!IsWindowVisible(window) || std::wcscmp(title, search->caption) != 0) return TRUE;
+    if ((GetDlgItem(window, 1019) != nullptr) != search->mainDialog) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindTopWindow(const wchar_t* caption, bool mainDialog) {
+    Search search{caption, mainDialog, nullptr};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK AddText(HWND control, LPARAM parameter) {
+    wchar_t text[1024];
+    if (GetWindowTextW(control, text, 1024) > 0)
+        *reinterpret_cast<std::string*>(parameter) += Narrow(text) + "\n";
+    return TRUE;
+}
+
+int PrintQuestion(const wchar_t* caption) {
+    HWND box = FindTopWindow(caption, false);
+    if (box == nullptr) return 1;
+    std::string out;
+    EnumChildWindows(box, AddText, reinterpret_cast<LPARAM>(&out));
+    Print(out);
+    return 0;
+}
+
+BOOL CALLBACK FindButton(HWND child, LPARAM parameter) {
+    auto* found = reinterpret_cast<std::pair<int, HWND>*>(parameter);
+    if (GetDlgCtrlID(child) != found->first) return TRUE;
+    found->second = child;
+    return FALSE;
+}
+
+int Answer(const wchar_t* caption, int button) {
+    HWND box = FindTopWindow(caption, false);
+    if (box == nullptr) return 1;
+    // The box's buttons may sit in a child window of their own.
+    std::pair<int, HWND> found{button, nullptr};
+    EnumChildWindows(box, FindButton, reinterpret_cast<LPARAM>(&found));
+    if (found.second == nullptr) return 1;
+    PostMessageW(found.second, BM_CLICK, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -128,15 +191,27 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"--clipboard") return argc == 3 ? PutOnClipboard(argv[2]) : 2;
     if (mode == L"--hold") return argc == 4 ? Hold(argv[2], std::stoi(argv[3])) : 2;
     if (mode == L"--message") return argc == 3 ? PrintMessage(std::stoi(argv[2])) : 2;
+    if (mode == L"--question") return argc == 3 ? PrintQuestion(argv[2]) : 2;
+    if (mode == L"--answer") return argc == 4 ? Answer(argv[2], std::stoi(argv[3])) : 2;
     const bool place = mode == L"--place", grow = mode == L"--grow", frame = mode == L"--frame",
-               click = mode == L"--click", menu = mode == L"--menu";
-    const int first = place || grow || frame || click || menu ? 2 : 1;
+               click = mode == L"--click", menu = mode == L"--menu",
+               defaultId = mode == L"--default", close = mode == L"--close";
+    const int first = place || grow || frame || click || menu || defaultId || close ? 2 : 1;
     if (argc <= first || ((place || click || menu) && argc != 4) || (grow && argc != 5) ||
-        (frame && argc != 3)) {
+        ((frame || defaultId || close) && argc != 3)) {
         return 2;
     }
-    HWND window = FindWindowW(nullptr, argv[first]);
+    HWND window = FindTopWindow(argv[first], true);
+    if (window == nullptr) window = FindWindowW(nullptr, argv[first]);  // a box, such as Help
     if (window == nullptr) return 1;
+    if (defaultId) {
+        Print(std::to_string(LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0))) + "\n");
+        return 0;
+    }
+    if (close) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (place) return PrintPlace(window, std::stoi(argv[3]));
     if (grow) return Grow(window, std::stoi(argv[3]), std::stoi(argv[4]));
     if (frame) return PrintFrame(window);

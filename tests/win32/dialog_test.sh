@@ -5,7 +5,8 @@
 # and Enter on EXIT writes F1 and F2 back to the registry. A second start takes a path from its
 # command line and one pasted with Ctrl+V, grows when its frame is pulled, and Ctrl+S saves
 # every line of a run of 600 missing files, also those past the report box's EXCESS ERRORS.
-# Help opens centred on the dialog. Screenshots of the finished runs and of Help are kept as
+# Help opens centred on the dialog. During a run, EXIT, Escape and the close box ask first, and
+# Enter presses STOP. Screenshots of the finished runs and of Help are kept as
 # dialog.png, dialog-larger.png and dialog-help.png in WORK.
 #
 # dialog_test.sh QORIN_EXE PROBE_EXE WORK, with the WINEPREFIX of scripts/test-windows and no
@@ -200,6 +201,10 @@ for _ in $(seq 25); do
     sleep 0.2
 done
 [ "$(probe 1003)" = "1003=$manycopy" ] || fail "the pasted path is not taken: $(probe 1003)"
+# Enter in a path field does not end the dialog.
+xdotool key Return
+sleep 0.5
+kill -0 "$qorin_pid" 2> /dev/null || fail "Enter in a path field ended the dialog"
 
 # Pulled larger, the report box takes the room and VERIFY DATA keeps its place at the bottom.
 read -r rx ry rw rh < <(place 1019 | head -n1)
@@ -252,4 +257,85 @@ last=$(tail -n1 "$saved" | tr -d '\r')
 grep -q 'EXCESS ERRORS' "$saved" && fail "the saved report holds the report box's EXCESS ERRORS line"
 
 end_dialog "$dialog" Escape Escape
-echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png and dialog-larger.png"
+
+# During a run Escape, the close box and EXIT ask before they end it, and Enter presses STOP,
+# the default button then. Two sparse files far larger than a run gets through before the
+# test ends it keep it going.
+long="$work/dialog-long"
+rm -rf "$long"
+mkdir -p "$long/base" "$long/copy"
+truncate -s 1T "$long/base/big.bin" "$long/copy/big.bin"
+timeout 30 wine reg delete "$key" /f > /dev/null 2>&1
+timeout 120 wine "$qorin" "$(winepath -w "$long/base")" "$(winepath -w "$long/copy")" \
+    > "$work/dialog3.log" 2>&1 &
+qorin_pid=$!
+wait_for_window "$caption"
+dialog=$window
+default_button() { timeout 20 wine "$probe" --default "$caption" | tr -d '\r'; }
+start_long_run() {
+    timeout 20 wine "$probe" --click "$caption" 1004
+    for _ in $(seq 50); do
+        [ "$(probe 1017)" = "1017=1" ] && break
+        sleep 0.2
+    done
+    [ "$(probe 1017)" = "1017=1" ] || fail "the long run did not start: $(probe 1017 1019)"
+}
+question() { timeout 20 wine "$probe" --question "$caption" | tr -d '\r'; }
+# Asks by KEY ("close": the close box, "exit": a click on EXIT), then gives the ANSWER (100 Stop
+# and exit, 101 Go on).
+ask_and_answer() {  # key, answer
+    case $1 in
+        close) timeout 20 wine "$probe" --close "$caption" ;;
+        exit) timeout 20 wine "$probe" --click "$caption" 1 ;;
+        *)
+            xdotool windowfocus --sync "$dialog"
+            xdotool key "$1"
+            ;;
+    esac
+    asked=""
+    for _ in $(seq 50); do
+        asked=$(question || true)
+        [ -n "$asked" ] && break
+        sleep 0.2
+    done
+    [[ $asked == *"A verification is running. Stop it and exit?"* && $asked == *"Stop and exit"* &&
+        $asked == *"Go on"* ]] || {
+        import -window root "$work/dialog-not-asked.png"
+        fail "$1 during a run did not ask: $asked"
+    }
+    [ "$2" = 100 ] && import -window root "$work/dialog-question.png"
+    timeout 20 wine "$probe" --answer "$caption" "$2" || fail "the question has no button $2"
+    for _ in $(seq 50); do
+        question > /dev/null || break
+        sleep 0.2
+    done
+}
+[ "$(default_button)" = 1 ] || fail "EXIT is not the default button when idle: $(default_button)"
+start_long_run
+[ "$(default_button)" = 1005 ] || fail "STOP is not the default button during a run: $(default_button)"
+ask_and_answer Escape 101
+ask_and_answer close 101
+kill -0 "$qorin_pid" 2> /dev/null || fail "Go on ended the dialog"
+[[ $(probe 1019) != *"VERIFICATION"* ]] || fail "Go on ended the run: $(probe 1019)"
+import -window root "$work/dialog-running.png"
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
+for _ in $(seq 150); do
+    [[ $(probe 1019) == *"VERIFICATION TERMINATED BY USER"* ]] && break
+    sleep 0.2
+done
+[[ $(probe 1019) == *"VERIFICATION TERMINATED BY USER"* ]] || fail "Enter did not stop the run: $(probe 1019)"
+sleep 0.5  # the tick that ends the run display
+[ "$(default_button)" = 1 ] || fail "EXIT is not the default button after the run: $(default_button)"
+start_long_run
+ask_and_answer exit 100
+for _ in $(seq 50); do
+    kill -0 "$qorin_pid" 2> /dev/null || break
+    sleep 0.2
+done
+kill -0 "$qorin_pid" 2> /dev/null && fail "Stop and exit did not end the dialog"
+qorin_pid=""
+timeout 30 wine reg query "$key" /v F1 > /dev/null 2>&1 || fail "Stop and exit did not store the paths"
+rm -rf "$long"
+echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png, dialog-larger.png, dialog-running.png
+and dialog-question.png"
