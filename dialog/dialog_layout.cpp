@@ -8,7 +8,6 @@ namespace dialog {
 ControlRect PlaceControl(int number, ControlRect placed, int reportBoxBottom, int addedWidth,
                          int addedHeight) {
     if (addedWidth < 0) addedWidth = 0;
-    if (addedHeight < 0) addedHeight = 0;
     if (number == kReportBox) {
         placed.width += addedWidth;
         placed.height += addedHeight;

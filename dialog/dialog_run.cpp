@@ -55,7 +55,7 @@ Rgb RgbOf(FieldColour colour) {
         case FieldColour::Default:
             break;
     }
-    return kActiveColour;
+    return Rgb{0, 0, 0};
 }
 
 FieldColour FieldColourOf(int number) {

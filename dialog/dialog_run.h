@@ -12,10 +12,12 @@ enum class FieldColour { Default, Active, Ok, Error };
 struct Rgb {
     int red, green, blue;
 };
-inline constexpr Rgb kActiveColour{255, 255, 255};  // white: the phase or display is live
-inline constexpr Rgb kOkColour{100, 250, 100};      // green: a problem count of 0
-inline constexpr Rgb kErrorColour{250, 100, 100};   // red: a problem count above 0
-// The colour of Active, Ok or Error; a Default field keeps the toolkit's own colour.
+inline constexpr Rgb kOkColour{100, 250, 100};     // green: a problem count of 0
+inline constexpr Rgb kErrorColour{250, 100, 100};  // red: a problem count above 0
+// The colour of Ok or Error, whose text a front end draws in TextColourOn (readable_text.h).
+// Active fields (the phase or display is live) take the theme's colours of a field for input,
+// and Default ones the theme's colours of the window they sit on; for those RgbOf says
+// nothing.
 Rgb RgbOf(FieldColour colour);
 
 // The fields whose colour FieldColourOf decides.
@@ -24,7 +26,7 @@ inline constexpr int kColouredFields[] = {
     kElapsedTimeField,  kRemainingTimeField,   kMissingFoldersField, kExtraFoldersField,
     kMissingFilesField, kExtraFilesField,      kBadFilesField,       kReportBox,
 };
-// The colour of a field from the state of the run: white while its phase or display is live,
+// The colour of a field from the state of the run: Active while its phase or display is live,
 // green or red for a problem count (and for the report box, the run's total) of 0 or above.
 // A run stopped by the user proves nothing: from STOP on, its problem counters and the report
 // box keep the default colour.

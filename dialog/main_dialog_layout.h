@@ -12,6 +12,10 @@
 #define QORIN_MAIN_DIALOG_WIDTH 253
 #define QORIN_MAIN_DIALOG_HEIGHT 297
 #define QORIN_MAIN_DIALOG_FRAME (MinimizeBox | Resizable)
+/* The report box may be made this low (from its 70), so that the whole dialog fits a screen
+   768 pixels high at a scale of 1.5: the dialog's smallest height is the template's less the
+   difference. */
+#define QORIN_REPORT_BOX_MINIMUM_HEIGHT 24
 
 /* The controls, in tab order, which is also the order they are stacked in. A row is either
      NAMED(name, number, kind, text, x, y, width, height, style)  addressed as dialog::k<name>
@@ -20,7 +24,9 @@
    TimeField, ReportBox, Label, CheckBox, ProgressBar or GroupBox; style is TabStop, or 0 for
    a control that the Tab key passes by.
    Everything below the quick-check box sits 24 units lower than in the original layout, to
-   make room for the device-read box 1021 and the keep-going box 1023 under it. */
+   make room for the device-read box 1021 and the keep-going box 1023 under it. The option
+   boxes start further left and the labels beside them are wider than in the original layout,
+   so that their captions fit in the desktop's font, whatever its size. */
 // clang-format off
 #define QORIN_MAIN_DIALOG_CONTROLS(NAMED, UNNAMED) \
     NAMED(ExitButton, 1, DefaultButton, "EXIT", 91, 277, 35, 14, TabStop) \
@@ -32,7 +38,7 @@
     NAMED(StopButton, 1005, Button, "STOP", 131, 277, 34, 14, TabStop) \
     UNNAMED(Label, "Files Verified", 134, 88, 49, 8, 0) \
     UNNAMED(Label, "Missing Files", 134, 104, 49, 8, 0) \
-    UNNAMED(Label, "Extra Files", 131, 138, 52, 8, 0) \
+    UNNAMED(Label, "Extra Files", 139, 138, 44, 8, 0) \
     NAMED(FilesVerifiedField, 1006, Field, "", 187, 88, 40, 12, TabStop) \
     NAMED(MissingFilesField, 1007, Field, "", 187, 104, 40, 12, TabStop) \
     NAMED(ExtraFilesField, 1008, Field, "", 187, 138, 40, 12, TabStop) \
@@ -49,9 +55,9 @@
     UNNAMED(Label, "BASE FILES", 124, 72, 59, 8, 0) \
     UNNAMED(Label, "BASE FOLDERS", 14, 72, 58, 8, 0) \
     NAMED(ReportBox, 1019, ReportBox, "", 7, 179, 239, 70, TabStop) \
-    NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 25, 138, 114, 10, TabStop) \
-    NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 25, 150, 125, 10, TabStop) \
-    NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 25, 162, 150, 10, TabStop) \
+    NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 10, 138, 126, 10, TabStop) \
+    NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 150, 140, 10, TabStop) \
+    NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 162, 170, 10, TabStop) \
     NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 251, 239, 6, 0) \
     UNNAMED(GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, 0) \
     UNNAMED(GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, 0) \
@@ -59,6 +65,6 @@
     NAMED(AboutButton, 1025, Button, "About", 51, 277, 35, 14, 0) \
     UNNAMED(Label, "Elapsed Time:", 7, 261, 51, 8, 0) \
     NAMED(ElapsedTimeField, 1029, TimeField, "", 60, 261, 25, 12, 0) \
-    UNNAMED(Label, "Estimated Remaining Time:", 97, 261, 90, 8, 0) \
+    UNNAMED(Label, "Estimated Remaining Time:", 90, 261, 95, 8, 0) \
     NAMED(RemainingTimeField, 1031, TimeField, "", 187, 261, 25, 12, 0)
 // clang-format on

@@ -32,11 +32,12 @@ class EnterKeepingEdit : public QPlainTextEdit {
     }
 };
 
-// Read-only edits show the window colour, as on the platforms the dialogs come from, so that
-// a field painted white stands out.
+// Read-only edits show the window's colours, as on the platforms the dialogs come from, so
+// that a live field, drawn as a field for input, stands out.
 void ShowReadOnlyColour(QWidget* edit, const QWidget* parent) {
     QPalette colours = edit->palette();
     colours.setColor(QPalette::Base, parent->palette().color(QPalette::Window));
+    colours.setColor(QPalette::Text, parent->palette().color(QPalette::WindowText));
     edit->setPalette(colours);
 }
 
@@ -125,12 +126,6 @@ QRect DialogUnits::ToPixels(int left, int top, int width, int height) const {
     return QRect(scale(left, x, 4), scale(top, y, 8), scale(width, x, 4), scale(height, y, 8));
 }
 
-QFont DialogFont() {
-    QFont font(QStringLiteral("DejaVu Sans"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 DialogUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     const int alphabet = metrics.horizontalAdvance(
@@ -140,7 +135,6 @@ DialogUnits BaseUnitsOf(const QFont& font) {
 
 void BuildFromTemplate(QDialog* dialog, int width, int height,
                        std::span<const ControlTemplate> controls) {
-    dialog->setFont(DialogFont());
     const DialogUnits units = BaseUnitsOf(dialog->font());
     dialog->setFixedSize(units.ToPixels(0, 0, width, height).size());
     QWidget* previousTabStop = nullptr;

@@ -1,6 +1,6 @@
 // Dialogs built from a table of controls whose places and sizes are in dialog units, converted
-// to pixels with the base units of the dialogs' 8-point sans font, so that the layout scales
-// with the font and the screen's DPI.
+// to pixels with the base units of the desktop's font, so that the layout scales with the font
+// and the screen's DPI.
 #pragma once
 
 #include <QFont>
@@ -42,12 +42,9 @@ struct DialogUnits {
     QRect ToPixels(int left, int top, int width, int height) const;
 };
 
-// DejaVu Sans 8 pt (any sans font where it is missing): the dialogs were laid out for an
-// 8-point font, and the larger default UI font clips "Estimated Remaining Time:".
-QFont DialogFont();
 DialogUnits BaseUnitsOf(const QFont& font);
 
-// Gives `dialog` the dialog font and a fixed client size, then creates the controls in table
-// order, which is also the tab order of the tab stops.
+// Gives `dialog` a fixed client size in the base units of its font, the desktop's, then
+// creates the controls in table order, which is also the tab order of the tab stops.
 void BuildFromTemplate(QDialog* dialog, int width, int height,
                        std::span<const ControlTemplate> controls);

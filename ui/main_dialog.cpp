@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app_icons.h"
 #include "control_lookup.h"
@@ -30,6 +31,7 @@
 #include "main_dialog_layout.h"
 #include "offered_path.h"
 #include "path_picker.h"
+#include "readable_text.h"
 #include "report_spool.h"
 #include "settings_store.h"
 #include "verify_state.h"
@@ -93,16 +95,27 @@ bool CMainDlg::Ask(const char* question, const char* yes, const char* no) {
 }
 
 void CMainDlg::ShowFieldColours() {
-    // The default is the window colour every read-only field starts with.
-    const QColor defaultColour = palette().color(QPalette::Window);
     for (int number : dialog::kColouredFields) {
-        const dialog::FieldColour chosen = dialog::FieldColourOf(number);
-        const dialog::Rgb rgb = dialog::RgbOf(chosen);
         QWidget* field = ControlByNumber(this, number);
         QPalette colours = field->palette();
-        colours.setColor(QPalette::Base, chosen == dialog::FieldColour::Default
-                                             ? defaultColour
-                                             : QColor(rgb.red, rgb.green, rgb.blue));
+        switch (const dialog::FieldColour chosen = dialog::FieldColourOf(number)) {
+            case dialog::FieldColour::Default:  // as every read-only field starts
+                colours.setColor(QPalette::Base, palette().color(QPalette::Window));
+                colours.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+                break;
+            case dialog::FieldColour::Active:  // a field for input, in the theme's colours
+                colours.setColor(QPalette::Base, palette().color(QPalette::Base));
+                colours.setColor(QPalette::Text, palette().color(QPalette::Text));
+                break;
+            case dialog::FieldColour::Ok:
+            case dialog::FieldColour::Error: {
+                const dialog::Rgb back = dialog::RgbOf(chosen);
+                const dialog::Rgb text = dialog::TextColourOn(back);
+                colours.setColor(QPalette::Base, QColor(back.red, back.green, back.blue));
+                colours.setColor(QPalette::Text, QColor(text.red, text.green, text.blue));
+                break;
+            }
+        }
         field->setPalette(colours);
     }
 }
@@ -123,8 +136,12 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     if ((kFrame & MinimizeBox) != 0) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
     BuildFromTemplate(this, QORIN_MAIN_DIALOG_WIDTH, QORIN_MAIN_DIALOG_HEIGHT, kControls);
-    // The template's size is the smallest; the report box takes whatever room is added.
-    setMinimumSize(size());
+    // The report box takes whatever room is added, and gives up height down to its least.
+    m_templateSize = size();
+    const int reportHeight = ControlByNumber(this, dialog::kReportBox)->height();
+    const int leastReportHeight =
+        BaseUnitsOf(font()).ToPixels(0, 0, 0, QORIN_REPORT_BOX_MINIMUM_HEIGHT).height();
+    setMinimumSize(m_templateSize - QSize(0, reportHeight - leastReportHeight));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_templatePlaces.emplace_back(control, control->geometry());
@@ -211,7 +228,14 @@ bool CMainDlg::OnInitDialog() {
             0, this, [this, refusal] { ShowMessage(QString::fromLocal8Bit(refusal.c_str())); });
     }
 
-    if (QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    // At the template's size where the screen has room for it, lower where it has not.
+    if (QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        const int frame = frameGeometry().height() - height();
+        if (height() + frame > room.height())
+            resize(width(), std::max(minimumHeight(), room.height() - frame));
+        move(room.center() - rect().center());
+    }
     ControlByNumber(this, dialog::kExitButton)->setFocus();
     return true;
 }
@@ -219,7 +243,7 @@ bool CMainDlg::OnInitDialog() {
 void CMainDlg::SetStartPaths(std::vector<std::string> paths) { m_startPaths = std::move(paths); }
 
 void CMainDlg::resizeEvent(QResizeEvent* event) {
-    const QSize added = size() - minimumSize();
+    const QSize added = size() - m_templateSize;
     for (const auto& [control, place] : m_templatePlaces) {
         const int number =
             control->objectName().isEmpty() ? kNoNumber : control->objectName().toInt();

@@ -94,6 +94,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     QAction* m_aboutAction = nullptr;
     bool m_initialised = false;
     std::vector<std::string> m_startPaths;
+    QSize m_templateSize;
     // Every control with its place at the template's size, and the report box's bottom edge.
     std::vector<std::pair<QWidget*, QRect>> m_templatePlaces;
     int m_reportBoxBottom = 0;

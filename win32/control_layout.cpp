@@ -3,6 +3,7 @@
 
 #include "dialog_host.h"
 #include "dialog_layout.h"
+#include "main_dialog_layout.h"
 
 void ControlLayout::Capture(HWND dialog) {
     dialog_ = dialog;
@@ -19,14 +20,20 @@ void ControlLayout::Capture(HWND dialog) {
         GetWindowRect(control, &place);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
         const int number = GetDlgCtrlID(control);
-        if (number == dialog::kReportBox) reportBoxBottom_ = place.bottom;
+        if (number == dialog::kReportBox) {
+            reportBoxBottom_ = place.bottom;
+            RECT least{0, 0, 0, QORIN_REPORT_BOX_MINIMUM_HEIGHT};
+            MapDialogRect(dialog, &least);
+            reportBoxRoom_ = place.bottom - place.top - least.bottom;
+            if (reportBoxRoom_ < 0) reportBoxRoom_ = 0;
+        }
         controls_.push_back({control, number, place});
     }
 }
 
 void ControlLayout::LimitSize(MINMAXINFO* limits) const {
     if (dialog_ == nullptr) return;
-    limits->ptMinTrackSize = {frame_.cx, frame_.cy};
+    limits->ptMinTrackSize = {frame_.cx, frame_.cy - reportBoxRoom_};
 }
 
 void ControlLayout::Place() const {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "offered_path.h"
 #include "path_picker.h"
 #include "path_rules.h"
+#include "readable_text.h"
 #include "registry_settings.h"
 #include "report_saver.h"
 #include "report_spool.h"
@@ -44,8 +46,7 @@ class MainDialog final : public dialog::DialogHost {
   public:
     MainDialog(HINSTANCE instance, std::vector<std::string> startPaths)
         : instance_(instance), startPaths_(std::move(startPaths)) {
-        for (dialog::FieldColour colour :
-             {dialog::FieldColour::Active, dialog::FieldColour::Ok, dialog::FieldColour::Error})
+        for (dialog::FieldColour colour : {dialog::FieldColour::Ok, dialog::FieldColour::Error})
             brushes_[static_cast<int>(colour)] = CreateSolidBrush(ColourRef(dialog::RgbOf(colour)));
     }
 
@@ -223,14 +224,22 @@ class MainDialog final : public dialog::DialogHost {
         CentreOnScreen();
     }
 
-    // The template places the dialog at 0,0: it opens in the middle of the screen.
+    // The template places the dialog at 0,0: it opens in the middle of the screen, at the
+    // template's size where the screen's work area has room for it, lower where it has not.
     void CentreOnScreen() {
         RECT frame{};
         GetWindowRect(window_, &frame);
+        RECT room{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &room, 0);
+        MINMAXINFO limits{};
+        layout_.LimitSize(&limits);
         const int width = static_cast<int>(frame.right - frame.left);
-        const int height = static_cast<int>(frame.bottom - frame.top);
-        SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                     (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        int height = static_cast<int>(frame.bottom - frame.top);
+        if (height > room.bottom - room.top)
+            height = std::max<int>(limits.ptMinTrackSize.y, room.bottom - room.top);
+        SetWindowPos(window_, nullptr, room.left + (room.right - room.left - width) / 2,
+                     std::max<int>(room.top, room.top + (room.bottom - room.top - height) / 2),
+                     width, height, SWP_NOZORDER);
     }
 
     INT_PTR OnCommand(int control, unsigned code) {
@@ -331,12 +340,25 @@ class MainDialog final : public dialog::DialogHost {
         MessageBoxW(window_, Widen(text.c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
     }
 
-    // The brush of a coloured field, with its text drawn on the same colour; 0 leaves the
-    // control its system colours.
+    // The brush of a coloured field, with its text drawn on the same colour in the colour that
+    // reads on it; 0 leaves the control its system colours. A live field takes the theme's
+    // colours of a field for input.
     INT_PTR FieldBrush(HDC deviceContext, int number) {
         const dialog::FieldColour colour = dialog::FieldColourOf(number);
-        if (colour == dialog::FieldColour::Default) return 0;
-        SetBkColor(deviceContext, ColourRef(dialog::RgbOf(colour)));
+        switch (colour) {
+            case dialog::FieldColour::Default:
+                return 0;
+            case dialog::FieldColour::Active:
+                SetTextColor(deviceContext, GetSysColor(COLOR_WINDOWTEXT));
+                SetBkColor(deviceContext, GetSysColor(COLOR_WINDOW));
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+            case dialog::FieldColour::Ok:
+            case dialog::FieldColour::Error:
+                break;
+        }
+        const dialog::Rgb back = dialog::RgbOf(colour);
+        SetTextColor(deviceContext, ColourRef(dialog::TextColourOn(back)));
+        SetBkColor(deviceContext, ColourRef(back));
         return reinterpret_cast<INT_PTR>(brushes_[static_cast<int>(colour)]);
     }
 
@@ -344,7 +366,7 @@ class MainDialog final : public dialog::DialogHost {
     std::vector<std::string> startPaths_;
     std::vector<std::string> refusals_;  // of the start paths, until they are shown
     HWND window_ = nullptr;
-    HBRUSH brushes_[4] = {};  // by FieldColour; Default has none
+    HBRUSH brushes_[4] = {};  // by FieldColour; only Ok and Error have one
     ControlLayout layout_;
 };
 

@@ -192,12 +192,9 @@ TEST_F(DialogLogicTest, FieldColours) {
     EXPECT_EQ(dialog::FieldColourOf(dialog::kBasePathField), FieldColour::Default);
     const dialog::Rgb red = dialog::RgbOf(FieldColour::Error);
     const dialog::Rgb green = dialog::RgbOf(FieldColour::Ok);
-    const dialog::Rgb white = dialog::RgbOf(FieldColour::Active);
     EXPECT_EQ((std::vector<int>{red.red, red.green, red.blue}), (std::vector<int>{250, 100, 100}));
     EXPECT_EQ((std::vector<int>{green.red, green.green, green.blue}),
               (std::vector<int>{100, 250, 100}));
-    EXPECT_EQ((std::vector<int>{white.red, white.green, white.blue}),
-              (std::vector<int>{255, 255, 255}));
     dialog::ResetRunState(host_);
 }
 
@@ -597,8 +594,10 @@ TEST(DialogLayout, TheReportBoxTakesTheAddedRoom) {
              Case{dialog::kVerifyButton, {174, 265, 72, 14}, 100, 50, {174, 315, 72, 14}},
              Case{dialog::kVerifyPathField, {50, 49, 189, 12}, 100, 50, {50, 49, 189, 12}},
              Case{dialog::kKeepGoingBox, {25, 162, 150, 10}, 100, 50, {25, 162, 150, 10}},
-             Case{dialog::kReportBox, {7, 167, 239, 70}, -20, -30, {7, 167, 239, 70}},
-             Case{dialog::kExitButton, {91, 265, 35, 14}, -20, -30, {91, 265, 35, 14}},
+             // Lower than the template: the report box gives up the height, never width.
+             Case{dialog::kReportBox, {7, 167, 239, 70}, -20, -30, {7, 167, 239, 40}},
+             Case{dialog::kExitButton, {91, 265, 35, 14}, -20, -30, {91, 235, 35, 14}},
+             Case{dialog::kKeepGoingBox, {25, 162, 150, 10}, -20, -30, {25, 162, 150, 10}},
          }) {
         const ControlRect got =
             dialog::PlaceControl(c.number, c.placed, reportBottom, c.addedWidth, c.addedHeight);

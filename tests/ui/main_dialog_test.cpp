@@ -176,8 +176,7 @@ class MainDialogTest : public QObject {
 
     void aLargerDialogGivesTheRoomToTheReportBox() {
         const auto dialog = OpenMainDialog();
-        const QSize smallest = dialog->size();
-        QCOMPARE(dialog->minimumSize(), smallest);
+        const QSize opened = dialog->size();
         auto placeOf = [&](int number) {
             return ControlByNumber(dialog.get(), number)->geometry();
         };
@@ -185,8 +184,8 @@ class MainDialogTest : public QObject {
         const QRect field = placeOf(1003), keepGoing = placeOf(1023);
         const QRect elapsed = placeOf(1029);
 
-        dialog->resize(smallest + QSize(300, 200));
-        QCOMPARE(dialog->size(), smallest + QSize(300, 200));
+        dialog->resize(opened + QSize(300, 200));
+        QCOMPARE(dialog->size(), opened + QSize(300, 200));
         QCOMPARE(placeOf(1019), report.adjusted(0, 0, 300, 200));
         QCOMPARE(placeOf(1022), bar.translated(0, 200));
         QCOMPARE(placeOf(1004), verify.translated(0, 200));
@@ -195,10 +194,18 @@ class MainDialogTest : public QObject {
         QCOMPARE(placeOf(1023), keepGoing);
         VerifyCaptionsAreWhole(dialog.get());
 
-        dialog->resize(smallest - QSize(50, 50));  // never below the template's size
-        QCOMPARE(dialog->size(), smallest);
-        QCOMPARE(placeOf(1019), report);
-        QCOMPARE(placeOf(1004), verify);
+        // Never narrower than the template; lower by what the report box can give up, and no
+        // more: it keeps room for a few lines.
+        dialog->resize(opened - QSize(50, 1000));
+        const int given = opened.height() - dialog->height();
+        QCOMPARE(dialog->width(), opened.width());
+        QVERIFY(given > 0);
+        QCOMPARE(placeOf(1019), report.adjusted(0, 0, 0, -given));
+        QVERIFY(placeOf(1019).height() >= 3 * QFontMetrics(dialog->font()).height());
+        QCOMPARE(placeOf(1004), verify.translated(0, -given));
+        QCOMPARE(placeOf(1022), bar.translated(0, -given));
+        QCOMPARE(placeOf(1023), keepGoing);
+        VerifyCaptionsAreWhole(dialog.get());
     }
 
     void pathsOfTheCommandLineAreTakenAtTheStart() {

@@ -1,7 +1,10 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
 // look at: the main dialog at start, during a run and once it is stopped, after a clean run and
-// after one with problems (also made larger), the help box, the About box, the picker, the
-// context menu, the save dialog and a refused paste.
+// after one with problems (also made larger, and as small as it goes), the help box, the About
+// box, the picker, the context menu, the save dialog and a refused paste. With
+// QORIN_SCREENSHOT_THEME=dark they are taken in a dark palette, and under QT_SCALE_FACTOR=2
+// twice as large; CTest takes the four of light and dark at scale 1 and 2, each into its own
+// folder (QORIN_SCREENSHOT_DIR/light-1, dark-1, light-2, dark-2).
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -19,9 +22,18 @@
 
 namespace {
 
+bool Dark() { return qgetenv("QORIN_SCREENSHOT_THEME") == "dark"; }
+
+QString Folder() {
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    return QStringLiteral(QORIN_SCREENSHOT_DIR "/%1-%2")
+        .arg(QLatin1String(Dark() ? "dark" : "light"),
+             QString::fromLatin1(scale.isEmpty() ? QByteArray("1") : scale));
+}
+
 void Save(QWidget* window, const char* name) {
-    QDir().mkpath(QStringLiteral(QORIN_SCREENSHOT_DIR));
-    const QString file = QStringLiteral(QORIN_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name));
+    QDir().mkpath(Folder());
+    const QString file = Folder() + QStringLiteral("/%1.png").arg(QLatin1String(name));
     QVERIFY2(window->grab().save(file), qPrintable(file));
 }
 
@@ -39,6 +51,11 @@ class ScreenshotsTest : public QObject {
     std::unique_ptr<TempTree> verify_;
 
   private slots:
+    void initTestCase() {
+        UseFusionStyle();
+        if (Dark()) QApplication::setPalette(DarkPalette());
+    }
+
     void init() {
         RemoveSettings();
         ResetRecordInputs();
@@ -95,6 +112,8 @@ class ScreenshotsTest : public QObject {
         if (problems) {
             dialog->resize(dialog->size() + QSize(240, 160));
             Save(dialog.get(), "main-problems-larger");
+            dialog->resize(dialog->minimumSize());
+            Save(dialog.get(), "main-problems-smallest");
         }
     }
 

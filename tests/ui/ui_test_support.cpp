@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <atomic>
@@ -119,6 +120,24 @@ QColor BackgroundOf(const QWidget* dialog, int number) {
     // Right of any text, inside the frame.
     const QImage image = control->grab().toImage();
     return image.pixelColor(image.width() - 4, image.height() / 2);
+}
+
+void UseFusionStyle() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    dark.setColor(QPalette::ToolTipBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    return dark;
 }
 
 QColor DefaultFieldColour(const QWidget* dialog) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,11 @@ inline constexpr int kPatienceMs = 60000;
         Suite suite;                             \
         return QTest::qExec(&suite, argc, argv); \
     }
+
+// The Fusion style, whose palette a test may change, and a dark palette for it, as a dark
+// desktop theme (qt6ct's "darker", a dark Fusion) gives it: light text on dark fields.
+void UseFusionStyle();
+QPalette DarkPalette();
 
 // The file the dialog keeps its two paths in.
 QString SettingsFilePath();

@@ -218,6 +218,17 @@ sleep 0.5
 [ "$(place 1004 | head -n1 | cut -d' ' -f1,2)" = "$vx $((vy + 200))" ] ||
     fail "VERIFY DATA did not follow the bottom edge: $(place 1004)"
 
+# Pushed as low as it goes, for a small screen: the report box gives up height, never all of
+# it, and VERIFY DATA follows the bottom edge up; then back to the larger size.
+timeout 20 wine "$probe" --grow "$caption" 0 -2000
+sleep 0.5
+read -r _ _ lw lh < <(place 1019 | head -n1)
+read -r _ ly _ < <(place 1004 | head -n1)
+((lw == rw + 300 && lh < rh && lh > rh / 4 && ly - vy == lh - rh)) ||
+    fail "the lowest dialog does not take its height off the report box: $lw $lh $ly from $rw $rh $vy"
+timeout 20 wine "$probe" --grow "$caption" 0 $((rh + 200 - lh))
+sleep 0.5
+
 # VERIFY DATA is the tab stop after the Verify Path's field.
 xdotool windowfocus --sync "$dialog"
 xdotool key Tab space
