@@ -88,7 +88,11 @@ constexpr Option kOptions[] = {
     {"--against", '\0', nullptr, OptionValue::ChecksumList, kAgainstUsage, true, false,
      Choose<CommandLine::Action::Against>, nullptr,
      "verify the folder PATH against the checksum list LIST ('-': standard input), the list "
-     "playing BASE"},
+     "playing BASE; LIST may be written by sha256sum (with --tag or -z too, or on Windows) or "
+     "by hashdeep (its sha256 column), as its content shows"},
+    {"--tag", '\0', nullptr, OptionValue::None, kSnapshotUsage, false, false,
+     Set<&CommandLine::tag>, nullptr,
+     "write LIST in the tag form of sha256sum --tag and BSD's tools, SHA256 (NAME) = DIGEST"},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "

@@ -18,6 +18,7 @@ struct CommandLine {
     int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
     ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
     bool json = false;  // --json: JSON Lines on stdout in place of report lines (not Snapshot)
+    bool tag = false;   // --tag: Snapshot's lines in the form "SHA256 (NAME) = DIGEST"
     const char* base = nullptr;    // Verify and Snapshot: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin

@@ -311,6 +311,7 @@ int Snapshot(const CommandLine& line) {
     s.verifyPath[0] = '\0';
     s.mode.store(RunMode::Snapshot);
     s.checksumLineSink = WriteChecksumLine;
+    s.checksumLineForm = line.tag ? ChecksumLineForm::Tagged : ChecksumLineForm::Plain;
     s.unreadableObserver = ReportUnreadable;
     StartAndWatch(line);
     CloseListOutput(replacement, target);

@@ -13,6 +13,8 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::size_t kHexLength = 2 * Sha256Digest::kBytes;
 constexpr std::string_view kTag = "SHA256 (";  // the start of a line of sha256sum --tag
+constexpr std::string_view kTagEnd = ") = ";
+constexpr std::string_view kHashdeepStart = "%%%% HASHDEEP-";  // the first line of hashdeep's files
 
 // A line feed, a carriage return or a backslash in a name needs the escaped form; where the
 // backslash is the separator it is written as '/' and needs none.
@@ -30,12 +32,34 @@ int HexValue(char c) {
     return -1;
 }
 
+std::size_t HexDigitsAt(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && HexValue(text[digits]) >= 0) ++digits;
+    return digits;
+}
+
+// The algorithm that writes checksums of so many hex digits, where it is not SHA-256.
+const char* AlgorithmOfDigits(std::size_t digits) {
+    switch (digits) {
+        case 32:
+            return "MD5";
+        case 40:
+            return "SHA-1";
+        case 56:
+            return "SHA-224";
+        case 96:
+            return "SHA-384";
+        case 128:
+            return "SHA-512 (or BLAKE2b)";
+        default:
+            return nullptr;
+    }
+}
+
 // The digest at the start of `text`; false unless it is 64 hex digits followed by a space or
 // the end of the line (more or fewer digits are not a SHA-256 checksum).
 bool ReadDigest(std::string_view text, Sha256Digest& digest) {
-    std::size_t digits = 0;
-    while (digits < text.size() && HexValue(text[digits]) >= 0) ++digits;
-    if (digits != kHexLength) return false;
+    if (HexDigitsAt(text) != kHexLength) return false;
     for (int i = 0; i < Sha256Digest::kBytes; ++i) {
         digest.bytes[i] =
             static_cast<unsigned char>(HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]));
@@ -68,12 +92,28 @@ bool Unescape(std::string_view name, std::string& out) {
     return true;
 }
 
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// True for a path that names its place from a root: "/etc", and where backslashes separate
+// names, a drive's "C:/Users" too.
+bool IsAbsolute(std::string_view path, bool backslashSeparates) {
+    if (!path.empty() && path[0] == '/') return true;
+    return backslashSeparates && path.size() >= 2 && IsLetter(path[0]) && path[1] == ':';
+}
+
 // Checks the path just appended at paths[at..] and puts the platform's separator between its
-// names. A leading "./" (as find(1) writes paths) is dropped first.
-const char* CheckPath(std::string& paths, std::size_t& at) {
+// names. A leading "./" (as find(1) writes paths) is dropped first. Where `backslashSeparates`
+// (a list written on Windows, or read there), a backslash is a separator like '/'.
+const char* CheckPath(std::string& paths, std::size_t& at, bool backslashSeparates) {
+    if (backslashSeparates) {
+        for (std::size_t i = at; i < paths.size(); ++i)
+            paths[i] = paths[i] == '\\' ? '/' : paths[i];
+    }
     while (paths.compare(at, 2, "./") == 0) at += 2;
     if (at == paths.size()) return "no file name";
-    if (paths[at] == '/') return "an absolute path: only paths inside the tree can be checked";
+    if (IsAbsolute(std::string_view(paths).substr(at), backslashSeparates)) {
+        return "an absolute path: only paths inside the tree can be checked";
+    }
     std::size_t begin = at;
     for (std::size_t i = at; i <= paths.size(); ++i) {
         if (i < paths.size() && paths[i] != '/') continue;
@@ -89,11 +129,12 @@ const char* CheckPath(std::string& paths, std::size_t& at) {
 }
 
 // The parts of one checksum line as it is written: its digest, and its name still escaped
-// when `escaped`.
+// when `escaped`. A well-formed line of another algorithm has `algorithm` set instead.
 struct LineParts {
     Sha256Digest digest;
     std::string_view name;
     bool escaped = false;
+    std::string algorithm;  // "MD5": a checksum of another algorithm than SHA-256
 };
 
 constexpr char kNotHex[] = "not a SHA-256 checksum line: the checksum is not 64 hex digits";
@@ -101,11 +142,11 @@ constexpr char kNotHex[] = "not a SHA-256 checksum line: the checksum is not 64 
 // The form sha256sum --tag writes, "SHA256 (NAME) = DIGEST": the name runs to the last
 // ") = ", as sha256sum -c reads it. Null, or what is wrong with the line.
 const char* SplitTaggedLine(std::string_view line, LineParts& parts) {
-    const std::size_t close = line.rfind(") = ");
+    const std::size_t close = line.rfind(kTagEnd);
     if (close == std::string_view::npos || close < kTag.size()) {
         return "not a SHA-256 checksum line: no \") = \" after the name";
     }
-    const std::string_view digest = line.substr(close + 4);
+    const std::string_view digest = line.substr(close + kTagEnd.size());
     if (digest.size() != kHexLength || !ReadDigest(digest, parts.digest)) return kNotHex;
     parts.name = line.substr(kTag.size(), close - kTag.size());
     return nullptr;
@@ -113,7 +154,13 @@ const char* SplitTaggedLine(std::string_view line, LineParts& parts) {
 
 // The default form, "DIGEST  NAME", or "DIGEST *NAME" with the binary marker.
 const char* SplitPlainLine(std::string_view line, LineParts& parts) {
-    if (!ReadDigest(line, parts.digest)) return kNotHex;
+    if (!ReadDigest(line, parts.digest)) {
+        const std::size_t digits = HexDigitsAt(line);
+        const char* other = AlgorithmOfDigits(digits);
+        if (other == nullptr || digits == line.size() || line[digits] != ' ') return kNotHex;
+        parts.algorithm = other;
+        return nullptr;
+    }
     line.remove_prefix(kHexLength);
     if (line.empty() || line.front() != ' ') {
         return "not a SHA-256 checksum line: no space after the checksum";
@@ -122,6 +169,21 @@ const char* SplitPlainLine(std::string_view line, LineParts& parts) {
     if (!line.empty() && (line.front() == ' ' || line.front() == '*')) line.remove_prefix(1);
     parts.name = line;
     return nullptr;
+}
+
+// The tag of another algorithm, as md5sum --tag or BSD's tools write it, "MD5 (NAME) = HEX":
+// its name, or empty when the line has no such form.
+std::string_view OtherTag(std::string_view line) {
+    const std::size_t open = line.find(" (");
+    if (open == 0 || open == std::string_view::npos) return {};
+    for (const char c : line.substr(0, open)) {
+        if (!IsLetter(c) && !(c >= '0' && c <= '9') && c != '-') return {};
+    }
+    const std::size_t close = line.rfind(kTagEnd);
+    if (close == std::string_view::npos || close < open) return {};
+    const std::string_view digest = line.substr(close + kTagEnd.size());
+    if (digest.empty() || HexDigitsAt(digest) != digest.size()) return {};
+    return line.substr(0, open);
 }
 
 // A line without its leading blanks; empty for a blank line or a comment, which are skipped.
@@ -135,18 +197,28 @@ std::string_view Content(std::string_view line) {
 const char* SplitChecksumLine(std::string_view line, LineParts& parts) {
     parts.escaped = line.front() == '\\';
     if (parts.escaped) line.remove_prefix(1);
-    return line.starts_with(kTag) ? SplitTaggedLine(line, parts) : SplitPlainLine(line, parts);
+    if (line.starts_with(kTag)) return SplitTaggedLine(line, parts);
+    if (const std::string_view tag = OtherTag(line); !tag.empty()) {
+        parts.algorithm = tag;
+        return nullptr;
+    }
+    return SplitPlainLine(line, parts);
 }
 
 // The lines of a list. sha256sum -z ends them with NUL and escapes no name: a list that holds
 // a NUL byte is read that way, since no name of a list of line feeds can hold one. Otherwise a
-// line may end in "\r\n".
+// line may end in "\r\n"; a list whose first line does was written on Windows.
 class ListLines {
   public:
     explicit ListLines(std::string_view text)
-        : m_text(text), m_end(text.find('\0') != std::string_view::npos ? '\0' : '\n') {}
+        : m_text(text), m_end(text.find('\0') != std::string_view::npos ? '\0' : '\n') {
+        const std::size_t firstEnd = text.find('\n');
+        m_ofWindows = !NulEnded() && firstEnd != std::string_view::npos && firstEnd > 0 &&
+                      text[firstEnd - 1] == '\r';
+    }
 
     bool NulEnded() const { return m_end == '\0'; }
+    bool OfWindows() const { return m_ofWindows; }
 
     // The next line without its end, and its number from 1; false after the last.
     bool Next(std::string_view& line, long& number) {
@@ -167,32 +239,271 @@ class ListLines {
   private:
     std::string_view m_text;
     char m_end;
+    bool m_ofWindows = false;
     std::size_t m_at = 0;
     long m_number = 0;
     bool m_ended = false;
 };
 
 // Appends the name of `parts` to `paths`, unescaped, and checks it as a path of the tree.
-const char* AppendPath(const LineParts& parts, std::string& paths, std::size_t& at) {
+const char* AppendPath(const LineParts& parts, bool backslashSeparates, std::string& paths,
+                       std::size_t& at) {
     at = paths.size();
     if (!parts.escaped) {
         paths.append(parts.name);
     } else if (!Unescape(parts.name, paths)) {
         return "a backslash in the file name that is not \\\\, \\n or \\r";
     }
-    return CheckPath(paths, at);
+    return CheckPath(paths, at, backslashSeparates);
+}
+
+// Builds a list entry by entry: a path listed again with the same checksum counts once.
+class ListBuilder {
+  public:
+    ListBuilder(ChecksumList& list, ChecksumListProblem& problem, std::size_t textSize)
+        : m_list(list), m_problem(problem) {
+        m_list.paths.reserve(textSize + 1);
+    }
+
+    bool Refuse(long line, std::string what) {
+        m_problem.line = line;
+        m_problem.what = std::move(what);
+        return false;
+    }
+
+    // Notes the first line of another algorithm, for the refusal of a list without SHA-256.
+    void NoteOtherAlgorithm(long line, const std::string& algorithm) {
+        if (m_otherAlgorithm.empty()) {
+            m_otherAlgorithm = algorithm;
+            m_otherLine = line;
+        }
+    }
+
+    // Adds the path that the caller appended to the list's paths from `pathAt` on, where
+    // `start` was their end before it.
+    bool Add(const Sha256Digest& digest, std::size_t start, std::size_t pathAt, long line) {
+        const ChecksumEntry entry{digest, pathAt, m_list.paths.size() - pathAt, line};
+        const std::string_view path(m_list.paths.data() + pathAt, entry.pathLength);
+        const auto [seen, fresh] = m_entryOfPath.emplace(path, m_list.entries.size());
+        if (!fresh) {
+            // A line repeated as it stands says nothing new; one with another checksum
+            // leaves the file's checksum unknown.
+            const ChecksumEntry& first = m_list.entries[seen->second];
+            if (!(first.digest == entry.digest)) {
+                return Refuse(line,
+                              "the file is listed twice with different checksums (also on line " +
+                                  std::to_string(first.line) + ")");
+            }
+            m_list.paths.resize(start);
+            return true;
+        }
+        m_list.paths.push_back('\0');
+        m_list.entries.push_back(entry);
+        return true;
+    }
+
+    // The end of the list: false when it holds no SHA-256 checksum.
+    bool Finish() {
+        if (!m_list.entries.empty()) return true;
+        if (!m_otherAlgorithm.empty()) {
+            return Refuse(m_otherLine, OnlyOther(m_otherAlgorithm));
+        }
+        return Refuse(0, "no checksum lines");
+    }
+
+    static std::string OnlyOther(const std::string& algorithm) {
+        return "a list of " + algorithm +
+               " checksums, and none of SHA-256: only SHA-256 checksums can be verified "
+               "(sha256sum or qorin-verify --snapshot writes them)";
+    }
+
+  private:
+    ChecksumList& m_list;
+    ChecksumListProblem& m_problem;
+    // The entry of each path, by its path; keys view into list.paths, which must not move
+    // while they are in use.
+    std::unordered_map<std::string_view, std::size_t> m_entryOfPath;
+    std::string m_otherAlgorithm;
+    long m_otherLine = 0;
+};
+
+bool ParseSha256sumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem) {
+    ListBuilder builder(list, problem, text.size());
+    ListLines lines(text);
+    const bool backslashSeparates = lines.OfWindows() || kPathSeparator == '\\';
+    std::string_view line;
+    long lineNumber = 0;
+    while (lines.Next(line, lineNumber)) {
+        line = Content(line);
+        if (line.empty()) continue;
+        LineParts parts;
+        if (const char* fault = SplitChecksumLine(line, parts); fault != nullptr) {
+            return builder.Refuse(lineNumber, fault);
+        }
+        if (!parts.algorithm.empty()) {
+            builder.NoteOtherAlgorithm(lineNumber, parts.algorithm);
+            continue;
+        }
+        const std::size_t start = list.paths.size();
+        std::size_t pathAt = 0;
+        if (const char* fault = AppendPath(parts, backslashSeparates, list.paths, pathAt)) {
+            return builder.Refuse(lineNumber, fault);
+        }
+        if (!builder.Add(parts.digest, start, pathAt, lineNumber)) return false;
+    }
+    return builder.Finish();
+}
+
+// The columns of a hashdeep file, from its "%%%% size,md5,sha256,filename" line.
+struct HashdeepColumns {
+    std::size_t count = 0;                        // with the file name, which comes last
+    std::size_t sha256 = std::string_view::npos;  // the column of the SHA-256 checksum
+    std::string others;                           // the other algorithms: "md5, sha1"
+};
+
+bool ReadHashdeepColumns(std::string_view header, HashdeepColumns& columns) {
+    std::size_t at = 0;
+    std::string_view last;
+    while (at <= header.size()) {
+        std::size_t comma = header.find(',', at);
+        if (comma == std::string_view::npos) comma = header.size();
+        last = header.substr(at, comma - at);
+        if (last == "sha256") {
+            columns.sha256 = columns.count;
+        } else if (last != "size" && last != "filename") {
+            columns.others += (columns.others.empty() ? "" : ", ") + std::string(last);
+        }
+        ++columns.count;
+        at = comma + 1;
+    }
+    return last == "filename" && columns.count >= 2;
+}
+
+// The folder that a hashdeep file was made of, as the start of its paths ("/home/ann/photos/"):
+// the longest tail of its "## $ hashdeep ... FOLDER" line that, taken from the folder named on
+// "## Invoked from:" when it is relative and `path` is not, holds `path`. Empty when none does.
+std::string HashdeepRoot(std::string_view command, std::string_view invokedFrom,
+                         std::string_view path, bool backslashSeparates) {
+    const bool absolute = IsAbsolute(path, backslashSeparates);
+    for (std::size_t space = command.find(' '); space != std::string_view::npos;
+         space = command.find(' ', space + 1)) {
+        std::string root(command.substr(space + 1));
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        if (absolute && !IsAbsolute(root, backslashSeparates)) {
+            root = std::string(invokedFrom) + (root == "." ? "" : "/" + root);
+        }
+        if (root.empty() || root == ".") continue;
+        if (root.back() != '/') root += '/';
+        if (path.starts_with(root)) return root;
+    }
+    return {};
+}
+
+// A file of hashdeep (or of md5deep and the others of its kind in hashdeep's format): a header,
+// the columns, comments, then one line a file: "size,md5,sha256,NAME" in the order of the
+// columns, the name last and whole, commas and all. The paths lose the folder the list was
+// made of (see HashdeepRoot); an absolute path outside it cannot be checked.
+bool ParseHashdeepList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem) {
+    ListBuilder builder(list, problem, text.size());
+    ListLines lines(text);
+    const bool backslashSeparates = lines.OfWindows() || kPathSeparator == '\\';
+    auto separated = [backslashSeparates](std::string_view from) {
+        std::string text(from);
+        if (backslashSeparates) {
+            for (char& c : text) c = c == '\\' ? '/' : c;
+        }
+        return text;
+    };
+    HashdeepColumns columns;
+    std::string invokedFrom, command, root;
+    bool rootKnown = false;
+    std::string_view line;
+    long lineNumber = 0;
+    while (lines.Next(line, lineNumber)) {
+        if (line.empty() || line.starts_with(kHashdeepStart)) continue;
+        if (line.starts_with("%%%% ")) {
+            if (!ReadHashdeepColumns(line.substr(5), columns)) {
+                return builder.Refuse(lineNumber, "a hashdeep header without its filename column");
+            }
+            if (columns.sha256 == std::string_view::npos) {
+                return builder.Refuse(lineNumber, ListBuilder::OnlyOther(columns.others));
+            }
+            continue;
+        }
+        if (line.starts_with("## Invoked from: ")) invokedFrom = separated(line.substr(17));
+        if (line.starts_with("## $ ")) command = separated(line.substr(5));
+        if (line.starts_with("#")) continue;
+        if (columns.count == 0) {
+            return builder.Refuse(lineNumber, "a hashdeep line before the header of its columns");
+        }
+        std::size_t at = 0;
+        std::string_view digest;
+        for (std::size_t column = 0; column + 1 < columns.count; ++column) {
+            const std::size_t comma = line.find(',', at);
+            if (comma == std::string_view::npos) {
+                return builder.Refuse(lineNumber, "fewer fields than the header names");
+            }
+            if (column == columns.sha256) digest = line.substr(at, comma - at);
+            at = comma + 1;
+        }
+        LineParts parts;
+        if (digest.size() != kHexLength || !ReadDigest(digest, parts.digest)) {
+            return builder.Refuse(lineNumber, kNotHex);
+        }
+        std::string name = separated(line.substr(at));
+        if (!rootKnown) {
+            root = HashdeepRoot(command, invokedFrom, name, backslashSeparates);
+            rootKnown = true;
+        }
+        if (!root.empty()) {
+            if (!name.starts_with(root)) {
+                return builder.Refuse(
+                    lineNumber, "a path outside " + root + ", the folder the list was made of");
+            }
+            name.erase(0, root.size());
+        }
+        parts.name = name;
+        const std::size_t start = list.paths.size();
+        std::size_t pathAt = 0;
+        if (const char* fault = AppendPath(parts, backslashSeparates, list.paths, pathAt)) {
+            return builder.Refuse(lineNumber, fault);
+        }
+        if (!builder.Add(parts.digest, start, pathAt, lineNumber)) return false;
+    }
+    if (columns.count == 0) return builder.Refuse(0, "a hashdeep list without its columns");
+    return builder.Finish();
+}
+
+// A line without the carriage return of a line end written on Windows.
+std::string_view Trimmed(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// True when a list starts as hashdeep's files do, blank lines aside.
+bool IsHashdeepList(std::string_view text) {
+    const std::size_t first = text.find_first_not_of("\r\n");
+    return first != std::string_view::npos && text.substr(first).starts_with(kHashdeepStart);
 }
 
 }  // namespace
 
-void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::string_view path) {
+void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::string_view path,
+                        ChecksumLineForm form) {
     const bool escaped = NeedsEscape(path);
     if (escaped) out.push_back('\\');
-    for (const unsigned char byte : digest.bytes) {
-        out.push_back(kHexDigits[byte >> 4]);
-        out.push_back(kHexDigits[byte & 15]);
+    auto appendDigest = [&out, &digest] {
+        for (const unsigned char byte : digest.bytes) {
+            out.push_back(kHexDigits[byte >> 4]);
+            out.push_back(kHexDigits[byte & 15]);
+        }
+    };
+    if (form == ChecksumLineForm::Tagged) {
+        out.append(kTag);
+    } else {
+        appendDigest();
+        out.append("  ");
     }
-    out.append("  ");
     for (const char c : path) {
         if (c == kPathSeparator) {
             out.push_back('/');
@@ -208,58 +519,27 @@ void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::strin
             out.push_back(c);
         }
     }
+    if (form == ChecksumLineForm::Tagged) {
+        out.append(kTagEnd);
+        appendDigest();
+    }
     out.push_back('\n');
 }
 
 bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem) {
-    // The entry of each path, by its path; keys view into list.paths, which must not move
-    // while they are in use.
-    std::unordered_map<std::string_view, std::size_t> entryOfPath;
-    list.paths.reserve(text.size() + 1);
-    auto refuse = [&problem](long line, std::string what) {
-        problem.line = line;
-        problem.what = std::move(what);
-        return false;
-    };
-    ListLines lines(text);
-    std::string_view line;
-    long lineNumber = 0;
-    while (lines.Next(line, lineNumber)) {
-        line = Content(line);
-        if (line.empty()) continue;
-        LineParts parts;
-        if (const char* fault = SplitChecksumLine(line, parts); fault != nullptr) {
-            return refuse(lineNumber, fault);
-        }
-        const std::size_t start = list.paths.size();
-        std::size_t pathAt = 0;
-        if (const char* fault = AppendPath(parts, list.paths, pathAt); fault != nullptr) {
-            return refuse(lineNumber, fault);
-        }
-        const ChecksumEntry entry{parts.digest, pathAt, list.paths.size() - pathAt, lineNumber};
-        const std::string_view path(list.paths.data() + pathAt, entry.pathLength);
-        const auto [seen, fresh] = entryOfPath.emplace(path, list.entries.size());
-        if (!fresh) {
-            // A line repeated as it stands says nothing new; one with another checksum
-            // leaves the file's checksum unknown.
-            const ChecksumEntry& first = list.entries[seen->second];
-            if (!(first.digest == entry.digest)) {
-                return refuse(lineNumber,
-                              "the file is listed twice with different checksums "
-                              "(also on line " +
-                                  std::to_string(first.line) + ")");
-            }
-            list.paths.resize(start);
-            continue;
-        }
-        list.paths.push_back('\0');
-        list.entries.push_back(entry);
-    }
-    if (list.entries.empty()) return refuse(0, "no checksum lines");
-    return true;
+    return IsHashdeepList(text) ? ParseHashdeepList(text, list, problem)
+                                : ParseSha256sumList(text, list, problem);
 }
 
 bool LooksLikeChecksumList(std::string_view head, bool whole) {
+    if (IsHashdeepList(head)) {
+        const std::size_t columns = head.find("\n%%%% ");
+        const std::size_t end = head.find('\n', columns + 1);
+        HashdeepColumns read;
+        return columns != std::string_view::npos && end != std::string_view::npos &&
+               ReadHashdeepColumns(Trimmed(head.substr(columns + 6, end - columns - 6)), read) &&
+               read.sha256 != std::string_view::npos;
+    }
     ListLines lines(head);
     std::string_view line;
     long lineNumber = 0;
@@ -271,7 +551,7 @@ bool LooksLikeChecksumList(std::string_view head, bool whole) {
         if (line.empty()) continue;
         LineParts parts;
         if (SplitChecksumLine(line, parts) != nullptr) return false;
-        anyChecksum = true;
+        anyChecksum = anyChecksum || parts.algorithm.empty();
     }
     return anyChecksum;
 }

@@ -1,7 +1,9 @@
 // Checksum lists in the format of sha256sum: one line per file, 64 hex digits, two spaces (or a
 // space and "*", the binary marker) and the path relative to the list's folder with "/" between
-// names. A name holding a backslash, a line feed or a carriage return is escaped as sha256sum
-// escapes it: the line starts with "\", and the name has "\\", "\n" and "\r" in their place.
+// names; or in the tag form of sha256sum --tag and BSD's tools, "SHA256 (NAME) = DIGEST". A name
+// holding a backslash, a line feed or a carriage return is escaped as sha256sum escapes it: the
+// line starts with "\", and the name has "\\", "\n" and "\r" in their place. Lists of hashdeep
+// are read too.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +13,14 @@
 
 #include "sha256_digest.h"
 
+// The two forms of a line that sha256sum writes: "DIGEST  NAME", and with --tag
+// "SHA256 (NAME) = DIGEST".
+enum class ChecksumLineForm { Plain, Tagged };
+
 // Appends the line of one file to `out`: its digest and `path`, a relative entry of the run
 // (names joined by the platform's separator), written with "/" separators and escaped.
-void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::string_view path);
+void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::string_view path,
+                        ChecksumLineForm form);
 
 struct ChecksumEntry {
     Sha256Digest digest;
@@ -37,18 +44,25 @@ struct ChecksumListProblem {
     std::string what;
 };
 
-// Parses the text of a list. Blank lines and lines starting with "#" are skipped, a line may
-// end in "\r\n", hex digits may be upper case, and a line may have the form sha256sum --tag
-// writes, "SHA256 (NAME) = DIGEST", as sha256sum -c allows. A list that sha256sum -z wrote
-// (lines ended by NUL, names not escaped) is told by its NUL bytes. A line repeated for the
-// same path and checksum counts once. A path that is absolute, names "." or ".." or has an
-// empty name, a path listed twice with different checksums and a list without any checksum
-// line are refused, since they cannot name a file of one tree once. False, with `problem` set
-// and `list` left partial, at the first fault.
+// Parses the text of a list, its form told by its content. Blank lines and lines starting with
+// "#" are skipped, a line may end in "\r\n", hex digits may be upper case, and a line may have
+// either form, as sha256sum -c allows. A list that sha256sum -z wrote (lines ended by NUL,
+// names not escaped) is told by its NUL bytes. A list whose first line ends in "\r\n" was
+// written on Windows, where no name holds a backslash: there a backslash separates names, as
+// '/' does, and "C:/..." is absolute. A file of hashdeep ("%%%% HASHDEEP-1.0" first, then its
+// columns) gives its sha256 column; its paths are taken inside the folder that its "## $
+// hashdeep ..." line names, where they lie in it (hashdeep writes absolute paths unless -l).
+// Lines of another algorithm (md5sum's 32 digits, "MD5 (NAME) = ...") are passed over; a list
+// that holds no SHA-256 checksum but such lines is refused with the algorithm it found. A line
+// repeated for the same path and checksum counts once. A path that is absolute, names "." or
+// ".." or has an empty name, a path listed twice with different checksums and a list without
+// any checksum line are refused, since they cannot name a file of one tree once. False, with
+// `problem` set and `list` left partial, at the first fault.
 bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem);
 
 // True when `head`, the start of a file (`whole`: all of it), reads as a checksum list: it
-// holds a checksum line, and every line but blank lines and comments is one in a form that
-// ParseChecksumList takes. The last line of a head that is not whole may be cut short and is
-// not judged. Only the lines' form counts, not the paths they name.
+// holds a SHA-256 checksum line, and every line but blank lines and comments is one in a form
+// that ParseChecksumList takes; or it starts as a hashdeep file with a sha256 column. The last line
+// of a head that is not whole may be cut short and is not judged. Only the lines' form counts, not
+// the paths they name.
 bool LooksLikeChecksumList(std::string_view head, bool whole);

@@ -21,6 +21,7 @@
 #include "sha256_digest.h"
 
 struct ChecksumList;
+enum class ChecksumLineForm;
 class ExcludeList;
 class HashAhead;
 
@@ -255,6 +256,7 @@ struct VerifyState {
     // the order of the Base files; and each file that could not be read, with its error
     // (see file_hash.h), in the same order.
     void (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    ChecksumLineForm checksumLineForm{};  // Snapshot: the form of its lines, sha256sum's own first
     void (*unreadableObserver)(const char* path, int error) = nullptr;
     // Optional probe called before every stop test, on whichever of the run's threads makes it;
     // tests use it to request a stop at an exact point.

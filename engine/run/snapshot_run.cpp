@@ -88,7 +88,7 @@ bool TakeHashes(HashAhead* ahead) {
         const FileHash& hash = file.hash;
         if (file.result == HashResult::Hashed || file.result == HashResult::Stopped) {
             line.clear();
-            AppendChecksumLine(line, hash.digest, s.baseFiles[k]);
+            AppendChecksumLine(line, hash.digest, s.baseFiles[k], s.checksumLineForm);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
         } else if (hash.holdsNoData) {
             s.noDataEntries.fetch_add(1);

@@ -110,7 +110,7 @@ const Case kCases[] = {
      {"--snapshot", "L", "--case-sensitive", "P"},
      A::Refuse,
      "qorin-verify: --case-sensitive cannot be used with --snapshot (usage: qorin-verify "
-     "--snapshot LIST [--from-device]"},
+     "--snapshot LIST [--tag] [--from-device]"},
     {"AnOptionBeforeTheCommandIsCheckedToo",
      {"--case-sensitive", "--snapshot", "L", "P"},
      A::Refuse,
@@ -128,6 +128,15 @@ const Case kCases[] = {
      {"--json", "--snapshot", "L", "P"},
      A::Refuse,
      "qorin-verify: --json cannot be used with --snapshot: its list is written in sha256sum's"},
+    {"TagWithoutSnapshot",
+     {"--tag", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --tag is used only with --snapshot (usage: qorin-verify --snapshot LIST "
+     "[--tag]"},
+    {"TagAgainst",
+     {"--against", "L", "--tag", "P"},
+     A::Refuse,
+     "qorin-verify: --tag cannot be used with --against (usage: qorin-verify --against LIST"},
     {"UnknownOptionNamesTheUsageOfItsCommand",
      {"--against", "l", "--bogus"},
      A::Refuse,
@@ -173,8 +182,13 @@ TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
             const bool isShown = std::find(shown.begin(), shown.end(), option.name) != shown.end();
             EXPECT_EQ(taken, isShown) << (command.empty() ? "two paths" : command[0]) << " "
                                       << option.name << ": " << line.error;
-            if (!taken) {
+            // Refused by a command, with its usage line; given two paths, with the line of the
+            // command that takes it.
+            if (!taken && !command.empty()) {
                 EXPECT_NE(std::string(line.error).find(error.substr(usageAt)), std::string::npos)
+                    << line.error;
+            } else if (!taken) {
+                EXPECT_NE(std::string(line.error).find(" is used only with --"), std::string::npos)
                     << line.error;
             }
         }

@@ -54,6 +54,47 @@ for list in ours.sha256 theirs.sha256 binary.sha256 tagged.sha256 zero.sha256 tw
 done
 "$tool" --against - tree < theirs.sha256 > out 2> err || fail "--against from stdin: $(cat out err)"
 
+# --tag writes what sha256sum --tag writes, odd names and all, and sha256sum checks it.
+"$tool" --snapshot ours.tagged --tag tree > out 2> err || fail "snapshot --tag: $(cat err)"
+sed 's|^\(\\*SHA256 (\)\./|\1|' tagged.sha256 | sort > theirs.sorted
+sort ours.tagged | cmp -s - theirs.sorted || fail "--tag: $(cat ours.tagged) against $(cat theirs.sorted)"
+(cd tree && sha256sum --strict -c ../ours.tagged) > checked 2>&1 || fail "sha256sum -c --tag: $(cat checked)"
+
+# Lists of another algorithm only are refused with what they hold.
+(cd tree && md5sum 'sp ace' sub/one) > md5.list
+(cd tree && sha1sum --tag 'sp ace') > sha1.list
+for case in "md5.list:MD5" "sha1.list:SHA1"; do
+    list=${case%%:*}
+    "$tool" --against "$list" tree > out 2> err
+    status=$?
+    [ $status -eq 2 ] || fail "--against $list: exit $status: $(cat out err)"
+    grep -q "a list of ${case#*:} checksums, and none of SHA-256" err || fail "--against $list: $(cat err)"
+done
+
+# A list of Windows (written there by hand: lines ended by CR LF, backslashes between names)
+# names the same files.
+(cd tree && sha256sum 'sp ace' sub/one 'sub/deeper/big file') | sed 's|/|\\|g; s/$/\r/' > windows.sha256
+grep -q 'sub\\deeper' windows.sha256 || fail "the Windows list has no backslash: $(cat windows.sha256)"
+"$tool" --against windows.sha256 --exclude 'back*' --exclude 'line*' --exclude 'car*' tree > out 2> err ||
+    fail "--against a Windows list: $(cat out err)"
+
+# A file of hashdeep (hashdeep is not on the build machine: written here by hand as
+# hashdeep -c sha256 -r writes it, absolute paths under the folder of its command line).
+mkdir -p plain/sub && printf 'one' > plain/a && printf 'two, three' > 'plain/sub/b, c'
+{
+    printf '%%%%%%%% HASHDEEP-1.0\n%%%%%%%% size,sha256,filename\n'
+    printf '## Invoked from: %s\n## $ hashdeep -c sha256 -r %s/plain\n##\n' "$tmp" "$tmp"
+    for file in a 'sub/b, c'; do
+        printf '%s,%s,%s\n' "$(wc -c < "plain/$file")" "$(sha256sum < "plain/$file" | cut -c1-64)" \
+            "$tmp/plain/$file"
+    done
+} > plain.hashdeep
+"$tool" --against plain.hashdeep plain > out 2> err || fail "--against hashdeep: $(cat out err)"
+grep -q 'base files 2, files verified 2' err || fail "--against hashdeep: $(cat err)"
+printf 'owt' > plain/a
+"$tool" --against plain.hashdeep plain > out 2> err
+[ $? -eq 1 ] && grep -q '^BAD FILE: plain/a$' out || fail "--against hashdeep, changed: $(cat out err)"
+
 # A list kept inside its tree, at the root or alone in a folder, is left out of it both ways.
 for at in SHA256SUMS meta/SHA256SUMS; do
     rm -rf kept && cp -R tree kept && mkdir -p kept/meta

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "file_system.h"
 
@@ -43,7 +44,7 @@ TEST_P(ChecksumLineTest, IsWrittenAsSha256sumWritesItAndReadsBack) {
     }
     const std::string entry = Native(c.path);
     std::string out;
-    AppendChecksumLine(out, DigestOfA(), entry);
+    AppendChecksumLine(out, DigestOfA(), entry, ChecksumLineForm::Plain);
     EXPECT_EQ(out, c.line);
 
     ChecksumList list;
@@ -109,7 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"TaggedEscaped", "\\SHA256 (x\\\\y) = " + kHex + "\n", "x\\y"},
         AcceptedCase{"NulEnded", kHex + "  a b" + '\0', "a b"},
         AcceptedCase{"NulEndedNameWithLineEnds", kHex + "  x\ny\r" + '\0', "x\ny\r"},
-        AcceptedCase{"RepeatedLine", kHex + "  a\n# again\n" + kHex + " *./a\n", "a"}),
+        AcceptedCase{"RepeatedLine", kHex + "  a\n# again\n" + kHex + " *./a\n", "a"},
+        // A list of Windows: its backslashes separate names, escaped (as Cygwin's sha256sum
+        // writes a path given with backslashes) or not.
+        AcceptedCase{"WindowsBackslashes", kHex + " *sub\\deep\\a\r\n", "sub/deep/a"},
+        AcceptedCase{"WindowsEscapedBackslashes", "\\" + kHex + "  .\\\\sub\\\\a\r\n", "sub/a"},
+        AcceptedCase{"WindowsTagged", "SHA256 (sub\\a) = " + kHex + "\r\n", "sub/a"},
+        // Other algorithms' lines beside SHA-256 ones are passed over.
+        AcceptedCase{"BesideOtherAlgorithms",
+                     "MD5 (a) = d41d8cd98f00b204e9800998ecf8427e\nSHA256 (a) = " + kHex +
+                         "\nSHA1 (a) = " + std::string(40, 'e') + "\n",
+                     "a"}),
     [](const ::testing::TestParamInfo<AcceptedCase>& info) {
         return std::string(info.param.name);
     });
@@ -140,7 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ShortHash", kGood + kHex.substr(0, 63) + "  a\n", 2, "not 64 hex digits"},
         MalformedCase{"LongHash", kGood + kHex + "0  a\n", 2, "not 64 hex digits"},
         MalformedCase{"NotHex", "# x\n" + kHex.substr(0, 63) + "g  a\n", 2, "not 64 hex digits"},
-        MalformedCase{"Md5Sum", "d41d8cd98f00b204e9800998ecf8427e  a\n", 1, "not 64 hex digits"},
+        MalformedCase{"Md5Sum", "# md5sum\nd41d8cd98f00b204e9800998ecf8427e  a\n", 2,
+                      "a list of MD5 checksums, and none of SHA-256"},
+        MalformedCase{"Sha1Sum", std::string(40, 'a') + " *a\n" + std::string(40, 'b') + "  b\n", 1,
+                      "a list of SHA-1 checksums"},
+        MalformedCase{"Sha512Tagged", "SHA512 (a) = " + std::string(128, 'c') + "\n", 1,
+                      "a list of SHA512 checksums"},
+        MalformedCase{"Md5TaggedEscaped", "\\MD5 (a\\\\b) = " + std::string(32, 'd') + "\n", 1,
+                      "a list of MD5 checksums"},
+        MalformedCase{"OddDigitCount", std::string(33, 'a') + "  a\n", 1, "not 64 hex digits"},
+        MalformedCase{"WindowsDrive", kHex + "  C:\\Users\\a\r\n", 1, "absolute"},
+        MalformedCase{"WindowsParentFolder", kHex + " *sub\\..\\..\\a\r\n", 1, "\"..\""},
+        MalformedCase{"WindowsRoot", kHex + "  \\\\server\\a\r\n", 1, "absolute"},
         MalformedCase{"TaggedMd5", "SHA256 (a) = d41d8cd98f00b204e9800998ecf8427e\n", 1,
                       "not 64 hex digits"},
         MalformedCase{"TaggedWithoutDigest", "SHA256 (a)\n", 1, "no \") = \""},
@@ -192,8 +214,140 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"Text", "Dear Ann,\n" + kGood, true, false},
         HeadCase{"Jpeg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11), false, false},
         HeadCase{"Md5List", "d41d8cd98f00b204e9800998ecf8427e  a\n", true, false},
-        HeadCase{"CommentsOnly", "# nothing yet\n\n", true, false}),
+        HeadCase{"CommentsOnly", "# nothing yet\n\n", true, false},
+        HeadCase{"TaggedMd5List", "MD5 (a) = d41d8cd98f00b204e9800998ecf8427e\n", true, false},
+        HeadCase{"Sha256BesideMd5", "MD5 (a) = d41d8cd98f00b204e9800998ecf8427e\n" + kGood, true,
+                 true},
+        HeadCase{"Hashdeep", "%%%% HASHDEEP-1.0\r\n%%%% size,md5,sha256,filename\r\n", false, true},
+        HeadCase{"HashdeepWithoutSha256", "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n## x\n",
+                 false, false}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
+
+// A file of hashdeep as it writes one, by hand (hashdeep is not on the build machine): the
+// header, the columns, where and how it was invoked, then size, checksums and the name.
+std::string Hashdeep(const std::string& columns, const std::string& invokedFrom,
+                     const std::string& command, const std::vector<std::string>& lines,
+                     const std::string& end = "\n") {
+    std::string text = "%%%% HASHDEEP-1.0" + end + "%%%% " + columns + end;
+    text += "## Invoked from: " + invokedFrom + end + "## $ " + command + end + "##" + end;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+struct HashdeepCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> paths;  // none: refused
+    std::string what;                // refused: a part of the message
+};
+
+class HashdeepListTest : public ::testing::TestWithParam<HashdeepCase> {};
+
+TEST_P(HashdeepListTest, TakesTheSha256ColumnInsideTheFolderItWasMadeOf) {
+    const HashdeepCase& c = GetParam();
+    ChecksumList list;
+    ChecksumListProblem problem;
+    const bool parsed = ParseChecksumList(c.text, list, problem);
+    if (c.paths.empty()) {
+        ASSERT_FALSE(parsed);
+        EXPECT_NE(problem.what.find(c.what), std::string::npos) << problem.what;
+        return;
+    }
+    ASSERT_TRUE(parsed) << problem.line << ": " << problem.what;
+    ASSERT_EQ(list.entries.size(), c.paths.size());
+    for (std::size_t i = 0; i < c.paths.size(); ++i) {
+        EXPECT_EQ(list.Path(list.entries[i]), Native(c.paths[i]));
+        EXPECT_TRUE(list.entries[i].digest == DigestOfA());
+    }
+}
+
+const std::string kMd5 = "0cc175b9c0f1b6a831c399e269772661";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HashdeepListTest,
+    ::testing::Values(
+        HashdeepCase{
+            "AbsolutePathsInsideTheFolderOfItsCommand",
+            Hashdeep("size,sha256,filename", "/home/ann", "hashdeep -c sha256 -r /home/ann/photos",
+                     {"1," + kHex + ",/home/ann/photos/a",
+                      "1," + kHex + ",/home/ann/photos/sub/b, c"}),
+            {"a", "sub/b, c"},
+            ""},
+        HashdeepCase{"FolderGivenRelative",
+                     Hashdeep("size,sha256,filename", "/home/ann", "hashdeep -c sha256 -r photos/",
+                              {"1," + kHex + ",/home/ann/photos/a"}),
+                     {"a"},
+                     ""},
+        HashdeepCase{"FolderWithASpace",
+                     Hashdeep("size,sha256,filename", "/", "hashdeep -c sha256 -r /data/my photos",
+                              {"1," + kHex + ",/data/my photos/a"}),
+                     {"a"},
+                     ""},
+        HashdeepCase{"RelativePaths",
+                     Hashdeep("size,sha256,filename", "/home/ann",
+                              "hashdeep -c sha256 -l -r photos", {"1," + kHex + ",photos/a"}),
+                     {"a"},
+                     ""},
+        HashdeepCase{"RelativePathsMadeInside",
+                     Hashdeep("size,sha256,filename", "/home/ann/photos", "hashdeep -l -r .",
+                              {"1," + kHex + ",./a"}),
+                     {"a"},
+                     ""},
+        HashdeepCase{"Md5BesideSha256",
+                     Hashdeep("size,md5,sha256,filename", "/home/ann", "hashdeep -r /home/ann/p",
+                              {"1," + kMd5 + "," + kHex + ",/home/ann/p/a"}),
+                     {"a"},
+                     ""},
+        HashdeepCase{
+            "OfWindows",
+            Hashdeep("size,sha256,filename", "C:\\Users\\ann", "hashdeep64.exe -c sha256 -r photos",
+                     {"1," + kHex + ",C:\\Users\\ann\\photos\\sub\\a"}, "\r\n"),
+            {"sub/a"},
+            ""},
+        HashdeepCase{
+            "Md5Only",
+            Hashdeep("size,md5,filename", "/", "hashdeep -c md5 -r /p", {"1," + kMd5 + ",/p/a"}),
+            {},
+            "a list of md5 checksums, and none of SHA-256"},
+        HashdeepCase{"OutsideTheFolderItWasMadeOf",
+                     Hashdeep("size,sha256,filename", "/", "hashdeep -c sha256 -r /p",
+                              {"1," + kHex + ",/p/a", "1," + kHex + ",/q/b"}),
+                     {},
+                     "a path outside /p/, the folder the list was made of"},
+        HashdeepCase{
+            "AbsoluteWithoutItsFolder",
+            Hashdeep("size,sha256,filename", "/", "hashdeep -c sha256 x", {"1," + kHex + ",/p/a"}),
+            {},
+            "an absolute path"},
+        HashdeepCase{
+            "FieldMissing",
+            Hashdeep("size,md5,sha256,filename", "/", "hashdeep -l -r p", {"1," + kHex + ",p/a"}),
+            {},
+            "fewer fields"},
+        HashdeepCase{
+            "NotSha256",
+            Hashdeep("size,sha256,filename", "/", "hashdeep -l -r p", {"1," + kMd5 + ",p/a"}),
+            {},
+            "not 64 hex digits"}),
+    [](const ::testing::TestParamInfo<HashdeepCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The tag form of sha256sum --tag, written and read back, names escaped as in the other form.
+TEST(ChecksumList, WritesTheTagFormAsSha256sumTagDoes) {
+    std::string out;
+    AppendChecksumLine(out, DigestOfA(), Native("d/a b"), ChecksumLineForm::Tagged);
+    EXPECT_EQ(out, "SHA256 (d/a b) = " + kHex + "\n");
+    if (kPathSeparator != '\\') {
+        out.clear();
+        AppendChecksumLine(out, DigestOfA(), "x\\y\nz", ChecksumLineForm::Tagged);
+        EXPECT_EQ(out, "\\SHA256 (x\\\\y\\nz) = " + kHex + "\n");
+        ChecksumList list;
+        ChecksumListProblem problem;
+        ASSERT_TRUE(ParseChecksumList(out, list, problem)) << problem.what;
+        EXPECT_STREQ(list.Path(list.entries[0]), "x\\y\nz");
+    }
+}
 
 TEST(ChecksumList, KeepsTheOrderAndLinesOfItsEntries) {
     const std::string text = "# list\n" + kHex + "  b\n\n" + kHex + "  a/c\n" + kHex + "  a\n";
