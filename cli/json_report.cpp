@@ -11,6 +11,7 @@
 #include "exclude_patterns.h"
 #include "line_printer.h"
 #include "run_summary.h"
+#include "verify_state.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ const char* OutcomeName(RunOutcome outcome) {
             return "verify_path_too_long";
         case RunOutcome::WorkerNotStarted:
             return "worker_not_started";
+        case RunOutcome::ReportNotWritten:
+            return "report_not_written";
     }
     return "stopped";
 }
@@ -128,57 +131,75 @@ void PutPatterns(Json& object, const ExcludeList& excludes) {
     if (!allUtf8) object["excludes_bytes"] = bytes;
 }
 
-void Write(const Json& object, const char* diagnostic) {
+bool Write(const Json& object, const char* diagnostic) {
     std::string text = object.dump(-1, ' ', false, Json::error_handler_t::replace);
     text += '\n';
-    WriteOutput(text.data(), text.size(), diagnostic);
+    return WriteOutput(text.data(), text.size(), diagnostic);
+}
+
+// The object of an event, with the failure's reason under "error" and "failed_path" and on
+// stderr.
+SinkAnswer WriteEvent(Json& object, const Failure& failure) {
+    char diagnostic[kDiagnosticCapacity];
+    const bool failed = FormatDiagnostic(failure, diagnostic);
+    if (failed) {
+        object["error"] = failure.text;
+        PutName(object, "failed_path", failure.path);
+    }
+    return Write(object, failed ? diagnostic : nullptr) ? SinkAnswer::Continue : SinkAnswer::Failed;
 }
 
 }  // namespace
 
-void PrintJsonLine(const char* line, const LineFacts& facts) {
+SinkAnswer JsonWriter::Begin(const BeginEvent& event) {
     const VerifyState& s = verifyState();
     Json object;
-    object["type"] = TypeOf(facts.kind);
-    switch (facts.kind) {
-        case LineKind::Begin:
-            object["text"] = line;
-            // Against a checksum list, the list plays the Base tree.
-            if (s.mode.load() == RunMode::Against && s.listName != nullptr) {
-                PutName(object, "list", s.listName);
-            } else {
-                PutName(object, "base", s.basePath);
-            }
-            PutName(object, "verify", s.verifyPath);
-            if (s.excludes != nullptr && s.excludes->Size() > 0) PutPatterns(object, *s.excludes);
-            break;
-        case LineKind::Note:
-            object["text"] = line;
-            break;
-        case LineKind::Excluded:
-            PutName(object, "pattern", facts.pattern);
-            object["entries"] = facts.entries;
-            object["text"] = line;
-            break;
-        case LineKind::Closing:
-            object["outcome"] = OutcomeName(facts.outcome);
-            object["text"] = line;
-            break;
-        default:
-            PutName(object, "path", facts.path != nullptr ? facts.path : "");
-            PutName(object, "relative", facts.relative != nullptr ? facts.relative : "");
-            break;
+    object["type"] = TypeOf(LineKind::Begin);
+    object["text"] = event.text;
+    // Against a checksum list, the list plays the Base tree.
+    if (s.mode.load() == RunMode::Against && s.listName != nullptr) {
+        PutName(object, "list", s.listName);
+    } else {
+        PutName(object, "base", s.basePath);
     }
-    if (facts.kind == LineKind::BadFile) object["reason"] = ReasonName(facts.reason);
-    char diagnostic[kDiagnosticCapacity];
-    const bool failed = FormatDiagnostic(facts, diagnostic);
-    if (failed) {
-        char reason[kReasonCapacity];
-        FormatReason(facts, reason, sizeof reason);
-        object["error"] = reason;
-        PutName(object, "failed_path", facts.failedPath);
+    PutName(object, "verify", s.verifyPath);
+    if (s.excludes != nullptr && s.excludes->Size() > 0) PutPatterns(object, *s.excludes);
+    return WriteEvent(object, {});
+}
+
+SinkAnswer JsonWriter::Problem(const ProblemEvent& event) {
+    Json object;
+    object["type"] = TypeOf(event.kind);
+    PutName(object, "path", event.path != nullptr ? event.path : "");
+    PutName(object, "relative", event.relative != nullptr ? event.relative : "");
+    if (event.kind == LineKind::BadFile) {
+        object["reason"] = ReasonName(event.reason);
+        if (event.baseSize >= 0) object["base_size"] = event.baseSize;
+        if (event.verifySize >= 0) object["verify_size"] = event.verifySize;
+        if (event.firstDifference >= 0) object["first_difference"] = event.firstDifference;
     }
-    Write(object, failed ? diagnostic : nullptr);
+    return WriteEvent(object, event.failure);
+}
+
+SinkAnswer JsonWriter::Note(const NoteEvent& event) {
+    Json object;
+    if (event.kind == NoteKind::Excluded) {
+        object["type"] = TypeOf(LineKind::Excluded);
+        PutName(object, "pattern", event.pattern);
+        object["entries"] = event.count;
+    } else {
+        object["type"] = TypeOf(LineKind::Note);
+    }
+    object["text"] = event.text;
+    return WriteEvent(object, {});
+}
+
+void JsonWriter::End(const EndEvent& event) {
+    Json object;
+    object["type"] = TypeOf(LineKind::Closing);
+    object["outcome"] = OutcomeName(event.outcome);
+    object["text"] = event.text;
+    WriteEvent(object, event.failure);
 }
 
 void PrintJsonSummary(double elapsedSeconds) {

@@ -2,12 +2,19 @@
 // each report line, and a closing summary object.
 #pragma once
 
-#include "verify_state.h"
+#include "run_sink.h"
 
-// The line observer of --json: the object for one line (its type, and what the line names:
-// path and relative path, why a file is bad, the system's reason where something could not be
-// read, how the run ended). The reason also goes on stderr, as without --json.
-void PrintJsonLine(const char* line, const LineFacts& facts);
+// The run's sink with --json: the object for each event (its type, and what the line names:
+// path and relative path, why a file is bad and what the comparison knows of it, the system's
+// reason where something could not be read, how the run ended). The reason also goes on
+// stderr, as without --json. An object that cannot be written is a failure.
+class JsonWriter final : public RunSink {
+  public:
+    SinkAnswer Begin(const BeginEvent& event) override;
+    SinkAnswer Problem(const ProblemEvent& event) override;
+    SinkAnswer Note(const NoteEvent& event) override;
+    void End(const EndEvent& event) override;
+};
 
 // The last object: every counter of the summary, the bytes compared, the elapsed seconds and
 // the mode of the run.

@@ -12,7 +12,6 @@
 #include "console.h"
 #include "line_reason.h"
 #include "path_text.h"
-#include "verify_state.h"
 
 namespace {
 
@@ -57,17 +56,15 @@ void EraseLocked() {
 
 }  // namespace
 
-bool FormatDiagnostic(const LineFacts& facts, char* out) {
-    if (!HasReason(facts)) return false;
+bool FormatDiagnostic(const Failure& failure, char* out) {
+    if (failure.text == nullptr) return false;
     char shown[kLineCapacity];
-    FormatPathLine(shown, "%s", facts.failedPath);
-    char reason[kReasonCapacity];
-    FormatReason(facts, reason, sizeof reason);
-    std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown, reason);
+    FormatPathLine(shown, "%s", failure.path);
+    std::snprintf(out, kDiagnosticCapacity, "qorin-verify: %s: %s\n", shown, failure.text);
     return true;
 }
 
-void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
+bool WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
     std::lock_guard<std::mutex> guard(outputLock);
     // The status line makes way for a diagnostic, and for a line that shares its screen.
     const bool makeWay = statusOnScreen.load() != 0 &&
@@ -80,23 +77,40 @@ void WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
     if (stdoutError.load() == 0) {
         const bool written = WriteText(reportStream, out, length);
         if (!written || std::fflush(reportStream) != 0 || std::ferror(reportStream) != 0) {
-            stdoutError.store(errno != 0 ? errno : EIO);
-            verifyState().stopRequested.store(1);  // nobody can read the rest of the report
+            stdoutError.store(errno != 0 ? errno : EIO);  // nobody can read the rest
         }
     }
     if (makeWay) DrawLocked();
+    return stdoutError.load() == 0;
 }
 
-void PrintReportLine(const char* line, const LineFacts& facts) {
-    if (facts.kind == LineKind::SameFile) return;  // counted in a note instead
+namespace {
+
+// One report line with "\n", and the diagnostic of `failure` when there is one.
+SinkAnswer PrintLine(const char* line, const Failure& failure) {
     char out[kLineCapacity + 1];
     std::size_t length = std::strlen(line);
     if (length > kLineCapacity - 1) length = kLineCapacity - 1;
     std::memcpy(out, line, length);
     out[length++] = '\n';
     char diagnostic[kDiagnosticCapacity];
-    WriteOutput(out, length, FormatDiagnostic(facts, diagnostic) ? diagnostic : nullptr);
+    const bool written =
+        WriteOutput(out, length, FormatDiagnostic(failure, diagnostic) ? diagnostic : nullptr);
+    return written ? SinkAnswer::Continue : SinkAnswer::Failed;
 }
+
+}  // namespace
+
+SinkAnswer TextPrinter::Begin(const BeginEvent& event) { return PrintLine(event.text, {}); }
+
+SinkAnswer TextPrinter::Problem(const ProblemEvent& event) {
+    if (event.kind == LineKind::SameFile) return SinkAnswer::Continue;  // counted in a note
+    return PrintLine(event.text, event.failure);
+}
+
+SinkAnswer TextPrinter::Note(const NoteEvent& event) { return PrintLine(event.text, {}); }
+
+void TextPrinter::End(const EndEvent& event) { PrintLine(event.text, event.failure); }
 
 void SendReportToStderr() { reportStream = stderr; }
 

@@ -7,24 +7,29 @@
 
 #include "line_reason.h"
 #include "path_text.h"
-#include "verify_state.h"
+#include "run_sink.h"
 
-// The engine's line observer: prints one report line on stdout with "\n" after it and flushes
-// it, so that `| head` and `| grep` see lines as they are found. A line
-// about something that could not be read (a file, a folder, a path) also gets the reason on
-// stderr, "qorin-verify: PATH: REASON". Called on whichever thread produced the line. If
-// stdout cannot be written, asks the run to stop.
-void PrintReportLine(const char* line, const LineFacts& facts);
+// The run's sink without --json: prints each report line on stdout with "\n" after it and
+// flushes it, so that `| head` and `| grep` see lines as they are found. A line about
+// something that could not be read (a file, a folder, a path) also gets the reason on stderr,
+// "qorin-verify: PATH: REASON". A line that cannot be written is a failure.
+class TextPrinter final : public RunSink {
+  public:
+    SinkAnswer Begin(const BeginEvent& event) override;
+    SinkAnswer Problem(const ProblemEvent& event) override;
+    SinkAnswer Note(const NoteEvent& event) override;
+    void End(const EndEvent& event) override;
+};
 
 // Writes `out` (length bytes) on stdout (or stderr, see SendReportToStderr) and flushes it,
 // after `diagnostic` (when not null) on stderr, making way for the status line; the common
-// end of every observer.
-void WriteOutput(const char* out, std::size_t length, const char* diagnostic);
+// end of every sink. False when it could not be written, now or before.
+bool WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 
-// The diagnostic for a line's facts, "qorin-verify: PATH: REASON\n" into `out`, or false when
-// the line names nothing that failed. `out` holds kDiagnosticCapacity bytes.
+// The diagnostic for a failure, "qorin-verify: PATH: REASON\n" into `out`, or false when
+// there is none. `out` holds kDiagnosticCapacity bytes.
 inline constexpr std::size_t kDiagnosticCapacity = kLineCapacity + kReasonCapacity + 32;
-bool FormatDiagnostic(const LineFacts& facts, char* out);
+bool FormatDiagnostic(const Failure& failure, char* out);
 
 // Sends the report lines to stderr instead, for a run whose stdout carries a checksum list.
 void SendReportToStderr();

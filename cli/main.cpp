@@ -91,14 +91,16 @@ double StartAndWatch(const CommandLine& line) {
     s.followLinks.store(line.noFollow ? 0 : 1);
     s.caseSensitive.store(line.caseSensitive ? 1 : 0);
     s.runThreads.store(line.threads);
-    s.lineObserver = line.json ? PrintJsonLine : PrintReportLine;
+    static TextPrinter printer;
+    static JsonWriter writer;
+    s.sink = line.json ? static_cast<RunSink*>(&writer) : &printer;
     InstallStopSignals();
     ClearRunRecord();
     const auto started = std::chrono::steady_clock::now();
     StartRun();
-    // StartRun clears stopRequested after printing the begin line: a stop asked for by then
-    // (a signal, or a begin line that could not be written) is asked for again.
-    if (StopSignalReceived() || StdoutWriteError() != 0) s.stopRequested.store(1);
+    // StartRun clears stopRequested as it sends the begin line: a signal received by then is
+    // asked for again.
+    if (StopSignalReceived()) s.stopRequested.store(1);
     WatchRun(StatusLineWanted(line.progress));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }

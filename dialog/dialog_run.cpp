@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "progress_display.h"
+#include "report_box.h"
 #include "report_spool.h"
 #include "run_start.h"
 #include "settings_names.h"
@@ -124,7 +125,8 @@ void StartVerification(DialogHost& host) {
     EnableInputs(host, false);
     // The spool is in place before the begin line goes out; the last run's spool goes here.
     reportSpool().Restart(host.ReportSpoolPath());
-    verifyState().lineObserver = SpoolLine;
+    static ReportBox box(&reportSpool());
+    verifyState().sink = &box;
     // When the worker cannot be started the run is already closed with its own line; the
     // first tick ends its display like that of any run.
     StartRun();

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "file_system.h"
-#include "line_reason.h"
 #include "run_summary.h"
 #include "verify_state.h"
 
@@ -172,12 +171,6 @@ std::string SaveFailureMessage(ReportSpool::SaveResult result, const std::string
 ReportSpool& reportSpool() {
     static ReportSpool* const spool = new ReportSpool;  // never destroyed, see the header
     return *spool;
-}
-
-void SpoolLine(const char* line, const LineFacts& facts) {
-    if (facts.kind == LineKind::SameFile) return;  // counted in a note
-    char reason[kReasonLineCapacity];
-    reportSpool().Append(line, FormatReasonLine(facts, reason) ? reason : nullptr);
 }
 
 void SuggestedReportName(std::int64_t calendarTime, char* out) {

@@ -9,8 +9,6 @@
 #include <mutex>
 #include <string>
 
-struct LineFacts;
-
 namespace dialog {
 
 // The words of Save Report, the same in every front end.
@@ -62,10 +60,6 @@ std::string SaveFailureMessage(ReportSpool::SaveResult result, const std::string
 // The one spool of the dialog. It is never destroyed: a run still going when the dialog closes
 // may append to it until the process ends.
 ReportSpool& reportSpool();
-
-// The record's line observer while the dialog runs: appends the line, with its reason line
-// when it has one, to reportSpool().
-void SpoolLine(const char* line, const LineFacts& facts);
 
 // "qorin-report-YYYYMMDD-HHMMSS.txt" for the local time of `calendarTime`, into `out` (64
 // bytes): the name suggested for a saved report.

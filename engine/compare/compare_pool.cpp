@@ -6,6 +6,7 @@
 #include "atomic_wait.h"
 #include "batch_reader.h"
 #include "file_compare.h"
+#include "file_system.h"
 #include "path_text.h"
 #include "verify_state.h"
 
@@ -28,16 +29,24 @@ constexpr std::size_t kBatchedFileBytes = 4096;
 // Bytes compared in a batch are added to the run's count in steps of at least this many.
 constexpr std::uint64_t kCountedBytes = 256 * 1024;
 
-// A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x sameFile + 16 x error.
+// A verdict slot holds kPending, or a result packed as 1 + verdict + 8 x sameFile + 16 x error;
+// for a pair that differs, whose error is 0, 16 x (1 + the index of what was known of it), or
+// 0 where nothing was.
 constexpr int kPending = 0;
 static_assert(static_cast<int>(Verdict::VerifyUnreadable) < 7);
+constexpr int kMostDifferences = 0x7FFFFFFF / 16 - 2;
 
-int Packed(const CompareResult& result) {
-    return 1 + static_cast<int>(result.verdict) + (result.sameFile ? 8 : 0) + 16 * result.error;
+bool Differs(Verdict verdict) {
+    return verdict == Verdict::Differs || verdict == Verdict::SizeDiffers;
+}
+
+int Packed(const CompareResult& result, int above) {
+    return 1 + static_cast<int>(result.verdict) + (result.sameFile ? 8 : 0) + 16 * above;
 }
 
 CompareResult Unpacked(int value) {
-    return {static_cast<Verdict>((value - 1) % 8), (value - 1) / 16, ((value - 1) & 8) != 0};
+    const Verdict verdict = static_cast<Verdict>((value - 1) % 8);
+    return {verdict, Differs(verdict) ? 0 : (value - 1) / 16, ((value - 1) & 8) != 0};
 }
 
 int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }
@@ -72,14 +81,26 @@ CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
 
 namespace {
 
-CompareResult ResultOf(const PairFinding& finding) {
+// A batch reads regular files alone, and tells no sizes: those of a pair that differs are
+// asked for, for it alone.
+CompareResult Measured(Verdict verdict, int k) {
+    char baseFile[kPairPathCapacity];
+    char verifyFile[kPairPathCapacity];
+    PairPaths(k, baseFile, verifyFile);
+    return {.verdict = verdict,
+            .error = 0,
+            .baseSize = static_cast<long long>(platform::FileSizeAt(baseFile)),
+            .verifySize = static_cast<long long>(platform::FileSizeAt(verifyFile))};
+}
+
+CompareResult ResultOf(const PairFinding& finding, int k) {
     switch (finding.outcome) {
         case PairOutcome::SameFile:
             return {Verdict::Equal, 0, true};
         case PairOutcome::Differs:
-            return {Verdict::Differs, 0};
+            return Measured(Verdict::Differs, k);
         case PairOutcome::SizeDiffers:
-            return {Verdict::SizeDiffers, 0};
+            return Measured(Verdict::SizeDiffers, k);
         case PairOutcome::BaseFailed:
             return {Verdict::BaseUnreadable, finding.error};
         case PairOutcome::VerifyFailed:
@@ -115,7 +136,7 @@ class PooledPairs final : public platform::PairBatch {
         if (finding.outcome == PairOutcome::Declined) {
             declined_[declinedCount_++] = pairs_[i];
         } else {
-            pool_.Publish(pairs_[i], ResultOf(finding));
+            pool_.Publish(pairs_[i], ResultOf(finding, pairs_[i]));
         }
     }
     void Compared(std::uint64_t baseBytes) override {
@@ -169,7 +190,16 @@ int ComparePool::Take(int& count) {
 }
 
 void ComparePool::Publish(int k, const CompareResult& result) {
-    VerdictOf(k).store(Packed(result));
+    int above = result.error;
+    if (Differs(result.verdict)) {
+        std::lock_guard<std::mutex> guard(differencesLock_);
+        const int index = static_cast<int>(differences_.size());
+        above = index < kMostDifferences && differences_.Append({result.baseSize, result.verifySize,
+                                                                 result.firstDifference})
+                    ? 1 + index
+                    : 0;
+    }
+    VerdictOf(k).store(Packed(result, above));
     if (waitingFor_.load() == k) WakeAllWaiters(VerdictSlot(k));
 }
 
@@ -239,7 +269,17 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
 CompareResult ComparePool::Result(int k) {
     const std::atomic_ref<int> verdict = VerdictOf(k);
     for (int v = verdict.load();; v = verdict.load()) {
-        if (v != kPending) return Unpacked(v);
+        if (v != kPending) {
+            CompareResult result = Unpacked(v);
+            if (const int above = (v - 1) / 16; Differs(result.verdict) && above > 0) {
+                std::lock_guard<std::mutex> guard(differencesLock_);
+                const Difference& known = differences_[static_cast<std::size_t>(above - 1)];
+                result.baseSize = known.baseSize;
+                result.verifySize = known.verifySize;
+                result.firstDifference = known.firstDifference;
+            }
+            return result;
+        }
         // Told before the last look, so that a verdict kept after that look wakes the wait.
         waitingFor_.store(k);
         if (verdict.load() != kPending) continue;

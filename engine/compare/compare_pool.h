@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "batch_reader.h"
 #include "file_compare.h"
+#include "growing_array.h"
 #include "run_threads.h"
 #include "verify_state.h"
 
@@ -62,6 +64,13 @@ class ComparePool {
     std::atomic<int> busy_{0};
     std::atomic<int> waitingFor_{-1};  // the item whose verdict the run waits for
     std::thread threads_[kMaxRunThreads];
+    // What the comparisons knew of the pairs found to differ (their sizes and first differing
+    // byte), kept for those pairs alone: the packed verdict of such a pair holds its index.
+    struct Difference {
+        long long baseSize, verifySize, firstDifference;
+    };
+    std::mutex differencesLock_;
+    GrowingArray<Difference> differences_;
 };
 
 // The full paths of pair k of verifyState().plan: its Base file and the Verify entry it

@@ -1,6 +1,7 @@
 // Block-by-block comparison of two files.
 #include "file_compare.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -47,6 +48,30 @@ struct Blocks {
 constexpr CompareResult kEqual{Verdict::Equal, 0};
 constexpr CompareResult kDiffers{Verdict::Differs, 0};
 
+// Two files that differ from byte `at` on.
+CompareResult DiffersAt(unsigned long long at) {
+    return {.verdict = Verdict::Differs, .error = 0, .firstDifference = static_cast<long long>(at)};
+}
+
+// The first of `count` bytes at which two blocks differ, or `count` when they agree on all.
+std::size_t FirstDifferingByte(const char* a, const char* b, std::size_t count) {
+    std::size_t at = 0;
+    while (at < count && a[at] == b[at]) ++at;
+    return at;
+}
+
+// Blocks of baseCount and verifyCount bytes, read at `at` from the start of both files: equal
+// (false), or differing at the offset given in `offset`.
+bool BlocksDiffer(const char* baseBlock, const char* verifyBlock, std::size_t baseCount,
+                  std::size_t verifyCount, unsigned long long at, unsigned long long& offset) {
+    if (baseCount == verifyCount && std::memcmp(baseBlock, verifyBlock, baseCount) == 0) {
+        return false;
+    }
+    const std::size_t common = baseCount < verifyCount ? baseCount : verifyCount;
+    offset = at + FirstDifferingByte(baseBlock, verifyBlock, common);
+    return true;
+}
+
 // The verdict on a failed read of either file, the Base file's first.
 CompareResult ReadFailure(const InputFile& base, const InputFile& verify) {
     if (base.Failed()) return {Verdict::BaseUnreadable, base.Error()};
@@ -61,8 +86,11 @@ CompareResult QuickCompare(InputFile& base, InputFile& verify, Blocks& blocks) {
     if (verifyCount > kQuickCheckBytes) verifyCount = kQuickCheckBytes;
     s.bytesCompared.fetch_add(static_cast<double>(baseCount));
     if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
-    if (baseCount != verifyCount) return kDiffers;
-    return std::memcmp(blocks.base, blocks.verify, baseCount) == 0 ? kEqual : kDiffers;
+    unsigned long long offset = 0;
+    if (BlocksDiffer(blocks.base, blocks.verify, baseCount, verifyCount, 0, offset)) {
+        return DiffersAt(offset);
+    }
+    return kEqual;
 }
 
 // Passes of one block from each file until both end together, a pass differs, or a stop
@@ -72,7 +100,7 @@ template <typename ReadPass>
 CompareResult ComparePasses(InputFile& base, InputFile& verify, const char* baseBlock,
                             const char* verifyBlock, ReadPass readPass) {
     VerifyState& s = verifyState();
-    for (;;) {
+    for (unsigned long long at = 0;;) {
         std::size_t baseCount = 0;
         std::size_t verifyCount = 0;
         readPass(baseCount, verifyCount);
@@ -81,9 +109,12 @@ CompareResult ComparePasses(InputFile& base, InputFile& verify, const char* base
         // for equal, or repeat passes for ever.
         if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
         // A file that grew or shrank since it was opened is compared as it is found.
-        if (baseCount != verifyCount) return kDiffers;
-        if (std::memcmp(baseBlock, verifyBlock, baseCount) != 0) return kDiffers;
-        if (base.AtEnd() != verify.AtEnd()) return kDiffers;
+        unsigned long long offset = 0;
+        if (BlocksDiffer(baseBlock, verifyBlock, baseCount, verifyCount, at, offset)) {
+            return DiffersAt(offset);
+        }
+        at += baseCount;
+        if (base.AtEnd() != verify.AtEnd()) return DiffersAt(at);
         if (base.AtEnd()) return kEqual;
         if (StopRequested()) return kEqual;
     }
@@ -142,9 +173,10 @@ char* ThreadDeviceBlocks() {
 // The bytes [from, to) of two files of equal size, in blocks of `blockBytes`. Ends early when
 // another range has found a difference or a stop is requested. From the device, requests are
 // whole device blocks; only the last one, at the end of the file, delivers fewer.
+// A difference it finds itself goes into `found`: the offset of its first differing byte.
 void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
                   unsigned long long to, std::atomic<bool>& differs, char* baseBlock,
-                  char* verifyBlock, std::size_t blockBytes) {
+                  char* verifyBlock, std::size_t blockBytes, long long& found) {
     VerifyState& s = verifyState();
     for (unsigned long long at = from; at < to && !differs.load();) {
         const std::size_t want =
@@ -154,6 +186,8 @@ void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
         s.bytesCompared.fetch_add(static_cast<double>(baseCount));
         if (baseCount != want || verifyCount != want ||
             std::memcmp(baseBlock, verifyBlock, want) != 0) {
+            const std::size_t common = std::min({baseCount, verifyCount, want});
+            found = static_cast<long long>(at + FirstDifferingByte(baseBlock, verifyBlock, common));
             differs.store(true);
             break;
         }
@@ -166,16 +200,18 @@ void CompareRange(InputFile& base, InputFile& verify, unsigned long long from,
 // stack and come once per range from a read buffer, which lets each of them go to the device
 // as one request.
 void CompareRangeIn(InputFile& base, InputFile& verify, unsigned long long from,
-                    unsigned long long to, std::atomic<bool>& differs, bool fromDevice) {
+                    unsigned long long to, std::atomic<bool>& differs, bool fromDevice,
+                    long long& found) {
     if (fromDevice) {
         const ReadBuffer buffer(2 * kDeviceRangeBlockBytes);
         if (char* blocks = buffer.Data(); blocks != nullptr) {
             return CompareRange(base, verify, from, to, differs, blocks,
-                                blocks + kDeviceRangeBlockBytes, kDeviceRangeBlockBytes);
+                                blocks + kDeviceRangeBlockBytes, kDeviceRangeBlockBytes, found);
         }
     }
     Blocks blocks;
-    CompareRange(base, verify, from, to, differs, blocks.base, blocks.verify, Blocks::kBytes);
+    CompareRange(base, verify, from, to, differs, blocks.base, blocks.verify, Blocks::kBytes,
+                 found);
 }
 
 // True when the file still ends at `size`: a file that grew since it was measured differs.
@@ -205,21 +241,66 @@ CompareResult SplitCompare(InputFile& base, InputFile& verify, int helpers, bool
         const unsigned long long from = step * r < size ? step * r : size;
         const unsigned long long to = step * (r + 1) < size ? step * (r + 1) : size;
         auto range = [&base, &verify, from, to, &differs, fromDevice] {
-            CompareRangeIn(base, verify, from, to, differs, fromDevice);
+            long long found = -1;  // a later range's difference need not be the first
+            CompareRangeIn(base, verify, from, to, differs, fromDevice, found);
         };
         started[r] = StartThread(threads[r], range);
         if (!started[r]) range();
     }
-    CompareRangeIn(base, verify, 0, step < size ? step : size, differs, fromDevice);
+    // The first range's own difference is the first of the files; one found in a later range
+    // stopped the ranges before it short of their end.
+    long long first = -1;
+    CompareRangeIn(base, verify, 0, step < size ? step : size, differs, fromDevice, first);
     for (int r = 1; r < ranges; ++r) {
         if (started[r]) threads[r].join();
     }
     if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
-    if (differs.load()) return kDiffers;
+    if (differs.load()) return {.verdict = Verdict::Differs, .error = 0, .firstDifference = first};
     if (StopRequested()) return kEqual;
     const bool ended = EndsAt(base, size) && EndsAt(verify, size);
     if (base.Failed() || verify.Failed()) return ReadFailure(base, verify);
-    return ended ? kEqual : kDiffers;
+    return ended ? kEqual : DiffersAt(size);
+}
+
+// The bytes of two open files, compared as the run's settings and `helpers` and `spinning`
+// ask.
+CompareResult CompareBytes(InputFile& base, InputFile& verify, int helpers,
+                           SpinningReader* spinning, bool fromDevice) {
+    VerifyState& s = verifyState();
+    // Files of different sizes cannot hold the same bytes; neither needs to be read.
+    if (base.Size() != verify.Size()) return {Verdict::SizeDiffers, 0};
+    if (s.quickCheck.load() != 0) {
+        Blocks blocks;
+        return QuickCompare(base, verify, blocks);
+    }
+    if (spinning != nullptr && spinning->Ready()) {
+        return ComparePasses(base, verify, spinning->BaseBlock(), spinning->VerifyBlock(),
+                             [&](std::size_t& baseCount, std::size_t& verifyCount) {
+                                 spinning->ReadPass(base, verify, baseCount, verifyCount);
+                             });
+    }
+    // From the device too: reads at several places of a solid-state device at once keep more
+    // of its queue busy than one reader waiting for each block in turn.
+    if (helpers > 0 && base.Size() >= kSplitBytes) {
+        // A range of at least kSplitBytes for each thread, and no more threads than a run has.
+        unsigned long long most = base.Size() / kSplitBytes - 1;
+        if (most > kMaxRunThreads - 1) most = kMaxRunThreads - 1;
+        return SplitCompare(base, verify,
+                            helpers < static_cast<int>(most) ? helpers : static_cast<int>(most),
+                            fromDevice);
+    }
+    if (fromDevice) {
+#ifdef _WIN32
+        const ReadBuffer own(2 * kDeviceBlockBytes);
+        char* blocks = own.Data();
+#else
+        char* blocks = ThreadDeviceBlocks();
+#endif
+        if (blocks != nullptr) return DeviceSequentialCompare(base, verify, blocks);
+    }
+    StartColdReads(base, verify);
+    Blocks blocks;
+    return SequentialCompare(base, verify, blocks);
 }
 
 }  // namespace
@@ -273,40 +354,12 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
         s.verifyBytesBeyond.store(verify.Size() - base.Size());
         verify.EndAt(base.Size());
     }
-    // Files of different sizes cannot hold the same bytes; neither needs to be read.
-    if (base.Size() != verify.Size()) return {Verdict::SizeDiffers, 0};
-    if (s.quickCheck.load() != 0) {
-        Blocks blocks;
-        return QuickCompare(base, verify, blocks);
+    CompareResult result = CompareBytes(base, verify, helpers, spinning, fromDevice);
+    if (result.verdict == Verdict::Differs || result.verdict == Verdict::SizeDiffers) {
+        result.baseSize = static_cast<long long>(base.Size());
+        result.verifySize = static_cast<long long>(verify.Size());
     }
-    if (spinning != nullptr && spinning->Ready()) {
-        return ComparePasses(base, verify, spinning->BaseBlock(), spinning->VerifyBlock(),
-                             [&](std::size_t& baseCount, std::size_t& verifyCount) {
-                                 spinning->ReadPass(base, verify, baseCount, verifyCount);
-                             });
-    }
-    // From the device too: reads at several places of a solid-state device at once keep more
-    // of its queue busy than one reader waiting for each block in turn.
-    if (helpers > 0 && base.Size() >= kSplitBytes) {
-        // A range of at least kSplitBytes for each thread, and no more threads than a run has.
-        unsigned long long most = base.Size() / kSplitBytes - 1;
-        if (most > kMaxRunThreads - 1) most = kMaxRunThreads - 1;
-        return SplitCompare(base, verify,
-                            helpers < static_cast<int>(most) ? helpers : static_cast<int>(most),
-                            fromDevice);
-    }
-    if (fromDevice) {
-#ifdef _WIN32
-        const ReadBuffer own(2 * kDeviceBlockBytes);
-        char* blocks = own.Data();
-#else
-        char* blocks = ThreadDeviceBlocks();
-#endif
-        if (blocks != nullptr) return DeviceSequentialCompare(base, verify, blocks);
-    }
-    StartColdReads(base, verify);
-    Blocks blocks;
-    return SequentialCompare(base, verify, blocks);
+    return result;
 }
 
 bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,

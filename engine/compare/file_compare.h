@@ -29,6 +29,11 @@ struct CompareResult {
     // The two paths are one file (a link or hard link into the other tree, or one path given
     // twice): equal, and proving nothing about the copy.
     bool sameFile = false;
+    // For Differs and SizeDiffers, what the comparison knows of the two files: their sizes,
+    // and the offset of the first byte that differs; -1 where it does not know.
+    long long baseSize = -1;
+    long long verifySize = -1;
+    long long firstDifference = -1;
 };
 
 // Equal when the two files hold the same bytes (in quick mode: the same size and the same first

@@ -25,39 +25,49 @@ BadReason ReasonOf(Verdict verdict) {
 
 }  // namespace
 
-void ReportLine(const char* format, const LineFacts& facts) {
+void ReportLine(const char* format, ProblemEvent event) {
     char line[kLineCapacity];
-    FormatPathLine(line, format, facts.path);
-    AppendReport(line, facts);
+    FormatPathLine(line, format, event.path);
+    event.text = line;
+    SendProblem(event);
 }
 
-void ReportPath(const char* format, LineKind kind, const char* root, const char* relative) {
-    const std::string path = JoinedPath(root, relative);
-    ReportLine(format, {.kind = kind, .root = root, .relative = relative, .path = path.c_str()});
+void ReportPath(const char* format, ProblemEvent event) {
+    const std::string path = JoinedPath(event.root, event.relative);
+    event.path = path.c_str();
+    ReportLine(format, event);
 }
 
-void ReportBadFile(const CompareResult& result, const char* relative, const char* baseFile,
-                   const char* verifyFile) {
+void ReportBadFile(const CompareResult& result, const char* relative, const char* baseEntry,
+                   const char* baseFile, const char* verifyFile) {
     VerifyState& s = verifyState();
     s.badFiles.fetch_add(1);
-    LineFacts facts{.kind = LineKind::BadFile,
-                    .root = s.verifyPath,
-                    .relative = relative,
-                    .path = verifyFile,
-                    .reason = ReasonOf(result.verdict)};
-    if (facts.reason == BadReason::Unreadable) {
+    ProblemEvent event{.kind = LineKind::BadFile,
+                       .root = s.verifyPath,
+                       .relative = relative,
+                       .path = verifyFile,
+                       .baseEntry = baseEntry,
+                       .verifyEntry = relative,
+                       .reason = ReasonOf(result.verdict),
+                       .firstDifference = result.firstDifference};
+    if (event.reason == BadReason::Unreadable) {
         s.unreadableFiles.fetch_add(1);
-        facts.error = result.error;
-        facts.failedPath = result.verdict == Verdict::BaseUnreadable ? baseFile : verifyFile;
+        event.failure = {.error = result.error,
+                         .path = result.verdict == Verdict::BaseUnreadable ? baseFile : verifyFile};
+    } else {
+        event.baseSize = result.baseSize;
+        event.verifySize = result.verifySize;
     }
-    ReportLine(report::kBadFile, facts);
+    ReportLine(report::kBadFile, event);
 }
 
-void NoteSameFile(const char* relative, const char* verifyFile) {
+void NoteSameFile(const char* relative, const char* baseEntry, const char* verifyFile) {
     VerifyState& s = verifyState();
     s.sameFiles.fetch_add(1);
-    ObserveLine("", {.kind = LineKind::SameFile,
-                     .root = s.verifyPath,
-                     .relative = relative,
-                     .path = verifyFile});
+    SendProblem({.kind = LineKind::SameFile,
+                 .root = s.verifyPath,
+                 .relative = relative,
+                 .path = verifyFile,
+                 .baseEntry = baseEntry,
+                 .verifyEntry = relative});
 }

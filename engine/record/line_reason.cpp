@@ -4,26 +4,24 @@
 #include <cstdio>
 
 #include "error_text.h"
-#include "line_facts.h"
 #include "report_lines.h"
+#include "run_events.h"
 
-bool HasReason(const LineFacts& facts) {
-    return facts.failedPath != nullptr && (facts.error != 0 || facts.refusedKind != nullptr);
+bool HasReason(const Failure& failure) {
+    return failure.path != nullptr && (failure.error != 0 || failure.refusedKind != nullptr);
 }
 
-void FormatReason(const LineFacts& facts, char* out, std::size_t capacity) {
-    if (facts.refusedKind != nullptr) {
-        std::snprintf(out, capacity, "%s, not a file, a folder or a disk", facts.refusedKind);
+void FormatReason(const Failure& failure, char* out, std::size_t capacity) {
+    if (failure.refusedKind != nullptr) {
+        std::snprintf(out, capacity, "%s, not a file, a folder or a disk", failure.refusedKind);
     } else {
-        platform::FormatErrorText(facts.error, out, capacity);
+        platform::FormatErrorText(failure.error, out, capacity);
     }
 }
 
-bool FormatReasonLine(const LineFacts& facts, char* out) {
+bool FormatReasonLine(const Failure& failure, char* out) {
     out[0] = '\0';
-    if (!HasReason(facts)) return false;
-    char reason[kReasonCapacity];
-    FormatReason(facts, reason, sizeof reason);
-    std::snprintf(out, kReasonLineCapacity, report::kReason, reason);
+    if (failure.text == nullptr) return false;
+    std::snprintf(out, kReasonLineCapacity, report::kReason, failure.text);
     return true;
 }

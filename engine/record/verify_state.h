@@ -15,15 +15,16 @@
 #include "file_system.h"
 #include "final_pairs.h"
 #include "growing_array.h"
-#include "line_facts.h"
 #include "name_index.h"
 #include "path_list.h"
+#include "run_events.h"
 #include "sha256_digest.h"
 
 struct ChecksumList;
 enum class ChecksumLineForm;
 class ExcludeList;
 class HashAhead;
+class RunSink;
 
 // A Base or Verify Path: as long as the platform lets a path be, and the terminator.
 inline constexpr int kPathCapacity = platform::kMaxPathBytes + 1;
@@ -170,6 +171,9 @@ struct VerifyState {
     // ("a character device", "a FIFO", "a socket"), or null. Written by the worker before it
     // clears running; valid once running is 0.
     const char* refusedPathKind = nullptr;
+    // Set when the sink could not write an event: the run ends as soon as it can, as
+    // ReportNotWritten.
+    std::atomic<int> sinkFailed{0};
 
     // Lists and working storage of a run, used by the run's own threads alone: the Verify tree
     // is collected beside the Base tree, and the comparing threads read the lists and write
@@ -238,8 +242,9 @@ struct VerifyState {
     std::atomic<int> elapsedShown{0};
     std::atomic<int> etaShown{0};
 
-    // Report: its lines, each ending in "\r\n". reportText and reportLength are guarded by
-    // reportLock; reportChanged is set by every append.
+    // Report: its lines, each ending in "\r\n", written by the dialog's report box alone (a
+    // command-line run has none). reportText and reportLength are guarded by reportLock;
+    // reportChanged is set by every append.
     std::mutex reportLock;
     char reportText[kReportCapacity] = {};
     int reportLength = 0;
@@ -247,11 +252,9 @@ struct VerifyState {
     std::atomic<int> reportChanged{0};
     char timestampText[kTimestampCapacity] = {};  // written on the thread that formats a line
 
-    // Optional observer of every line the run produces (begin, problem, note and closing
-    // lines, including problem lines the report no longer lists), without a line end, with what
-    // the line says, called on the thread that produces it, in order. Set only while no run is
-    // in progress.
-    void (*lineObserver)(const char* line, const LineFacts& facts) = nullptr;
+    // Where the run's events go (run_sink.h); null for nowhere. Set only while no run is in
+    // progress.
+    RunSink* sink = nullptr;
     // Snapshot runs: receives each checksum line ("\n"-terminated), on the run's own thread in
     // the order of the Base files; and each file that could not be read, with its error
     // (see file_hash.h), in the same order.
@@ -266,26 +269,6 @@ struct VerifyState {
 // The one record. It is allocated once and never destroyed, so a worker still running while
 // the process exits touches nothing freed.
 VerifyState& verifyState();
-
-// The three ways a line (text without a line end) enters the report. Each adds the report's
-// line end, "\r\n", and marks the report changed; the observer sees the line as it is given.
-//
-// A problem line, under the reserve rule: once the text holds 9,800 characters, or when the
-// line would leave no room for the closing lines, the line is dropped and the overflow line is
-// appended in its place, once per run. A line about something that could not be read or opened
-// is listed with its reason on the line under it (line_reason.h). The observer sees every
-// line, without the reason.
-void AppendReport(const char* line, const LineFacts& facts);
-// A closing (or note) line, by plain concatenation; the reserve rule keeps room for it. The
-// reason of an UNABLE TO OPEN line follows it where it fits whole.
-void AppendClosingLine(const char* line, const LineFacts& facts);
-// A note that follows the problem lines, where it leaves room for the closing line; a report
-// too full for it has its overflow line already. The observer sees it either way.
-void AppendNoteLine(const char* line, const LineFacts& facts);
-// Gives a line to the observer alone: the report does not list it.
-void ObserveLine(const char* line, const LineFacts& facts);
-// The begin line of a run, made from timestampText, in place of the whole report.
-void WriteBeginLine();
 
 // Copies the report into `out` (kReportCapacity bytes) when it changed since the last call,
 // clearing reportChanged before the copy so no change is ever lost. False when unchanged.
@@ -304,5 +287,6 @@ void ReleaseRunStorage();
 // The bytes the lists and working storage of a run hold at this moment.
 std::size_t RunStorageBytes();
 
-// Reads stopRequested afresh at one of the run's stop test points.
+// Reads stopRequested afresh at one of the run's stop test points; a sink that failed stops
+// the run too.
 bool StopRequested();

@@ -6,6 +6,7 @@
 #include "detached_thread.h"
 #include "exclude_patterns.h"
 #include "report_lines.h"
+#include "run_sink.h"
 #include "verification_run.h"
 #include "verify_state.h"
 
@@ -32,10 +33,11 @@ bool StartRun() {
     // Cleared before the begin line goes out, so that a stop asked for as soon as a front end
     // sees that line is not lost.
     s.stopRequested.store(0);
+    s.sinkFailed.store(0);
     s.lastEtaSecond.store(0);
     s.startTime.store(static_cast<std::int64_t>(std::time(nullptr)));
     FormatTimestamp();
-    WriteBeginLine();
+    SendBeginLine();
     s.cachedReads.store(0);
     s.sameFiles.store(0);
     s.verifyBytesBeyond.store(0);
@@ -46,9 +48,9 @@ bool StartRun() {
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
     if (StartDetachedThread(RunVerification)) return true;
-    AppendClosingLine(s.mode.load() == RunMode::Snapshot ? report::snapshot::kNotStarted
-                                                         : report::kWorkerNotStarted,
-                      {.kind = LineKind::Closing, .outcome = RunOutcome::WorkerNotStarted});
+    SendEnd({.outcome = RunOutcome::WorkerNotStarted,
+             .text = s.mode.load() == RunMode::Snapshot ? report::snapshot::kNotStarted
+                                                        : report::kWorkerNotStarted});
     s.outcome.store(RunOutcome::WorkerNotStarted);
     s.running.store(0, std::memory_order_release);
     return false;

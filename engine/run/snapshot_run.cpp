@@ -107,7 +107,10 @@ bool TakeHashes(HashAhead* ahead) {
 
 // A listed path that the platform cannot name in the Verify tree: named as it would be there.
 RunOutcome ListedTooLong(const char* path) {
-    ReportPath(report::kPathTooLong, LineKind::PathTooLong, verifyState().verifyPath, path);
+    ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong,
+                                      .root = verifyState().verifyPath,
+                                      .relative = path,
+                                      .verifyEntry = path});
     return RunOutcome::BasePathTooLong;
 }
 

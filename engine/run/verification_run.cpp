@@ -13,6 +13,7 @@
 #include "read_plan.h"
 #include "report_lines.h"
 #include "run_report.h"
+#include "run_sink.h"
 #include "snapshot_run.h"
 #include "spinning_reader.h"
 
@@ -44,9 +45,9 @@ RunOutcome CompareTwoFiles() {
     } else {
         result = CompareContents(s.basePath, s.verifyPath, plan.threads - 1);
     }
-    if (result.sameFile) NoteSameFile(nullptr, s.verifyPath);
+    if (result.sameFile) NoteSameFile(nullptr, nullptr, s.verifyPath);
     if (result.verdict != Verdict::Equal) {
-        ReportBadFile(result, nullptr, s.basePath, s.verifyPath);
+        ReportBadFile(result, nullptr, nullptr, s.basePath, s.verifyPath);
     }
     if (StopRequested()) return RunOutcome::StoppedByUser;
     s.filesVerified.fetch_add(1);
@@ -176,6 +177,8 @@ const char* FixedClosingLine(RunOutcome outcome) {
             return report::kVerifyPathTooLong;
         case RunOutcome::WorkerNotStarted:
             return report::kWorkerNotStarted;
+        case RunOutcome::ReportNotWritten:
+            break;  // its sink is told nothing more
     }
     return report::kStopped;
 }
@@ -194,7 +197,10 @@ void ReportExcluded(const ExcludeList& excludes) {
         }
         char line[kLineCapacity];
         FormatPathLine(line, format, pattern);
-        AppendReport(line, {.kind = LineKind::Excluded, .pattern = pattern, .entries = count});
+        SendNote({.kind = NoteKind::Excluded,
+                  .text = line,
+                  .count = static_cast<std::uint64_t>(count),
+                  .pattern = pattern});
     }
 }
 
@@ -230,13 +236,14 @@ unsigned RunVerification(void* /*ignored*/) {
         } else {
             std::snprintf(line, sizeof line, report::kSameFiles, same);
         }
-        AppendNoteLine(line, {.kind = LineKind::Note});
+        SendNote(
+            {.kind = NoteKind::SameFiles, .text = line, .count = static_cast<std::uint64_t>(same)});
     }
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
         char count[24];
         std::snprintf(count, sizeof count, "%llu", static_cast<unsigned long long>(beyond));
         std::snprintf(line, sizeof line, report::kVerifyBytesBeyond, count);
-        AppendNoteLine(line, {.kind = LineKind::Note});
+        SendNote({.kind = NoteKind::VerifyBytesBeyond, .text = line, .count = beyond});
     }
     const bool snapshot = s.mode.load() == RunMode::Snapshot;
     if (const int cached = s.cachedReads.load(); cached > 0) {
@@ -247,7 +254,9 @@ unsigned RunVerification(void* /*ignored*/) {
             std::snprintf(line, sizeof line,
                           snapshot ? report::snapshot::kCachedReads : report::kCachedReads, cached);
         }
-        AppendClosingLine(line, {.kind = LineKind::Note});
+        SendNote({.kind = NoteKind::CachedReads,
+                  .text = line,
+                  .count = static_cast<std::uint64_t>(cached)});
     }
     if (const int noData = s.noDataEntries.load(); noData > 0) {
         if (noData == 1) {
@@ -258,22 +267,26 @@ unsigned RunVerification(void* /*ignored*/) {
                           snapshot ? report::kNoDataNotRecorded : report::kNoDataNotChecked,
                           noData);
         }
-        AppendClosingLine(line, {.kind = LineKind::Note});
+        SendNote({.kind = NoteKind::EntriesWithoutData,
+                  .text = line,
+                  .count = static_cast<std::uint64_t>(noData)});
     }
+    // A sink that could not write ended the run, whatever the run had come to.
+    if (s.sinkFailed.load() != 0) outcome = RunOutcome::ReportNotWritten;
     FormatClosingLine(outcome, line, sizeof line);
-    LineFacts facts{.kind = LineKind::Closing, .outcome = outcome};
+    EndEvent end{.outcome = outcome, .text = line};
     // The path named by an UNABLE TO OPEN line, when it could not even be queried.
     if (s.openError != 0 && (outcome == RunOutcome::BasePathUnreadable ||
                              outcome == RunOutcome::VerifyPathUnreadable)) {
-        facts.error = s.openError;
-        facts.failedPath = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
+        end.failure.error = s.openError;
+        end.failure.path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
     }
     // The path named by an UNABLE TO OPEN line, when it is not a file, folder or disk.
     if (s.refusedPathKind != nullptr) {
-        facts.refusedKind = s.refusedPathKind;
-        facts.failedPath = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
+        end.failure.refusedKind = s.refusedPathKind;
+        end.failure.path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
     }
-    AppendClosingLine(line, facts);
+    SendEnd(end);
     ReleaseRunStorage();
     s.outcome.store(outcome);
     s.running.store(0, std::memory_order_release);  // nothing of the record is written after

@@ -18,6 +18,7 @@
 #include "read_plan.h"
 #include "report_lines.h"
 #include "run_report.h"
+#include "run_sink.h"
 #include "run_threads.h"
 #include "spinning_reader.h"
 
@@ -59,7 +60,7 @@ Side VerifySide() {
 }
 
 RunOutcome ReportTooLong(const Side& side, const char* path) {
-    ReportPath(report::kPathTooLong, LineKind::PathTooLong, path, nullptr);
+    ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong, .root = path});
     return side.tooLong;
 }
 
@@ -83,12 +84,16 @@ void ReportUnlisted(const Side& side) {
     for (int i = 0; i < unlisted.entries.Count(); ++i) {
         const char* rel = unlisted.entries[i][0] != '\0' ? unlisted.entries[i] : nullptr;
         const std::string path = JoinedPath(side.root, rel);
-        ReportLine(report::kCannotListFolder, {.kind = LineKind::CannotListFolder,
-                                               .root = side.root,
-                                               .relative = rel,
-                                               .path = path.c_str(),
-                                               .error = unlisted.error[static_cast<std::size_t>(i)],
-                                               .failedPath = path.c_str()});
+        const bool base = side.root == s.basePath;
+        ReportLine(report::kCannotListFolder,
+                   {.kind = LineKind::CannotListFolder,
+                    .root = side.root,
+                    .relative = rel,
+                    .path = path.c_str(),
+                    .baseEntry = base ? rel : nullptr,
+                    .verifyEntry = base ? nullptr : rel,
+                    .failure = {.error = unlisted.error[static_cast<std::size_t>(i)],
+                                .path = path.c_str()}});
         s.unreadableFolders.fetch_add(1);
     }
 }
@@ -280,7 +285,10 @@ RunOutcome CollectTreeOn(const Side& side, TreeFolders& folders, std::atomic<int
 // The notes on the loops of one tree, in the order they were found.
 void ReportLoops(const Side& side, const TreeFolders& folders) {
     for (std::size_t i = 0; i < folders.loops.size(); ++i) {
-        ReportPath(report::kLinkLoop, LineKind::Note, side.root, folders.entries[folders.loops[i]]);
+        const std::string path = JoinedPath(side.root, folders.entries[folders.loops[i]]);
+        char line[kLineCapacity];
+        FormatPathLine(line, report::kLinkLoop, path.c_str());
+        SendNote({.kind = NoteKind::LinkLoop, .text = line, .path = path.c_str()});
     }
 }
 
@@ -407,7 +415,11 @@ bool LastNamesDiffer(const char* base, const char* verify) {
 // The note on a pair whose names differ in case, naming the Verify entry: not a problem.
 void NoteCaseDiffers(const char* base, const char* verify) {
     if (LastNamesDiffer(base, verify)) {
-        ReportPath(report::kCaseDiffers, LineKind::CaseDiffers, verifyState().verifyPath, verify);
+        ReportPath(report::kCaseDiffers, {.kind = LineKind::CaseDiffers,
+                                          .root = verifyState().verifyPath,
+                                          .relative = verify,
+                                          .baseEntry = base,
+                                          .verifyEntry = verify});
     }
 }
 
@@ -442,8 +454,11 @@ bool PairLoops(int baseCount) {
         const char* entry = s.baseFolders.entries[b];
         if (!s.loopMismatches.Append(entry, std::strlen(entry))) return false;
         s.badFiles.fetch_add(1);
-        ReportPath(report::kLinkLoopDiffers, LineKind::LinkLoopDiffers, s.verifyPath,
-                   s.verifyFolders.entries[v]);
+        ReportPath(report::kLinkLoopDiffers, {.kind = LineKind::LinkLoopDiffers,
+                                              .root = s.verifyPath,
+                                              .relative = s.verifyFolders.entries[v],
+                                              .baseEntry = entry,
+                                              .verifyEntry = s.verifyFolders.entries[v]});
     }
     return true;
 }
@@ -470,8 +485,10 @@ RunOutcome MatchFolders(bool baseListed, int threads) {
             NoteCaseDiffers(baseFolders[b], verifyFolders[v]);
         } else if (!(anyUncompared && BelowUncompared(baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
-            ReportPath(report::kMissingFolder, LineKind::MissingFolder, s.verifyPath,
-                       baseFolders[b]);
+            ReportPath(report::kMissingFolder, {.kind = LineKind::MissingFolder,
+                                                .root = s.verifyPath,
+                                                .relative = baseFolders[b],
+                                                .baseEntry = baseFolders[b]});
         }
         s.foldersVerified.fetch_add(1);
     }
@@ -484,7 +501,10 @@ RunOutcome MatchFolders(bool baseListed, int threads) {
         }
         if (anyUncompared && BelowUncompared(verifyFolders[v])) continue;
         s.extraFolders.fetch_add(1);
-        ReportPath(report::kExtraFolder, LineKind::ExtraFolder, s.verifyPath, verifyFolders[v]);
+        ReportPath(report::kExtraFolder, {.kind = LineKind::ExtraFolder,
+                                          .root = s.verifyPath,
+                                          .relative = verifyFolders[v],
+                                          .verifyEntry = verifyFolders[v]});
     }
     return kContinue;
 }
@@ -565,10 +585,10 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];
                 PairPaths(k, baseFile, verifyFile);
-                if (result.sameFile) NoteSameFile(verifyEntry, verifyFile);
+                if (result.sameFile) NoteSameFile(verifyEntry, s.baseFiles[b], verifyFile);
                 // The line names the Verify file that was compared, in its own spelling.
                 if (result.verdict != Verdict::Equal) {
-                    ReportBadFile(result, verifyEntry, baseFile, verifyFile);
+                    ReportBadFile(result, verifyEntry, s.baseFiles[b], baseFile, verifyFile);
                 }
             }
             // A comparison that a stop request cut short never counts towards a completed run.
@@ -577,7 +597,10 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
         if (plan.first[at] == plan.first[at + 1] &&
             !(anyUncompared && BelowUncompared(s.baseFiles[b]))) {
             s.missingFiles.fetch_add(1);
-            ReportPath(report::kMissingFile, LineKind::MissingFile, s.verifyPath, s.baseFiles[b]);
+            ReportPath(report::kMissingFile, {.kind = LineKind::MissingFile,
+                                              .root = s.verifyPath,
+                                              .relative = s.baseFiles[b],
+                                              .baseEntry = s.baseFiles[b]});
         }
     }
     return true;
@@ -665,7 +688,10 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
             continue;
         }
         s.extraFiles.fetch_add(1);
-        ReportPath(report::kExtraFile, LineKind::ExtraFile, s.verifyPath, s.verifyFiles[v]);
+        ReportPath(report::kExtraFile, {.kind = LineKind::ExtraFile,
+                                        .root = s.verifyPath,
+                                        .relative = s.verifyFiles[v],
+                                        .verifyEntry = s.verifyFiles[v]});
     }
 
     s.comparingFiles.store(0);

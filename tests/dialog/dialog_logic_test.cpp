@@ -334,7 +334,7 @@ class DialogRunTest : public DialogLogicTest {
         s.runThreads.store(0);
         s.keepGoing.store(0);
         s.beforeStopTest = nullptr;
-        s.lineObserver = nullptr;
+        s.sink = nullptr;
         dialog::reportSpool().Discard();
     }
 

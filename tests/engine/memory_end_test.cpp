@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "report_box.h"
 #include "run_start.h"
 #include "temp_tree.h"
 #include "verification_run.h"
@@ -39,7 +40,9 @@ RunOutcome RunHere(const std::string& root, std::string* lastLine) {
     std::snprintf(s.basePath, sizeof s.basePath, "%s", root.c_str());
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", root.c_str());
     ClearRunRecord();
-    WriteBeginLine();
+    static dialog::ReportBox box(nullptr);  // the report the last line is read from
+    s.sink = &box;
+    SendBeginLine();
     s.running.store(1);
     RunVerification(nullptr);
     char text[kReportCapacity];

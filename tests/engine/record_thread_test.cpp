@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_compare.h"
+#include "report_box.h"
 #include "run_start.h"
 #include "temp_tree.h"
 #include "verify_state.h"
@@ -24,6 +25,8 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
     std::strcpy(s.basePath, tree.Path("base").c_str());
     std::strcpy(s.verifyPath, tree.Path("verify").c_str());
     s.quickCheck.store(0);
+    dialog::ReportBox box(nullptr);  // the report text, as the dialog's run fills it
+    s.sink = &box;
     ClearRunRecord();
     ASSERT_TRUE(StartRun());
     static char report[kReportCapacity];
@@ -39,6 +42,7 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
         if (TakeChangedReport(report)) shown = report;
         if (!running) break;
     }
+    s.sink = nullptr;
     EXPECT_EQ(shown.rfind("VERIFICATION COMPLETE - ("), shown.size() - 56) << shown;
     EXPECT_EQ(s.badFiles.load(), 14);
     EXPECT_EQ(s.totalErrors.load(), 14);

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "report_box.h"
 #include "run_start.h"
 
 namespace {
@@ -25,13 +27,45 @@ bool IsTimestampAt(const std::string& line, std::size_t at) {
     return true;
 }
 
-std::vector<SeenLine>* seenLines = nullptr;
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
-void Collect(const char* /*line*/, const LineFacts& facts) {
-    seenLines->push_back({facts.kind, facts.root != nullptr ? facts.root : "",
-                          facts.relative != nullptr ? facts.relative : "", facts.reason,
-                          facts.error, facts.failedPath != nullptr ? facts.failedPath : ""});
-}
+// The report box of the dialog, and the facts of every event when `seen` is given.
+class Collector final : public RunSink {
+  public:
+    explicit Collector(std::vector<SeenLine>* seen) : seen_(seen) {}
+
+    SinkAnswer Begin(const BeginEvent& event) override {
+        Add({.kind = LineKind::Begin});
+        return box_.Begin(event);
+    }
+    SinkAnswer Problem(const ProblemEvent& event) override {
+        Add({event.kind, Text(event.root), Text(event.relative), event.reason, event.failure.error,
+             Text(event.failure.path), Text(event.baseEntry), Text(event.verifyEntry),
+             event.baseSize, event.verifySize, event.firstDifference});
+        return box_.Problem(event);
+    }
+    SinkAnswer Note(const NoteEvent& event) override {
+        Add({.kind = event.kind == NoteKind::Excluded ? LineKind::Excluded : LineKind::Note});
+        return box_.Note(event);
+    }
+    void End(const EndEvent& event) override {
+        Add({.kind = LineKind::Closing,
+             .error = event.failure.error,
+             .failedPath = Text(event.failure.path)});
+        box_.End(event);
+    }
+
+  private:
+    void Add(SeenLine line) {
+        if (seen_ == nullptr) return;
+        std::lock_guard<std::mutex> guard(lock_);
+        seen_->push_back(std::move(line));
+    }
+
+    dialog::ReportBox box_{nullptr};
+    std::vector<SeenLine>* seen_;
+    std::mutex lock_;
+};
 
 }  // namespace
 
@@ -80,14 +114,14 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     s.keepGoing.store(options.keepGoing ? 1 : 0);
     s.mode.store(options.mode);
     s.checksumList = options.list;
-    seenLines = seen;
-    s.lineObserver = seen != nullptr ? Collect : nullptr;
+    Collector collector(seen);
+    s.sink = &collector;
     ClearRunRecord();
     StartRun();
     while (s.running.load(std::memory_order_acquire) != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    s.lineObserver = nullptr;
+    s.sink = nullptr;
     s.keepGoing.store(0);
     RunResult r;
     char text[kReportCapacity];

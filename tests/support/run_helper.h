@@ -29,17 +29,20 @@ struct RunOptions {
     const ChecksumList* list = nullptr;  // the list of an against run
 };
 
-// What the line observer was told of one line.
+// What the sink was told of one line.
 struct SeenLine {
     LineKind kind;
-    std::string root, relative;  // relative is "" when the line names root itself
-    BadReason reason;
-    int error;
-    std::string failedPath;
+    std::string root = {}, relative = {};  // relative is "" when the line names root itself
+    BadReason reason = BadReason::None;
+    int error = 0;
+    std::string failedPath = {};
+    // A problem's entries ("" for none) and what the comparison knew of a bad file.
+    std::string baseEntry = {}, verifyEntry = {};
+    long long baseSize = -1, verifySize = -1, firstDifference = -1;
 };
 
 // Sets the paths (they must fit), clears the record, starts the run and waits for its end.
-// With `seen`, every line's facts are collected there.
+// The report is the dialog's report box; with `seen`, every line's facts are collected there.
 RunResult Verify(const std::string& base, const std::string& verify, RunOptions options = {},
                  std::vector<SeenLine>* seen = nullptr);
 

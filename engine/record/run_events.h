@@ -1,0 +1,110 @@
+// What a run tells its sink, as typed events: its begin, each problem it finds, each note that
+// follows them, and its end. Every event carries the report line the run words for it (text
+// without a line end) beside what the line says, so that a printer shows the line as it stands
+// and any other sink acts on the facts.
+#pragma once
+
+#include <cstdint>
+
+// How a run ended; it chooses the closing line.
+enum class RunOutcome : int {
+    Completed,
+    StoppedByUser,
+    BasePathUnreadable,
+    VerifyPathUnreadable,
+    KindMismatch,
+    OutOfMemory,
+    BaseTooManyFolders,
+    VerifyTooManyFolders,
+    BaseTooManyFiles,
+    VerifyTooManyFiles,
+    BasePathTooLong,
+    VerifyPathTooLong,
+    WorkerNotStarted,
+    // The sink could not write an event: the run ended there, and its sink was told nothing
+    // more, not even the end.
+    ReportNotWritten,
+};
+
+// The kind of a report line. A problem event has one of MissingFolder .. SameFile.
+enum class LineKind : int {
+    Begin,
+    MissingFolder,
+    ExtraFolder,
+    MissingFile,
+    ExtraFile,
+    BadFile,
+    CannotListFolder,
+    PathTooLong,
+    LinkLoopDiffers,
+    CaseDiffers,
+    // A pair of one and the same file, for sinks that name each (the JSON report); its line is
+    // empty, since the report lists only their count, in a note.
+    SameFile,
+    Note,
+    Excluded,  // a note on what one exclude pattern took
+    Closing,
+};
+enum class BadReason : int { None, Differs, Size, Unreadable };
+
+// Why the item of a line could not be read, listed or opened: the errno value of the call that
+// failed, or for a path that exists but holds no fixed data to verify what it is ("a FIFO");
+// the full path it failed on; and the text every front end shows for it, which the run writes
+// once as it sends the event. No failure when `path` is null.
+struct Failure {
+    int error = 0;
+    const char* refusedKind = nullptr;
+    const char* path = nullptr;
+    const char* text = nullptr;
+};
+
+struct BeginEvent {
+    const char* text;
+};
+
+// A problem the run found: what is missing, extra or bad, or could not be listed or named.
+struct ProblemEvent {
+    LineKind kind = LineKind::BadFile;
+    const char* text = "";
+    // The path the line names is root joined with relative; relative is null when the line
+    // names root itself (a two-file run's BAD FILE, a root that cannot be listed). `path` is
+    // that path, joined once by whoever reports the line; the line shows it escaped.
+    const char* root = nullptr;
+    const char* relative = nullptr;
+    const char* path = nullptr;
+    // The item's entry in each tree, relative to its root, in that tree's own spelling; null
+    // where the tree has none (a missing item's Verify entry) or the item is the root itself.
+    const char* baseEntry = nullptr;
+    const char* verifyEntry = nullptr;
+    BadReason reason = BadReason::None;
+    Failure failure = {};
+    // For a bad file, what the comparison knows of it: both sizes and the offset of the first
+    // byte that differs; -1 where it does not know.
+    std::int64_t baseSize = -1;
+    std::int64_t verifySize = -1;
+    std::int64_t firstDifference = -1;
+};
+
+// What follows the problems of a run, before its end.
+enum class NoteKind : int {
+    LinkLoop,            // path: a folder link that leads to one of its own ancestors
+    Excluded,            // pattern: one exclude pattern; count: the entries it took
+    SameFiles,           // count: pairs whose two sides are one and the same file
+    VerifyBytesBeyond,   // count: bytes a Verify disk holds beyond what it was compared with
+    CachedReads,         // count: Verify files that could not be read from the device
+    EntriesWithoutData,  // count: entries that hold no data, not recorded or not checked
+};
+struct NoteEvent {
+    NoteKind kind;
+    const char* text;
+    std::uint64_t count = 0;
+    const char* path = nullptr;
+    const char* pattern = nullptr;
+};
+
+// The end of a run: how it ended, its closing line, and for an UNABLE TO OPEN line why.
+struct EndEvent {
+    RunOutcome outcome;
+    const char* text;
+    Failure failure = {};
+};
