@@ -80,6 +80,13 @@ const char* EndOptions(ArgumentWalk& walk, const char*) {
 constexpr unsigned kListUsages = kSnapshotUsage | kAgainstUsage;
 constexpr unsigned kTreeUsages = kVerifyUsage | kListUsages;
 
+// --ledger FILE: the file of proofs a run keeps, or that --coverage reads.
+const char* TakeLedger(ArgumentWalk& walk, const char* file) {
+    if (file[0] == '\0') return "qorin-verify: --ledger takes the name of a file, not '%s'";
+    walk.line.ledger = file;
+    return nullptr;
+}
+
 constexpr Option kOptions[] = {
     {"--snapshot", '\0', nullptr, OptionValue::ChecksumList, kSnapshotUsage, true, false,
      Choose<CommandLine::Action::Snapshot>, nullptr,
@@ -93,6 +100,13 @@ constexpr Option kOptions[] = {
     {"--tag", '\0', nullptr, OptionValue::None, kSnapshotUsage, false, false,
      Set<&CommandLine::tag>, nullptr,
      "write LIST in the tag form of sha256sum --tag and BSD's tools, SHA256 (NAME) = DIGEST"},
+    {"--coverage", '\0', nullptr, OptionValue::None, kCoverageUsage, true, false,
+     Choose<CommandLine::Action::Coverage>, nullptr,
+     "print, for each tree the ledger knows (or for PATH alone), the share of its files and "
+     "bytes proven good within 7, 30 and 365 days, its oldest proof and its files never proven"},
+    {"--ledger", '\0', nullptr, OptionValue::File, kCoverageUsage, false, false, TakeLedger,
+     nullptr, "the ledger: one file that keeps, run after run, when each file was last proven good",
+     kCoverageUsage},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
@@ -115,8 +129,8 @@ constexpr Option kOptions[] = {
      nullptr,
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "
      "processor, and one reader per spinning disk"},
-    {"--json", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
-     Set<&CommandLine::json>,
+    {"--json", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage | kCoverageUsage,
+     false, false, Set<&CommandLine::json>,
      "qorin-verify: %s cannot be used with %s: its list is written in sha256sum's format "
      "(usage: %s)",
      "write the report as JSON Lines: one object per line"},
@@ -185,14 +199,21 @@ std::string Synopsis(unsigned usage) {
     for (const Option& option : kOptions) {
         if (option.leads && (option.usages & usage) != 0) text += " " + NameAndValue(option);
     }
+    for (const Option& option : kOptions) {
+        if ((option.neededIn & usage) != 0) text += " " + NameAndValue(option);
+    }
     bool inChoice = false;
     for (const Option& option : kOptions) {
-        if (option.leads || (option.usages & usage) == 0) continue;
+        if (option.leads || (option.usages & usage) == 0 || (option.neededIn & usage) != 0) {
+            continue;
+        }
         text += (inChoice ? " | " : " [") + NameAndValue(option);
         inChoice = option.orNext;
         if (!inChoice) text += "]";
     }
-    return text + (usage == kVerifyUsage ? " [--] BASE VERIFY" : " [--] PATH");
+    return text + (usage == kVerifyUsage     ? " [--] BASE VERIFY"
+                   : usage == kCoverageUsage ? " [--] [PATH]"
+                                             : " [--] PATH");
 }
 
 CommandLine Refused(const char* format, const char* argument, unsigned usage = kVerifyUsage) {
@@ -406,6 +427,14 @@ CommandLine ParseArguments(int argc, char** argv) {
             return NotTaken(*option, walk.command);
         }
     }
+    for (const Option& needed : kOptions) {
+        if ((needed.neededIn & UsageOf(walk)) == 0) continue;
+        if (std::find(walk.given.begin(), walk.given.end(), &needed) == walk.given.end()) {
+            const std::string what =
+                std::string(walk.command->name) + " needs " + NameAndValue(needed);
+            return Refused("qorin-verify: %s (usage: %s)", what.c_str(), UsageOf(walk));
+        }
+    }
     CommandLine& line = walk.line;
     for (const CommandLine::Exclude& exclude : line.excludes) {
         if (exclude.fromFile && std::strcmp(exclude.text, "-") == 0 &&
@@ -413,6 +442,14 @@ CommandLine ParseArguments(int argc, char** argv) {
             return Refused("qorin-verify: %s cannot both read standard input (usage: %s)",
                            "--against - and --exclude-from -", kAgainstUsage);
         }
+    }
+    if (line.action == CommandLine::Action::Coverage) {
+        if (pathCount > 1) {
+            return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1],
+                           kCoverageUsage);
+        }
+        line.tree = paths[0];
+        return line;
     }
     if (walk.command != nullptr) return ListCommand(line, UsageOf(walk), paths, pathCount);
     if (pathCount < 2) {
@@ -430,7 +467,8 @@ CommandLine ParseArguments(int argc, char** argv) {
 void PrintHelp(std::FILE* out) {
     constexpr std::size_t kUsageIndent = sizeof "Usage: qorin-verify";
     const char* lead = "Usage: ";
-    for (const unsigned usage : {kVerifyUsage, kSnapshotUsage, kAgainstUsage, kAloneUsage}) {
+    for (const unsigned usage :
+         {kVerifyUsage, kSnapshotUsage, kAgainstUsage, kCoverageUsage, kAloneUsage}) {
         std::fputs(lead, out);
         PrintWrapped(out, Synopsis(usage), std::strlen(lead), kUsageIndent);
         lead = "       ";

@@ -8,7 +8,7 @@
 #include "status_line_rules.h"
 
 struct CommandLine {
-    enum class Action { Verify, Snapshot, Against, Help, Version, Refuse };
+    enum class Action { Verify, Snapshot, Against, Coverage, Help, Version, Refuse };
     Action action = Action::Refuse;
     bool quick = false;
     bool fromDevice = false;
@@ -22,6 +22,8 @@ struct CommandLine {
     const char* base = nullptr;    // Verify and Snapshot: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
+    const char* ledger = nullptr;  // --ledger FILE: the ledger of proofs
+    const char* tree = nullptr;    // Coverage: the one tree to show, or nullptr for all
     // --exclude PATTERN and --exclude-from FILE, in the order given.
     struct Exclude {
         bool fromFile;
@@ -36,10 +38,11 @@ struct CommandLine {
 enum class OptionValue { None, Number, ChecksumList, Pattern, File };
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
-// and the line of the options that stand alone (--help | --version).
+// --coverage, and the line of the options that stand alone (--help | --version).
 inline constexpr unsigned kVerifyUsage = 1;
 inline constexpr unsigned kSnapshotUsage = 2;
 inline constexpr unsigned kAgainstUsage = 4;
+inline constexpr unsigned kCoverageUsage = 16;
 inline constexpr unsigned kAloneUsage = 8;
 
 struct ArgumentWalk;  // the parser's state while it walks the arguments
@@ -66,6 +69,9 @@ struct Option {
     // common one.
     const char* notTaken;
     const char* help;  // one paragraph; --help wraps it
+    // The usage lines that cannot go without it (--coverage needs --ledger FILE): shown there
+    // without brackets, and a command line of them that lacks it is refused.
+    unsigned neededIn = 0;
 };
 
 // Every option, in the order of --help and of the usage lines.

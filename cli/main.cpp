@@ -18,6 +18,7 @@
 #include "canonical_path.h"
 #include "checksum_list.h"
 #include "console.h"
+#include "coverage_report.h"
 #include "exclude_options.h"
 #include "exclude_patterns.h"
 #include "file_hash.h"
@@ -375,6 +376,8 @@ int QorinVerifyMain(int argc, char** argv) {
             WriteText(stderr, line.error, std::strlen(line.error));
             WriteText(stderr, "\n", 1);
             return kTrouble;
+        case CommandLine::Action::Coverage:
+            return PrintCoverage(line);
         default:
             break;
     }

@@ -141,10 +141,39 @@ const Case kCases[] = {
      {"--against", "l", "--bogus"},
      A::Refuse,
      "qorin-verify: unknown option '--bogus' (usage: qorin-verify --against LIST"},
+    {"CoverageNeedsALedger",
+     {"--coverage", "tree"},
+     A::Refuse,
+     "qorin-verify: --coverage needs --ledger FILE (usage: qorin-verify --coverage --ledger "
+     "FILE [--json] [--] [PATH])"},
+    {"CoverageTakesOnePathAtMost",
+     {"--ledger", "L", "--coverage", "a", "b"},
+     A::Refuse,
+     "qorin-verify: one path too many: 'b' (usage: qorin-verify --coverage"},
+    {"CoverageTakesNoRunOptions",
+     {"--ledger=L", "--coverage", "--quick"},
+     A::Refuse,
+     "qorin-verify: --quick cannot be used with --coverage"},
+    {"LedgerNeedsAName",
+     {"--ledger=", "--coverage"},
+     A::Refuse,
+     "qorin-verify: --ledger takes the name of a file, not ''"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ArgumentsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CoverageArguments, TheLedgerAndTheTreeIfAny) {
+    std::vector<std::string> storage;
+    CommandLine line = Parsed({"--coverage", "--json", "--ledger", "proofs.db", "data"}, storage);
+    ASSERT_EQ(line.action, A::Coverage) << line.error;
+    EXPECT_STREQ(line.ledger, "proofs.db");
+    EXPECT_STREQ(line.tree, "data");
+    EXPECT_TRUE(line.json);
+    line = Parsed({"--ledger", "proofs.db", "--coverage"}, storage);
+    ASSERT_EQ(line.action, A::Coverage) << line.error;
+    EXPECT_EQ(line.tree, nullptr);
+}
 
 // The words of a usage line, brackets and bars left out: the options it shows.
 std::vector<std::string> WordsOf(const std::string& usage) {
