@@ -22,49 +22,55 @@
      UNNAMED(kind, text, x, y, width, height, style)              a label or frame
    kind is one of ControlKind (ui/dialog_template.h): DefaultButton, Button, Field,
    TimeField, ReportBox, Label, CheckBox, ProgressBar or GroupBox; style is TabStop, or 0 for
-   a control that the Tab key passes by.
+   a control that the Tab key passes by. A & in a caption marks its mnemonic (Alt and the
+   letter).
+   The Tab key follows the layout from the Base Path on: the paths and their SELECT buttons,
+   the option boxes, the report box, then VERIFY DATA, STOP, EXIT, Help and About. The
+   counters only show figures: they are out of the Tab order, yet a screen reader reads them.
+   A label or frame names the control in the row after it, for a screen reader as on Windows
+   (dialog/control_names.h), and the Qt dialog links the label to it.
    Everything below the quick-check box sits 24 units lower than in the original layout, to
    make room for the device-read box 1021 and the keep-going box 1023 under it. The option
    boxes start further left and the labels beside them are wider than in the original layout,
    so that their captions fit in the desktop's font, whatever its size. */
 // clang-format off
 #define QORIN_MAIN_DIALOG_CONTROLS(NAMED, UNNAMED) \
-    NAMED(ExitButton, 1, DefaultButton, "EXIT", 91, 277, 35, 14, TabStop) \
-    NAMED(SelectBaseButton, 1000, Button, "SELECT", 13, 17, 33, 12, TabStop) \
+    UNNAMED(GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, 0) \
     NAMED(BasePathField, 1001, Field, "", 50, 17, 189, 12, TabStop) \
-    NAMED(SelectVerifyButton, 1002, Button, "SELECT", 13, 49, 33, 12, TabStop) \
+    NAMED(SelectBaseButton, 1000, Button, "SELECT", 13, 17, 33, 12, TabStop) \
+    UNNAMED(GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, 0) \
     NAMED(VerifyPathField, 1003, Field, "", 50, 49, 189, 12, TabStop) \
-    NAMED(VerifyButton, 1004, Button, "VERIFY DATA", 174, 277, 72, 14, TabStop) \
-    NAMED(StopButton, 1005, Button, "STOP", 131, 277, 34, 14, TabStop) \
-    UNNAMED(Label, "Files Verified", 134, 88, 49, 8, 0) \
-    UNNAMED(Label, "Missing Files", 134, 104, 49, 8, 0) \
-    UNNAMED(Label, "Extra Files", 139, 138, 44, 8, 0) \
-    NAMED(FilesVerifiedField, 1006, Field, "", 187, 88, 40, 12, TabStop) \
-    NAMED(MissingFilesField, 1007, Field, "", 187, 104, 40, 12, TabStop) \
-    NAMED(ExtraFilesField, 1008, Field, "", 187, 138, 40, 12, TabStop) \
-    NAMED(FoldersVerifiedField, 1010, Field, "", 75, 88, 40, 12, TabStop) \
-    NAMED(MissingFoldersField, 1011, Field, "", 75, 104, 40, 12, TabStop) \
-    NAMED(ExtraFoldersField, 1012, Field, "", 75, 121, 40, 12, TabStop) \
-    UNNAMED(Label, "Folders Verified", 7, 88, 65, 8, 0) \
-    UNNAMED(Label, "Missing Folders", 7, 104, 65, 8, 0) \
-    UNNAMED(Label, "Extra Folders", 7, 121, 65, 8, 0) \
-    UNNAMED(Label, "Bad Files", 130, 121, 53, 8, 0) \
-    NAMED(BadFilesField, 1015, Field, "", 187, 121, 40, 12, TabStop) \
-    NAMED(BaseFilesField, 1017, Field, "", 187, 72, 40, 12, TabStop) \
-    NAMED(BaseFoldersField, 1018, Field, "", 75, 72, 40, 12, TabStop) \
-    UNNAMED(Label, "BASE FILES", 124, 72, 59, 8, 0) \
+    NAMED(SelectVerifyButton, 1002, Button, "SELECT", 13, 49, 33, 12, TabStop) \
     UNNAMED(Label, "BASE FOLDERS", 14, 72, 58, 8, 0) \
-    NAMED(ReportBox, 1019, ReportBox, "", 7, 179, 239, 70, TabStop) \
+    NAMED(BaseFoldersField, 1018, Field, "", 75, 72, 40, 12, 0) \
+    UNNAMED(Label, "BASE FILES", 124, 72, 59, 8, 0) \
+    NAMED(BaseFilesField, 1017, Field, "", 187, 72, 40, 12, 0) \
+    UNNAMED(Label, "Folders Verified", 7, 88, 65, 8, 0) \
+    NAMED(FoldersVerifiedField, 1010, Field, "", 75, 88, 40, 12, 0) \
+    UNNAMED(Label, "Files Verified", 134, 88, 49, 8, 0) \
+    NAMED(FilesVerifiedField, 1006, Field, "", 187, 88, 40, 12, 0) \
+    UNNAMED(Label, "Missing Folders", 7, 104, 65, 8, 0) \
+    NAMED(MissingFoldersField, 1011, Field, "", 75, 104, 40, 12, 0) \
+    UNNAMED(Label, "Missing Files", 134, 104, 49, 8, 0) \
+    NAMED(MissingFilesField, 1007, Field, "", 187, 104, 40, 12, 0) \
+    UNNAMED(Label, "Extra Folders", 7, 121, 65, 8, 0) \
+    NAMED(ExtraFoldersField, 1012, Field, "", 75, 121, 40, 12, 0) \
+    UNNAMED(Label, "Bad Files", 130, 121, 53, 8, 0) \
+    NAMED(BadFilesField, 1015, Field, "", 187, 121, 40, 12, 0) \
+    UNNAMED(Label, "Extra Files", 139, 138, 44, 8, 0) \
+    NAMED(ExtraFilesField, 1008, Field, "", 187, 138, 40, 12, 0) \
     NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 10, 138, 126, 10, TabStop) \
     NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 150, 140, 10, TabStop) \
     NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 162, 170, 10, TabStop) \
+    NAMED(ReportBox, 1019, ReportBox, "", 7, 179, 239, 70, TabStop) \
     NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 251, 239, 6, 0) \
-    UNNAMED(GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, 0) \
-    UNNAMED(GroupBox, "Verify Path (File, Disk, or Folder)", 7, 39, 239, 26, 0) \
-    NAMED(HelpButton, 1024, Button, "Help", 7, 277, 40, 14, 0) \
-    NAMED(AboutButton, 1025, Button, "About", 51, 277, 35, 14, 0) \
     UNNAMED(Label, "Elapsed Time:", 7, 261, 51, 8, 0) \
     NAMED(ElapsedTimeField, 1029, TimeField, "", 60, 261, 25, 12, 0) \
     UNNAMED(Label, "Estimated Remaining Time:", 90, 261, 95, 8, 0) \
-    NAMED(RemainingTimeField, 1031, TimeField, "", 187, 261, 25, 12, 0)
+    NAMED(RemainingTimeField, 1031, TimeField, "", 187, 261, 25, 12, 0) \
+    NAMED(VerifyButton, 1004, Button, "&VERIFY DATA", 174, 277, 72, 14, TabStop) \
+    NAMED(StopButton, 1005, Button, "&STOP", 131, 277, 34, 14, TabStop) \
+    NAMED(ExitButton, 1, DefaultButton, "E&XIT", 91, 277, 35, 14, TabStop) \
+    NAMED(HelpButton, 1024, Button, "&Help", 7, 277, 40, 14, TabStop) \
+    NAMED(AboutButton, 1025, Button, "About", 51, 277, 35, 14, TabStop)
 // clang-format on

@@ -45,6 +45,7 @@ QPlainTextEdit* CreateTextEdit(QWidget* parent, ControlKind kind) {
     QPlainTextEdit* edit =
         kind == ControlKind::ReportBox ? new EnterKeepingEdit(parent) : new QPlainTextEdit(parent);
     edit->setReadOnly(true);
+    edit->setTabChangesFocus(true);  // Tab goes on to the next control, as in any dialog
     // The report box keeps one problem per row; the help box wraps, so that every line can be
     // read without a sideways scroll bar.
     edit->setLineWrapMode(kind == ControlKind::ReportBox ? QPlainTextEdit::NoWrap
@@ -138,8 +139,11 @@ void BuildFromTemplate(QDialog* dialog, int width, int height,
     const DialogUnits units = BaseUnitsOf(dialog->font());
     dialog->setFixedSize(units.ToPixels(0, 0, width, height).size());
     QWidget* previousTabStop = nullptr;
+    QLabel* previousLabel = nullptr;  // the label of the row before, which names this control
     for (const ControlTemplate& t : controls) {
         QWidget* control = CreateControl(dialog, t);
+        if (previousLabel != nullptr && t.number != kNoNumber) previousLabel->setBuddy(control);
+        previousLabel = t.kind == ControlKind::Label ? static_cast<QLabel*>(control) : nullptr;
         if (t.number != kNoNumber) control->setObjectName(QString::number(t.number));
         control->setGeometry(units.ToPixels(t.x, t.y, t.width, t.height));
         if (t.kind == ControlKind::GroupBox) control->lower();  // never over what it frames

@@ -45,6 +45,7 @@ struct DialogUnits {
 DialogUnits BaseUnitsOf(const QFont& font);
 
 // Gives `dialog` a fixed client size in the base units of its font, the desktop's, then
-// creates the controls in table order, which is also the tab order of the tab stops.
+// creates the controls in table order, which is also the tab order of the tab stops. A label
+// is linked to the control in the row after it (its buddy, which its mnemonic reaches).
 void BuildFromTemplate(QDialog* dialog, int width, int height,
                        std::span<const ControlTemplate> controls);

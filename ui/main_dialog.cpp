@@ -19,11 +19,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "app_icons.h"
 #include "control_lookup.h"
+#include "control_names.h"
 #include "dialog_layout.h"
 #include "dialog_run.h"
 #include "dialog_template.h"
@@ -147,6 +149,12 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
         m_templatePlaces.emplace_back(control, control->geometry());
     }
     m_reportBoxBottom = ControlByNumber(this, dialog::kReportBox)->geometry().bottom() + 1;
+    // What a screen reader announces for each control.
+    for (const ControlTemplate& t : kControls) {
+        if (t.number == kNoNumber) continue;
+        ControlByNumber(this, t.number)
+            ->setAccessibleName(QString::fromStdString(dialog::AccessibleNameOf(t.number)));
+    }
     m_progressTimer.setInterval(200);
     // The path fields stay read-only for typing, but take a dropped or pasted path.
     for (int number : {dialog::kBasePathField, dialog::kVerifyPathField}) {
@@ -184,6 +192,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     connect(ControlByNumber<QPushButton>(this, dialog::kAboutButton), &QPushButton::clicked, this,
             &CMainDlg::OnAboutButton);
     connect(ControlByNumber<QPushButton>(this, dialog::kHelpButton), &QPushButton::clicked, this,
+            &CMainDlg::OnHelpButton);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             &CMainDlg::OnHelpButton);
     // The close box and Alt+F4 reach OnClose through closeEvent.
     connect(ControlByNumber<QPushButton>(this, dialog::kExitButton), &QPushButton::clicked, this,
@@ -236,7 +246,8 @@ bool CMainDlg::OnInitDialog() {
             resize(width(), std::max(minimumHeight(), room.height() - frame));
         move(room.center() - rect().center());
     }
-    ControlByNumber(this, dialog::kExitButton)->setFocus();
+    // The first thing to do is to name the Base Path.
+    ControlByNumber(this, dialog::kBasePathField)->setFocus();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "main_dialog.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "accessible_names.h"
 #include "control_layout.h"
 #include "dialog_run.h"
 #include "exit_question.h"
@@ -34,6 +36,7 @@ constexpr int kSaveReportKey = 2001;
 constexpr int kPasteKey = 2002;
 constexpr int kCopyEntry = 2003;
 constexpr int kSelectAllEntry = 2004;
+constexpr int kHelpKey = 2005;  // F1
 // Posted once the dialog shows: the paths of the command line that were not taken are named.
 constexpr UINT kShowRefusals = WM_APP + 1;
 constexpr UINT_PTR kFieldSubclass = 1;
@@ -119,7 +122,7 @@ class MainDialog final : public dialog::DialogHost {
             case WM_INITDIALOG:
                 window_ = window;
                 OnInitDialog();
-                return TRUE;  // the focus goes to the first tab stop, EXIT
+                return TRUE;  // the focus goes to the first tab stop, the Base Path field
             case WM_COMMAND:
                 return OnCommand(LOWORD(w), HIWORD(w));
             case WM_SIZE:
@@ -220,6 +223,7 @@ class MainDialog final : public dialog::DialogHost {
         dialog::InitDialog(*this);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
+        NameControls(window_);
         layout_.Capture(window_);
         CentreOnScreen();
     }
@@ -250,6 +254,10 @@ class MainDialog final : public dialog::DialogHost {
         }
         if (code == kAccelerator && control == kPasteKey) {
             Paste();
+            return TRUE;
+        }
+        if (code == kAccelerator && control == kHelpKey) {
+            ShowHelpBox(window_, instance_);
             return TRUE;
         }
         if (code != BN_CLICKED) return FALSE;
@@ -397,13 +405,16 @@ void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
     shownDialog = &mainDialog;
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
+    // The accessibility annotations and the system's file dialogs work in a COM apartment.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // Modeless, with a loop of its own, so that Ctrl+S and Ctrl+V reach the dialog wherever
     // the focus is in it; Tab, Enter and Escape work as in a modal dialog.
     HWND window = CreateDialogParamW(instance, MAKEINTRESOURCEW(kMainTemplate), nullptr,
                                      MainDialogProcedure, 0);
     ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'S', kSaveReportKey},
-                    {FCONTROL | FVIRTKEY, 'V', kPasteKey}};
-    HACCEL accelerators = CreateAcceleratorTableW(keys, 2);
+                    {FCONTROL | FVIRTKEY, 'V', kPasteKey},
+                    {FVIRTKEY, VK_F1, kHelpKey}};
+    HACCEL accelerators = CreateAcceleratorTableW(keys, 3);
     MSG message;
     while (window != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Enter in a path field never reaches the default button: it must not end the dialog.

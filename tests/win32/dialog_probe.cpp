@@ -17,6 +17,10 @@
 //                                      program that has it open for writing does
 //   dialog_probe --message CODE        prints the system's text for the error CODE
 //   dialog_probe --default CAPTION     prints the id of the window's default button
+//   dialog_probe --focus CAPTION       prints the id of the control that has the focus
+//   dialog_probe --labels CAPTION NUMBER...  prints "NUMBER=NAME" for each control: the text of
+//                                      the label or frame just before it, else its caption,
+//                                      without '&' and a final ':' (a screen reader's name)
 //   dialog_probe --close CAPTION       asks the window to close, as its close box does
 //   dialog_probe --question CAPTION    prints the texts of the box the window has open over it
 //                                      (same caption), one line each
@@ -183,6 +187,40 @@ int Answer(const wchar_t* caption, int button) {
     return 0;
 }
 
+std::string Spoken(HWND control) {
+    wchar_t text[1024] = L"";
+    GetWindowTextW(control, text, 1024);
+    std::wstring spoken;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) {
+        if (*c == L'&' && c[1] != L'\0') ++c;
+        spoken += *c;
+    }
+    if (!spoken.empty() && spoken.back() == L':') spoken.pop_back();
+    return Narrow(spoken.c_str());
+}
+
+int PrintLabels(HWND window, int count, wchar_t** numbers) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        const int number = std::stoi(numbers[i]);
+        HWND control = GetDlgItem(window, number);
+        if (control == nullptr) return 1;
+        HWND before = GetWindow(control, GW_HWNDPREV);
+        const bool labelled = before != nullptr && GetDlgCtrlID(before) == -1;
+        out += std::to_string(number) + "=" + Spoken(labelled ? before : control) + "\n";
+    }
+    Print(out);
+    return 0;
+}
+
+int PrintFocus(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return 1;
+    Print(std::to_string(info.hwndFocus != nullptr ? GetDlgCtrlID(info.hwndFocus) : 0) + "\n");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -195,10 +233,12 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"--answer") return argc == 4 ? Answer(argv[2], std::stoi(argv[3])) : 2;
     const bool place = mode == L"--place", grow = mode == L"--grow", frame = mode == L"--frame",
                click = mode == L"--click", menu = mode == L"--menu",
-               defaultId = mode == L"--default", close = mode == L"--close";
-    const int first = place || grow || frame || click || menu || defaultId || close ? 2 : 1;
+               defaultId = mode == L"--default", close = mode == L"--close",
+               focus = mode == L"--focus", labels = mode == L"--labels";
+    const int first =
+        place || grow || frame || click || menu || defaultId || close || focus || labels ? 2 : 1;
     if (argc <= first || ((place || click || menu) && argc != 4) || (grow && argc != 5) ||
-        ((frame || defaultId || close) && argc != 3)) {
+        ((frame || defaultId || close || focus) && argc != 3) || (labels && argc < 4)) {
         return 2;
     }
     HWND window = FindTopWindow(argv[first], true);
@@ -212,6 +252,8 @@ int wmain(int argc, wchar_t** argv) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     }
+    if (focus) return PrintFocus(window);
+    if (labels) return PrintLabels(window, argc - 3, argv + 3);
     if (place) return PrintPlace(window, std::stoi(argv[3]));
     if (grow) return Grow(window, std::stoi(argv[3]), std::stoi(argv[4]));
     if (frame) return PrintFrame(window);

@@ -5,7 +5,10 @@
 # and Enter on EXIT writes F1 and F2 back to the registry. A second start takes a path from its
 # command line and one pasted with Ctrl+V, grows when its frame is pulled, and Ctrl+S saves
 # every line of a run of 600 missing files, also those past the report box's EXCESS ERRORS.
-# Help opens centred on the dialog. During a run, EXIT, Escape and the close box ask first, and
+# The focus starts in the Base Path field, Tab follows the layout, each control is named by
+# the label before it or its caption, Alt+V starts a run. Help (and F1) opens centred on the
+# dialog with the help in Windows' forms; the About button and the window menu's entry open
+# the one About box. The dialog goes as low as the report box allows. During a run, EXIT, Escape and the close box ask first, and
 # Enter presses STOP. Screenshots of the finished runs and of Help are kept as
 # dialog.png, dialog-larger.png and dialog-help.png in WORK.
 #
@@ -104,9 +107,45 @@ wait_for_window "$caption"
 fields=$(probe 1001 1003)
 [ "$fields" = "1001=$base"$'\n'"1003=$copy" ] || fail "the stored paths are not shown: $fields"
 
-# EXIT has the focus; VERIFY DATA is the fifth tab stop after it.
+# The focus starts in the Base Path field, Tab follows the layout, and every control is named
+# for a screen reader by the label just before it or by its own caption, as in the Qt dialog.
+focused() { timeout 20 wine "$probe" --focus "$caption" | tr -d '\r'; }
+[ "$(focused)" = 1001 ] || fail "the focus does not start in the Base Path field: $(focused)"
 xdotool windowfocus --sync "$window"
-xdotool key Tab Tab Tab Tab Tab space
+order=""
+for _ in $(seq 13); do
+    xdotool key Tab
+    order="$order $(focused)"
+done
+[ "$order" = " 1000 1003 1002 1020 1021 1023 1019 1004 1005 1 1024 1025 1001" ] ||
+    fail "Tab goes$order"
+names=$(timeout 20 wine "$probe" --labels "$caption" 1001 1003 1018 1017 1010 1006 1011 1007 \
+    1012 1015 1008 1020 1021 1023 1029 1031 1004 1005 1 1024 1025 | tr -d '\r')
+expected="1001=Base Path (File, Disk, or Folder)
+1003=Verify Path (File, Disk, or Folder)
+1018=BASE FOLDERS
+1017=BASE FILES
+1010=Folders Verified
+1006=Files Verified
+1011=Missing Folders
+1007=Missing Files
+1012=Extra Folders
+1015=Bad Files
+1008=Extra Files
+1020=Quick Data Check (10k per file)
+1021=Read Verify Path from the device
+1023=Go on past folders that cannot be listed
+1029=Elapsed Time
+1031=Estimated Remaining Time
+1004=VERIFY DATA
+1005=STOP
+1=EXIT
+1024=Help
+1025=About"
+[ "$names" = "$expected" ] || fail "the controls are named"$'\n'"$names"
+
+# Alt+V, the mnemonic of VERIFY DATA, starts the run.
+xdotool key alt+v
 report=""
 for _ in $(seq 50); do
     report=$(probe 1019)
@@ -147,6 +186,14 @@ for words in "prior to rewriting." "can be useful" "folder (C:\\MyDocuments)" \
     "What this version adds" "Save Report (Ctrl+S"; do
     [[ $help == *"$words"* ]] || fail "the help does not say \"$words\": $help"
 done
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+window=$main_window
+
+# F1 opens Help too.
+xdotool windowfocus --sync "$main_window"
+xdotool key F1
+wait_for_window "Help on Qorin"
 xdotool windowfocus --sync "$window"
 xdotool key Escape
 window=$main_window
@@ -192,10 +239,10 @@ fields=$(probe 1001 1003 1019)
 [ "$fields" = "1001=$manybase"$'\n'"1003=$copy"$'\n'"1019=" ] ||
     fail "the command line's path is not taken: $fields"
 
-# The Verify Path pasted: the fourth tab stop after EXIT is its field.
+# The Verify Path pasted: the second tab stop after the Base Path field is its field.
 timeout 20 wine "$probe" --clipboard "$manycopy" || fail "the clipboard could not be set"
 xdotool windowfocus --sync "$dialog"
-xdotool key Tab Tab Tab Tab ctrl+v
+xdotool key Tab Tab ctrl+v
 for _ in $(seq 25); do
     [ "$(probe 1003)" = "1003=$manycopy" ] && break
     sleep 0.2
@@ -229,9 +276,9 @@ read -r _ ly _ < <(place 1004 | head -n1)
 timeout 20 wine "$probe" --grow "$caption" 0 $((rh + 200 - lh))
 sleep 0.5
 
-# VERIFY DATA is the tab stop after the Verify Path's field.
+# Alt+V from the Verify Path's field.
 xdotool windowfocus --sync "$dialog"
-xdotool key Tab space
+xdotool key alt+v
 for _ in $(seq 100); do
     report=$(probe 1019)
     [[ $report == *"VERIFICATION COMPLETE"* ]] && break
