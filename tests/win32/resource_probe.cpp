@@ -1,10 +1,13 @@
 // resource_probe FILE: prints in UTF-8 what Windows reads from the resources of FILE, as
 // Explorer shows them: the strings of its version resource and its fixed version numbers,
 // the sizes of its first icon (the one Explorer shows; "png" marks a PNG-compressed image)
-// and whether it has a manifest. Exits with 1 when FILE cannot be loaded.
+// whether it has a manifest and the settings of its windowsSettings, and the Windows versions
+// its PE header asks for. Exits with 1 when FILE cannot be loaded.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,39 @@ void FirstIcon(HMODULE module) {
     out += "\n";
 }
 
+// The manifest's settings that change how Windows treats the program, as "name: value".
+void ManifestSettings(const char* manifest, DWORD size) {
+    const std::string text(manifest, size);
+    for (const char* name : {"dpiAware", "dpiAwareness", "longPathAware", "activeCodePage"}) {
+        const std::string open = std::string("<") + name + " ";
+        const std::size_t at = text.find(open);
+        if (at == std::string::npos) continue;
+        const std::size_t from = text.find('>', at) + 1;
+        out += std::string(name) + ": " + text.substr(from, text.find('<', from) - from) + "\n";
+    }
+}
+
+// The subsystem and system versions of the PE header, which Windows compares with its own
+// when it starts the program.
+void HeaderVersions(const wchar_t* file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[4096] = {};
+    in.read(header, sizeof header);
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, header, sizeof dos);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0 ||
+        dos.e_lfanew + sizeof(IMAGE_NT_HEADERS64) > sizeof header)
+        return;
+    IMAGE_NT_HEADERS64 nt;
+    std::memcpy(&nt, header + dos.e_lfanew, sizeof nt);
+    if (nt.Signature != IMAGE_NT_SIGNATURE) return;
+    const IMAGE_OPTIONAL_HEADER64& optional = nt.OptionalHeader;
+    out += "subsystem: " + std::to_string(optional.MajorSubsystemVersion) + "." +
+           std::to_string(optional.MinorSubsystemVersion) +
+           "\nsystem: " + std::to_string(optional.MajorOperatingSystemVersion) + "." +
+           std::to_string(optional.MinorOperatingSystemVersion) + "\n";
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -102,9 +138,11 @@ int wmain(int argc, wchar_t** argv) {
     VersionStrings(argv[1]);
     FirstIcon(module);
     DWORD size = 0;
-    out += std::string("manifest: ") +
-           (ResourceData(module, kManifest, MAKEINTRESOURCEW(1), &size) != nullptr ? "yes" : "no") +
-           "\n";
+    const auto* manifest =
+        static_cast<const char*>(ResourceData(module, kManifest, MAKEINTRESOURCEW(1), &size));
+    out += std::string("manifest: ") + (manifest != nullptr ? "yes" : "no") + "\n";
+    if (manifest != nullptr) ManifestSettings(manifest, size);
+    HeaderVersions(argv[1]);
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), static_cast<DWORD>(out.size()), &written,
               nullptr);
