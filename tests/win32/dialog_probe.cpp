@@ -1,6 +1,7 @@
 // The helper of tests/win32/dialog_test.sh, run under Wine beside the dialog:
 //   dialog_probe CAPTION NUMBER...     prints "NUMBER=TEXT" in UTF-8 for each control of the top
-//                                      window with that caption, one line each; the texts are
+//                                      window with that caption (or of the page it shows, as
+//                                      a wizard does), one line each; the texts are
 //                                      read from the controls, since a screenshot cannot show
 //                                      every script
 //   dialog_probe --place CAPTION NUMBER  prints "x y width height" of the control in the
@@ -51,7 +52,12 @@ int PrintTexts(HWND window, int count, wchar_t** numbers) {
     for (int i = 0; i < count; ++i) {
         const int number = std::stoi(numbers[i]);
         text[0] = L'\0';
-        GetDlgItemTextW(window, number, text, 65536);
+        // A control of the window, or of the page that a wizard shows in it.
+        HWND owner = window;
+        if (GetDlgItem(window, number) == nullptr) {
+            owner = FindWindowExW(window, nullptr, L"#32770", nullptr);
+        }
+        GetDlgItemTextW(owner, number, text, 65536);
         // One line per control: the report box's line ends are shown as " | ".
         std::wstring line(text);
         for (std::size_t at; (at = line.find(L"\r\n")) != std::wstring::npos;)
