@@ -10,6 +10,7 @@
 //   SELECT 1000 or 1002                    BeginPathChoice; its own picker (PickerTitle,
 //                                          TargetBuffer, ConfirmationOf, CheckPath); TakePath
 //   a path dropped or pasted on 1001/1003  OfferPath, DescribePathCheck for a refusal
+//   Enter in 1001/1003, VERIFY DATA        TakeTypedPath for each field, before the run starts
 //   paths on the program's command line    OfferStartPaths, after InitDialog
 //   the dialog made larger or smaller      PlaceControl for each control (dialog_layout.h)
 //   Save Report (menus, Ctrl+S)            reportSpool().HasRun, SuggestedReportName, SaveTo
@@ -49,6 +50,8 @@ class DialogHost {
     // Sets the text of a field or of the report box; `text` is the record's 8-bit text (a
     // report box shows it from its beginning).
     virtual void SetControlText(int number, const char* text) = 0;
+    // The text a field shows now, as 8-bit text: a path field's may have been typed.
+    virtual std::string ControlText(int number) = 0;
     virtual void EnableControl(int number, bool enable) = 0;
     // 0 to 1000.
     virtual void SetProgressPosition(int position) = 0;

@@ -112,8 +112,8 @@ void ResetRunState(DialogHost& host) {
 
 void EnableInputs(DialogHost& host, bool enable) {
     inputsEnabled = enable;
-    for (int number : {kSelectBaseButton, kSelectVerifyButton, kVerifyButton, kQuickCheckBox,
-                       kReadFromDeviceBox, kKeepGoingBox}) {
+    for (int number : {kSelectBaseButton, kBasePathField, kSelectVerifyButton, kVerifyPathField,
+                       kVerifyButton, kQuickCheckBox, kReadFromDeviceBox, kKeepGoingBox}) {
         host.EnableControl(number, enable);
     }
 }

@@ -39,8 +39,8 @@ void InitDialog(DialogHost& host);
 // Clears the record's counters and flags, then blanks the elapsed time, the counters and the
 // report box in that order, so that their repaint shows the default colours.
 void ResetRunState(DialogHost& host);
-// Enables or disables both SELECT buttons, VERIFY DATA and the three option boxes; a path
-// cannot be dropped or pasted while they are disabled.
+// Enables or disables both SELECT buttons and path fields, VERIFY DATA and the three option
+// boxes; a path cannot be typed, dropped or pasted while they are disabled.
 void EnableInputs(DialogHost& host, bool enable);
 bool InputsEnabled();
 

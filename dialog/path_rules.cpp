@@ -79,11 +79,16 @@ void TrimTrailingSeparator(char* path) {
     if (separator && !root) path[length - 1] = '\0';
 }
 
-bool BeginPathChoice(DialogHost& host) {
-    if (!InputsEnabled()) return false;
-    ResetRunState(host);
-    return true;
+std::string WithoutSpacesAround(const char* path) {
+    const std::string whole(path);
+    const std::size_t first = whole.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const std::string trimmed = whole.substr(first, whole.find_last_not_of(" \t") - first + 1);
+    if (trimmed == whole || QueryPathStatus(path) != PathStatus::Unreachable) return whole;
+    return trimmed;
 }
+
+bool BeginPathChoice(DialogHost&) { return InputsEnabled(); }
 
 void TakePath(DialogHost& host, PathTarget target, const char* path) {
     char* buffer = TargetBuffer(target);
@@ -93,8 +98,9 @@ void TakePath(DialogHost& host, PathTarget target, const char* path) {
 }
 
 PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path) {
-    const PathCheck check = CheckPath(path);
-    if (check == PathCheck::Fits) TakePath(host, target, path);
+    const std::string trimmed = WithoutSpacesAround(path);
+    const PathCheck check = CheckPath(trimmed.c_str());
+    if (check == PathCheck::Fits) TakePath(host, target, trimmed.c_str());
     return check;
 }
 
@@ -103,21 +109,32 @@ PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path) {
     return TakeIfFits(host, target, path);
 }
 
+PathCheck TakeTypedPath(DialogHost& host, PathTarget target) {
+    const std::string typed = host.ControlText(TargetField(target));
+    if (typed == TargetBuffer(target)) return InputsEnabled() ? PathCheck::Fits : PathCheck::Locked;
+    return OfferPath(host, target, typed.c_str());
+}
+
 bool PathOfText(const char* text, std::string* path) {
     std::string line(text);
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_of("\r\n") != std::string::npos) return false;
+    // Spaces around the path are looked at here without them; whether they go is for the
+    // checks of a taken path to say (WithoutSpacesAround).
+    const std::size_t first = line.find_first_not_of(" \t");
+    std::string core = first == std::string::npos ? std::string() : line.substr(first);
+    core.erase(core.find_last_not_of(" \t") + 1);
     constexpr bool kWindows = kPathSeparator == '\\';
-    if (kWindows && line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-        line = line.substr(1, line.size() - 2);
+    if (kWindows && core.size() >= 2 && core.front() == '"' && core.back() == '"') {
+        line = core = core.substr(1, core.size() - 2);
     }
     auto separator = [](char c) { return c == kPathSeparator || (kWindows && c == '/'); };
-    const bool drive = line.size() >= 3 && std::isalpha(static_cast<unsigned char>(line[0])) &&
-                       line[1] == ':' && separator(line[2]);
+    const bool drive = core.size() >= 3 && std::isalpha(static_cast<unsigned char>(core[0])) &&
+                       core[1] == ':' && separator(core[2]);
     const bool absolute =
-        kWindows ? drive || (line.size() >= 2 && separator(line[0]) && separator(line[1]))
-                 : !line.empty() && line[0] == '/';
+        kWindows ? drive || (core.size() >= 2 && separator(core[0]) && separator(core[1]))
+                 : !core.empty() && core[0] == '/';
     if (!absolute) return false;
     *path = line;
     return true;

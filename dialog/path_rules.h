@@ -43,22 +43,31 @@ void DescribePathCheck(PathCheck check, const char* path, char* out, std::size_t
 // comes from the picker with its separator, and the program names a disk without one.
 void TrimTrailingSeparator(char* path);
 
-// The first step of every way of naming a path, whether or not a path is then taken: the last
-// run's display is cleared. False, with nothing cleared, while a run is in progress (the
-// inputs are locked): then no path may change.
+// The path without the spaces and tabs around it, unless it names something as it stands: a
+// path copied from a text often comes with a space around it, a real name seldom ends in one.
+std::string WithoutSpacesAround(const char* path);
+
+// The first step of every way of naming a path: false while a run is in progress (the inputs
+// are locked), and then no path may change. The last run's display and report stay until the
+// next run starts, so a run's report can be saved after a path has changed.
 bool BeginPathChoice(DialogHost& host);
 // Takes a path that passed CheckPath: copies it into the target, trims it and shows it.
 void TakePath(DialogHost& host, PathTarget target, const char* path);
-// CheckPath, then TakePath when the path fits; the target and its field are unchanged
-// otherwise. For a path named after BeginPathChoice (the picker's).
+// WithoutSpacesAround, CheckPath, then TakePath when the path fits; the target and its field
+// are unchanged otherwise. For a path named after BeginPathChoice (the picker's).
 PathCheck TakeIfFits(DialogHost& host, PathTarget target, const char* path);
 // A drop or a paste: BeginPathChoice, CheckPath and TakePath in one. Fits when the path was
 // taken; otherwise the target and its field are unchanged.
 PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path);
+// The text typed into the field of `target`, offered as a paste offers a path. Fits also when
+// the field shows the target's path already; on a refusal the field keeps the typed text, to
+// be mended.
+PathCheck TakeTypedPath(DialogHost& host, PathTarget target);
 
 // The path one line of copied text names: the line without a final line end, and on Windows
 // without the double quotes that Explorer's "Copy as path" puts around it. False when the text
-// holds more than one line or the line is not an absolute path.
+// holds more than one line or the line is not an absolute path, spaces around it aside (the
+// path keeps them: taking it decides whether they go).
 bool PathOfText(const char* text, std::string* path);
 // What a paste says when the clipboard offers no path.
 inline constexpr char kNoPathOnClipboard[] = "The clipboard holds no path of a file or folder.";

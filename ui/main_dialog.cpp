@@ -69,6 +69,11 @@ void CMainDlg::SetControlText(int number, const char* text) {
     }
 }
 
+std::string CMainDlg::ControlText(int number) {
+    auto* field = qobject_cast<QLineEdit*>(ControlByNumber(this, number));
+    return field == nullptr ? std::string() : field->text().toLocal8Bit().toStdString();
+}
+
 void CMainDlg::EnableControl(int number, bool enable) {
     ControlByNumber(this, number)->setEnabled(enable);
 }
@@ -156,11 +161,34 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             ->setAccessibleName(QString::fromStdString(dialog::AccessibleNameOf(t.number)));
     }
     m_progressTimer.setInterval(200);
-    // The path fields stay read-only for typing, but take a dropped or pasted path.
-    for (int number : {dialog::kBasePathField, dialog::kVerifyPathField}) {
-        QWidget* field = ControlByNumber(this, number);
+    // The path fields take a typed path (on Enter, when the focus leaves them, and before a
+    // run), a dropped one and a pasted one; their menu's Paste pastes as Ctrl+V does.
+    for (dialog::PathTarget target : {dialog::PathTarget::Base, dialog::PathTarget::Verify}) {
+        auto* field = ControlByNumber<QLineEdit>(this, dialog::TargetField(target));
+        field->setReadOnly(false);
+        QPalette colours = field->palette();
+        colours.setColor(QPalette::Base, palette().color(QPalette::Base));
+        field->setPalette(colours);
         field->setAcceptDrops(true);
         field->installEventFilter(this);
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, target] { dialog::TakeTypedPath(*this, target); });
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(field, &QWidget::customContextMenuRequested, this,
+                [this, field, target](QPoint at) {
+                    QMenu* menu = field->createStandardContextMenu();
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    for (QAction* action : menu->actions()) {
+                        // The line edit's own Paste, named as the line edit names it.
+                        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+                        if (!action->text().startsWith(paste)) continue;
+                        action->disconnect();
+                        action->setEnabled(dialog::InputsEnabled());
+                        connect(action, &QAction::triggered, this,
+                                [this, target] { PastePath(target); });
+                    }
+                    menu->popup(field->mapToGlobal(at));
+                });
     }
 
     // The message map.
@@ -286,7 +314,32 @@ std::string CMainDlg::ReportSpoolPath() {
 
 void CMainDlg::ShowMessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
 
-void CMainDlg::StartVerification() { dialog::StartVerification(*this); }
+void CMainDlg::StartVerification() {
+    for (dialog::PathTarget target : {dialog::PathTarget::Base, dialog::PathTarget::Verify}) {
+        if (!TakeTypedPath(target)) return;
+    }
+    dialog::StartVerification(*this);
+}
+
+bool CMainDlg::TakeTypedPath(dialog::PathTarget target) {
+    const dialog::PathCheck check = dialog::TakeTypedPath(*this, target);
+    if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return true;
+    QWidget* field = ControlByNumber(this, dialog::TargetField(target));
+    ShowMessage(
+        DescriptionOf(check, QByteArray::fromStdString(ControlText(dialog::TargetField(target)))));
+    field->setFocus();
+    return false;
+}
+
+void CMainDlg::PastePath(dialog::PathTarget target) {
+    if (!dialog::InputsEnabled()) return;
+    const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
+    if (path.isEmpty()) {
+        ShowMessage(QString::fromUtf8(dialog::kNoPathOnClipboard));
+    } else {
+        OfferPath(target, path);
+    }
+}
 
 void CMainDlg::OnStop() { dialog::OnStop(); }
 
@@ -317,7 +370,7 @@ void CMainDlg::OnKeepGoing() {
 }
 
 void CMainDlg::SelectPath(dialog::PathTarget target) {
-    if (!dialog::BeginPathChoice(*this)) return;  // every SELECT press clears the display
+    if (!dialog::BeginPathChoice(*this)) return;
     const QString picked = PickPath(this, target);
     if (picked.isEmpty()) return;
     dialog::TakePath(*this, target, QFile::encodeName(picked).constData());
@@ -361,17 +414,14 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            // Enter in a path field never reaches the default button: it must not end the
-            // dialog.
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
-            if (!key->matches(QKeySequence::Paste)) break;
-            if (!dialog::InputsEnabled()) return true;
-            const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
-            if (path.isEmpty()) {
-                ShowMessage(QString::fromUtf8(dialog::kNoPathOnClipboard));
-            } else {
-                OfferPath(target, path);
+            // Enter in a path field takes the typed path; it never reaches the default button,
+            // which would end the dialog.
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                TakeTypedPath(target);
+                return true;
             }
+            if (!key->matches(QKeySequence::Paste)) break;
+            PastePath(target);
             return true;
         }
         default:

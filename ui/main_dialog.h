@@ -53,6 +53,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
 
     // Sets the text of control `number` (a field or the report box) from the record's text.
     void SetControlText(int number, const char* text) override;
+    std::string ControlText(int number) override;
     // Gives every coloured field the background the run's state chooses for it.
     void ShowFieldColours() override;
 
@@ -85,6 +86,11 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void SelectPath(dialog::PathTarget target);
     // A path dropped on or pasted into the field of `target`, taken as a pick takes it.
     void OfferPath(dialog::PathTarget target, const QString& path);
+    // The path typed into the field of `target`; false, with the refusal shown and the focus
+    // in the field, when it is not taken.
+    bool TakeTypedPath(dialog::PathTarget target);
+    // Ctrl+V or the menu's Paste in the field of `target`: the clipboard's path, as a drop.
+    void PastePath(dialog::PathTarget target);
     void ShowMessage(const QString& text);
 
     QIcon m_appIcon;

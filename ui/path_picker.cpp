@@ -1,13 +1,16 @@
 // Picking a file, a folder or a disk with one dialog.
 #include "path_picker.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,9 @@ PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ReadOnly);  // the program changes nothing on disk
     setFileMode(QFileDialog::ExistingFile);
+    // Block and character devices are listed with the files: a disk can be picked as its
+    // device (/dev/sdb) and read whole.
+    setFilter(filter() | QDir::System);
     setDirectory(StartFolderOf(currentPath));
 
     for (const char* name : {names.nameLabel, names.typeLabel, names.typeList}) {
@@ -86,11 +92,46 @@ void PathPickerDialog::PutFolderFieldOnTop() {
     for (const Placed& p : placed)
         grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan);
 
+    // A location that can be typed (Ctrl+L goes there, as in a file manager): Enter opens a
+    // folder, or picks a file or device.
     m_folderField = new QLineEdit(this);
     m_folderField->setObjectName(QString::number(dialog::kPickerFolderField));
-    m_folderField->setReadOnly(true);
-    m_folderField->setFocusPolicy(Qt::ClickFocus);
+    m_folderField->installEventFilter(this);
     grid->addWidget(m_folderField, 0, 0, 1, grid->columnCount());
+    auto* toLocation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(toLocation, &QShortcut::activated, this, [this] {
+        m_folderField->setFocus(Qt::ShortcutFocusReason);
+        m_folderField->selectAll();
+    });
+}
+
+bool PathPickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_folderField || event->type() != QEvent::KeyPress) {
+        return QFileDialog::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QFileDialog::eventFilter(watched, event);
+    const QString typed = m_folderField->text().trimmed();
+    const QFileInfo place(typed);
+    if (!typed.isEmpty() && place.isDir()) {
+        setDirectory(place.absoluteFilePath());
+    } else {
+        Pick(QDir::toNativeSeparators(typed));
+    }
+    return true;  // never the default button's
+}
+
+void PathPickerDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    // The focus starts in the list of the open folder, not on a button.
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = findChild<QAbstractItemView*>(QString::fromUtf8(name));
+        if (view != nullptr && view->isVisible()) {
+            view->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void PathPickerDialog::ReplaceOpenButton(const char* buttonBoxName) {
@@ -122,7 +163,10 @@ void PathPickerDialog::accept() {
         case dialog::Confirmation::PickFile:
             break;
     }
-    const QString picked = QDir::toNativeSeparators(chosen.isEmpty() ? folder : chosen);
+    Pick(QDir::toNativeSeparators(chosen.isEmpty() ? folder : chosen));
+}
+
+void PathPickerDialog::Pick(const QString& picked) {
     const QByteArray bytes = QFile::encodeName(picked);
     if (const dialog::PathCheck check = dialog::CheckPath(bytes.constData());
         check != dialog::PathCheck::Fits) {

@@ -21,7 +21,8 @@ struct FileDialogChildNames {
 };
 
 // A non-native file dialog without its file-name box and file-type list, with field 1042 on
-// top showing the open folder. Confirming with no file chosen picks the open folder; with a
+// top showing the open folder, where a location can be typed (Ctrl+L), and devices listed as
+// files. Confirming with no file chosen picks the open folder; with a
 // file chosen, or on a double-click of a file, it picks the file.
 class PathPickerDialog : public QFileDialog {
   public:
@@ -33,7 +34,15 @@ class PathPickerDialog : public QFileDialog {
 
     void accept() override;
 
+  protected:
+    // Enter in field 1042 opens the folder typed there, or picks the file or device.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // Takes `picked` when it passes the checks of every offered path, and ends the picker;
+    // otherwise says why and stays open.
+    void Pick(const QString& picked);
     void PutFolderFieldOnTop();
     void ReplaceOpenButton(const char* buttonBoxName);
 

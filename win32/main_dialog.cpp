@@ -37,6 +37,9 @@ constexpr int kPasteKey = 2002;
 constexpr int kCopyEntry = 2003;
 constexpr int kSelectAllEntry = 2004;
 constexpr int kHelpKey = 2005;  // F1
+constexpr int kCutEntry = 2006;
+constexpr int kPasteEntry = 2007;
+constexpr int kDeleteEntry = 2008;
 // Posted once the dialog shows: the paths of the command line that were not taken are named.
 constexpr UINT kShowRefusals = WM_APP + 1;
 constexpr UINT_PTR kFieldSubclass = 1;
@@ -55,6 +58,12 @@ class MainDialog final : public dialog::DialogHost {
 
     void SetControlText(int number, const char* text) override {
         SetDlgItemTextW(window_, number, Widen(text).c_str());
+    }
+    std::string ControlText(int number) override {
+        HWND control = GetDlgItem(window_, number);
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+        return Narrow(text.c_str());
     }
     // A disabled control cannot keep the focus: it goes to EXIT, so that the keyboard still
     // reaches the dialog during the run and after it.
@@ -168,12 +177,34 @@ class MainDialog final : public dialog::DialogHost {
         DragFinish(drop);
         if (!path.empty()) OfferPath(field, path);
     }
+    // A path field's menu, whose Paste pastes as Ctrl+V does.
+    void OnFieldMenu(HWND field, LPARAM at) {
+        const POINT place = MenuPlace(field, at);
+        SetFocus(field);
+        DWORD start = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        const UINT selection = start != end ? MF_STRING : MF_STRING | MF_GRAYED;
+        const UINT editable = dialog::InputsEnabled() ? MF_STRING : MF_STRING | MF_GRAYED;
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, selection & editable, kCutEntry, L"Cu&t");
+        AppendMenuW(menu, selection, kCopyEntry, L"&Copy");
+        AppendMenuW(menu, editable, kPasteEntry, L"&Paste");
+        AppendMenuW(menu, selection & editable, kDeleteEntry, L"&Delete");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kSelectAllEntry, L"Select &All");
+        const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, place.x, place.y,
+                                          0, window_, nullptr);
+        DestroyMenu(menu);
+        if (chosen == kCutEntry) SendMessageW(field, WM_CUT, 0, 0);
+        if (chosen == kCopyEntry) SendMessageW(field, WM_COPY, 0, 0);
+        if (chosen == kPasteEntry) Paste(GetDlgCtrlID(field));
+        if (chosen == kDeleteEntry) SendMessageW(field, WM_CLEAR, 0, 0);
+        if (chosen == kSelectAllEntry) SendMessageW(field, EM_SETSEL, 0, -1);
+    }
+
     void OnReportMenu(HWND report, LPARAM at) {
-        POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-        if (at == -1) {  // Shift+F10 or the menu key: at the box's corner
-            place = {0, 0};
-            ClientToScreen(report, &place);
-        }
+        const POINT place = MenuPlace(report, at);
         HMENU menu = CreatePopupMenu();
         AppendMenuW(menu, MF_STRING, kCopyEntry, L"&Copy");
         AppendMenuW(menu, MF_STRING, kSelectAllEntry, L"Select &All");
@@ -194,6 +225,17 @@ class MainDialog final : public dialog::DialogHost {
     }
 
   private:
+    // Where a control's menu opens: at the mouse, or for Shift+F10 or the menu key at the
+    // control's corner.
+    static POINT MenuPlace(HWND control, LPARAM at) {
+        POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        if (at == -1) {
+            place = {0, 0};
+            ClientToScreen(control, &place);
+        }
+        return place;
+    }
+
     static std::wstring SaveReportEntry() {
         return Widen(dialog::kSaveReportMenuText) + L"\tCtrl+S";
     }
@@ -206,11 +248,14 @@ class MainDialog final : public dialog::DialogHost {
             AppendMenuW(menu, MF_STRING, dialog::kSaveReportCommand, SaveReportEntry().c_str());
             AppendMenuW(menu, MF_STRING, dialog::kAboutCommand, entry);
         }
-        // The path fields take a dropped file or folder; the report box has its own menu.
+        // The path fields take a typed path, a dropped file or folder and a pasted path (their
+        // menu's Paste too); the report box has its own menu.
         for (int number : {dialog::kBasePathField, dialog::kVerifyPathField, dialog::kReportBox}) {
             HWND control = GetDlgItem(window_, number);
             SetWindowSubclass(control, FieldProcedure, kFieldSubclass, 0);
-            if (number != dialog::kReportBox) DragAcceptFiles(control, TRUE);
+            if (number == dialog::kReportBox) continue;
+            DragAcceptFiles(control, TRUE);
+            SendMessageW(control, EM_SETREADONLY, FALSE, 0);
         }
         SendMessageW(window_, WM_SETICON, ICON_BIG,
                      reinterpret_cast<LPARAM>(LoadIconW(instance_, MAKEINTRESOURCEW(kAppIcon))));
@@ -253,7 +298,15 @@ class MainDialog final : public dialog::DialogHost {
             return TRUE;
         }
         if (code == kAccelerator && control == kPasteKey) {
-            Paste();
+            const int field = GetDlgCtrlID(GetFocus());
+            if (field == dialog::kBasePathField || field == dialog::kVerifyPathField) Paste(field);
+            return TRUE;
+        }
+        // A path typed into a field is taken when the focus leaves it.
+        if (code == EN_KILLFOCUS && TargetOfField(control, nullptr)) {
+            dialog::PathTarget target{};
+            TargetOfField(control, &target);
+            dialog::TakeTypedPath(*this, target);
             return TRUE;
         }
         if (code == kAccelerator && control == kHelpKey) {
@@ -281,7 +334,10 @@ class MainDialog final : public dialog::DialogHost {
                 dialog::OnStop();
                 return 1;
             case dialog::kVerifyButton:
-                dialog::StartVerification(*this);
+                if (TakeTypedPath(dialog::PathTarget::Base) &&
+                    TakeTypedPath(dialog::PathTarget::Verify)) {
+                    dialog::StartVerification(*this);
+                }
                 return 1;
             case dialog::kQuickCheckBox:
                 dialog::OnQuickCheck(*this, Checked(dialog::kQuickCheckBox));
@@ -306,7 +362,7 @@ class MainDialog final : public dialog::DialogHost {
     bool Checked(int box) { return IsDlgButtonChecked(window_, box) != BST_UNCHECKED; }
 
     void SelectPath(dialog::PathTarget target) {
-        if (!dialog::BeginPathChoice(*this)) return;  // every SELECT press clears the display
+        if (!dialog::BeginPathChoice(*this)) return;
         std::string picked;
         if (!PickPath(window_, instance_, target, &picked)) return;
         const dialog::PathCheck check = dialog::TakeIfFits(*this, target, picked.c_str());
@@ -317,10 +373,16 @@ class MainDialog final : public dialog::DialogHost {
                     MB_OK | MB_ICONWARNING);
     }
 
-    // Ctrl+V in a path field: the path the clipboard offers, taken as a pick takes it.
-    void Paste() {
-        const int field = GetDlgCtrlID(GetFocus());
-        if (field != dialog::kBasePathField && field != dialog::kVerifyPathField) return;
+  public:
+    // Enter in a path field: the typed path is taken, or its refusal shown.
+    void OnEnterInField(int field) {
+        dialog::PathTarget target{};
+        if (TargetOfField(field, &target)) TakeTypedPath(target);
+    }
+
+    // Ctrl+V or the menu's Paste in a path field: the path the clipboard offers, taken as a
+    // pick takes it.
+    void Paste(int field) {
         if (!dialog::InputsEnabled()) return;
         const std::string path = ClipboardPath(window_);
         if (path.empty()) {
@@ -328,6 +390,31 @@ class MainDialog final : public dialog::DialogHost {
             return;
         }
         OfferPath(field, path);
+    }
+
+  private:
+    // True when `field` is a path field, with its target in *target (when not null).
+    static bool TargetOfField(int field, dialog::PathTarget* target) {
+        if (field != dialog::kBasePathField && field != dialog::kVerifyPathField) return false;
+        if (target != nullptr)
+            *target = field == dialog::kBasePathField ? dialog::PathTarget::Base
+                                                      : dialog::PathTarget::Verify;
+        return true;
+    }
+
+    // The path typed into the field of `target`; false, with the refusal shown and the focus
+    // in the field, when it is not taken.
+    bool TakeTypedPath(dialog::PathTarget target) {
+        const dialog::PathCheck check = dialog::TakeTypedPath(*this, target);
+        if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return true;
+        const int field = dialog::TargetField(target);
+        const std::string typed = ControlText(field);
+        std::string message(typed.size() + 256, '\0');
+        dialog::DescribePathCheck(check, typed.c_str(), message.data(), message.size());
+        Warn(message.c_str());
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, field)),
+                     TRUE);
+        return false;
     }
 
     void OfferPath(int field, const std::string& path) {
@@ -390,6 +477,18 @@ LRESULT CALLBACK FieldProcedure(HWND field, UINT message, WPARAM w, LPARAM l, UI
         shownDialog->OnReportMenu(field, l);
         return 0;
     }
+    // A path field's menu, and Shift+Insert and WM_PASTE, paste a path as Ctrl+V does.
+    const bool pathField = GetDlgCtrlID(field) != dialog::kReportBox;
+    if (pathField && message == WM_CONTEXTMENU) {
+        shownDialog->OnFieldMenu(field, l);
+        return 0;
+    }
+    const bool shiftInsert =
+        message == WM_KEYDOWN && w == VK_INSERT && (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (pathField && (message == WM_PASTE || shiftInsert)) {
+        shownDialog->Paste(GetDlgCtrlID(field));
+        return 0;
+    }
     return DefSubclassProc(field, message, w, l);
 }
 
@@ -423,7 +522,10 @@ void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
                                       (GetDlgCtrlID(message.hwnd) == dialog::kBasePathField ||
                                        GetDlgCtrlID(message.hwnd) == dialog::kVerifyPathField) &&
                                       GetParent(message.hwnd) == window;
-        if (enterInPathField) continue;
+        if (enterInPathField) {
+            mainDialog.OnEnterInField(GetDlgCtrlID(message.hwnd));
+            continue;
+        }
         if (TranslateAcceleratorW(window, accelerators, &message) ||
             IsDialogMessageW(window, &message)) {
             continue;

@@ -46,6 +46,7 @@ class RecordingHost : public dialog::DialogHost {
         calls.push_back("text " + std::to_string(number) + " '" + text + "'");
         texts[number] = text;
     }
+    std::string ControlText(int number) override { return texts[number]; }
     void EnableControl(int number, bool enable) override {
         calls.push_back("enable " + std::to_string(number) + (enable ? " on" : " off"));
     }
@@ -105,9 +106,9 @@ TEST_F(DialogLogicTest, ResetClearsTheRecordBeforeTheFieldsInTheirOrder) {
 
 TEST_F(DialogLogicTest, LockedInputsLetNoPathChange) {
     dialog::EnableInputs(host_, false);
-    const std::vector<std::string> locked = {"enable 1000 off", "enable 1002 off",
-                                             "enable 1004 off", "enable 1020 off",
-                                             "enable 1021 off", "enable 1023 off"};
+    const std::vector<std::string> locked = {
+        "enable 1000 off", "enable 1001 off", "enable 1002 off", "enable 1003 off",
+        "enable 1004 off", "enable 1020 off", "enable 1021 off", "enable 1023 off"};
     EXPECT_EQ(host_.calls, locked);
     EXPECT_FALSE(dialog::InputsEnabled());
     host_.calls.clear();
@@ -138,8 +139,8 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
     const std::vector<std::string> expected = {
         "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",  "text 1006 '3'",
         "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 0",          "text 1031 ''",
-        "enable 1000 on", "enable 1002 on", "enable 1004 on", "enable 1020 on", "enable 1021 on",
-        "enable 1023 on", "default 1",      "colours"};
+        "enable 1000 on", "enable 1001 on", "enable 1002 on", "enable 1003 on", "enable 1004 on",
+        "enable 1020 on", "enable 1021 on", "enable 1023 on", "default 1",      "colours"};
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(s.etaShown.load(), 0);
     EXPECT_TRUE(dialog::InputsEnabled());
@@ -210,8 +211,10 @@ class OfferPathTest : public DialogLogicTest, public ::testing::WithParamInterfa
 TEST_P(OfferPathTest, TakesAPathThroughTheChecks) {
     TempTree tree;
     tree.File("data/a.bin", "a");
+    tree.Folder("end ");
     auto resolve = [&tree](std::string text) {
-        if (!text.empty() && text[0] == '@') text = tree.root() + text.substr(1);
+        const std::size_t at = text.find('@');
+        if (at != std::string::npos) text.replace(at, 1, tree.root());
         return text;
     };
     std::strcpy(verifyState().verifyPath, "/before");
@@ -221,10 +224,10 @@ TEST_P(OfferPathTest, TakesAPathThroughTheChecks) {
                                     : resolve(c.offered);
     EXPECT_EQ(dialog::OfferPath(host_, dialog::PathTarget::Verify, offered.c_str()), c.check);
     EXPECT_EQ(std::string(verifyState().verifyPath), resolve(c.taken));
-    ASSERT_FALSE(host_.calls.empty());
-    EXPECT_EQ(host_.calls.front(), "text 1029 ''");  // the display is cleared either way
-    const std::string shown = "text 1003 '" + resolve(c.taken) + "'";
-    EXPECT_EQ(host_.calls.back() == shown, c.check == dialog::PathCheck::Fits);
+    // The field shows the path taken; the last run's display stays as it was either way.
+    std::vector<std::string> shown;
+    if (c.check == dialog::PathCheck::Fits) shown.push_back("text 1003 '" + resolve(c.taken) + "'");
+    EXPECT_EQ(host_.calls, shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,10 +237,44 @@ INSTANTIATE_TEST_SUITE_P(
         OfferCase{"AFile", "@/data/a.bin", dialog::PathCheck::Fits, "@/data/a.bin"},
         OfferCase{"OneTrailingSeparatorGoes", "@/data/", dialog::PathCheck::Fits, "@/data"},
         OfferCase{"TheRoot", "/", dialog::PathCheck::Fits, "/"},
+        OfferCase{"SpacesAroundGo", " \t@/data/ ", dialog::PathCheck::Fits, "@/data"},
+        OfferCase{"ANameThatEndsInASpaceStays", "@/end ", dialog::PathCheck::Fits, "@/end "},
+        OfferCase{"OnlySpaces", "  ", dialog::PathCheck::Empty, "/before"},
         OfferCase{"Empty", "", dialog::PathCheck::Empty, "/before"},
         OfferCase{"NothingThere", "@/gone", dialog::PathCheck::Unreachable, "/before"},
         OfferCase{"TooLong", "@long", dialog::PathCheck::TooLong, "/before"}),
     [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
+
+// A typed path is taken as a pasted one; the field keeps a refused text to be mended, and a
+// field that still shows the target's path takes nothing.
+TEST_F(DialogLogicTest, ATypedPathIsTakenAsAPastedOne) {
+    TempTree tree;
+    tree.Folder("data");
+    const std::string data = tree.Path("data");
+    const struct {
+        std::string typed;
+        dialog::PathCheck check;
+        std::string taken;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"/before", dialog::PathCheck::Fits, "/before", {}},
+        {"  " + data + "/ ", dialog::PathCheck::Fits, data, {"text 1003 '" + data + "'"}},
+        {data + "/gone", dialog::PathCheck::Unreachable, "/before", {}},
+        {"", dialog::PathCheck::Empty, "/before", {}},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(verifyState().verifyPath, "/before");
+        host_.texts[dialog::kVerifyPathField] = c.typed;
+        host_.calls.clear();
+        EXPECT_EQ(dialog::TakeTypedPath(host_, dialog::PathTarget::Verify), c.check) << c.typed;
+        EXPECT_EQ(std::string(verifyState().verifyPath), c.taken);
+        EXPECT_EQ(host_.calls, c.calls);
+    }
+    dialog::EnableInputs(host_, false);
+    host_.texts[dialog::kVerifyPathField] = data;
+    EXPECT_EQ(dialog::TakeTypedPath(host_, dialog::PathTarget::Verify), dialog::PathCheck::Locked);
+    dialog::EnableInputs(host_, true);
+}
 
 TEST(PathOfText, OneLineThatIsAnAbsolutePath) {
     struct Case {
@@ -249,6 +286,7 @@ TEST(PathOfText, OneLineThatIsAnAbsolutePath) {
         {"/media/usb\n", true, "/media/usb"},
         {"/media/usb\r\n", true, "/media/usb"},
         {"/with space ", true, "/with space "},
+        {" \t/media/usb ", true, " \t/media/usb "},  // the spaces go when it is taken
         {"photos", false, ""},
         {"/one\n/two", false, ""},
         {"", false, ""},
@@ -257,6 +295,8 @@ TEST(PathOfText, OneLineThatIsAnAbsolutePath) {
     cases = {
         {"C:\\Data\r\n", true, "C:\\Data"},
         {"\"C:\\My Data\"", true, "C:\\My Data"},  // Explorer's "Copy as path"
+        {" \"C:\\My Data\" ", true, "C:\\My Data"},
+        {"  C:\\Data", true, "  C:\\Data"},
         {"\\\\server\\share", true, "\\\\server\\share"},
         {"C:relative", false, ""},
         {"Data", false, ""},

@@ -1,10 +1,12 @@
-// Paths dropped on a path field or pasted into one with Ctrl+V: taken as a pick takes them,
-// through the same checks, with the reset of the run's display; refused while a run is in
-// progress; the fields stay read-only for typing.
+// Paths dropped on a path field, pasted into one with Ctrl+V or its menu's Paste, or typed
+// into it: taken as a pick takes them, through the same checks, with the last run's display
+// kept until the next run; refused while a run is in progress.
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -83,15 +85,31 @@ class PathOfferTest : public QObject {
     }
     QString Root() const { return QString::fromStdString(tree_->root()); }
 
-    // The display of a finished run, which taking a path clears.
+    // The display of a finished run, which taking a path keeps.
     void ShowALastRun() {
         dialog_->SetControlText(1019, "report of the last run\r\n");
         dialog_->SetControlText(1006, "5");
         verifyState().totalErrors.store(0);
     }
-    bool LastRunCleared() const {
-        return TextOf(dialog_.get(), 1019).isEmpty() && TextOf(dialog_.get(), 1006).isEmpty() &&
-               verifyState().totalErrors.load() == -1;
+    bool LastRunKept() const {
+        return TextOf(dialog_.get(), 1019) == QStringLiteral("report of the last run\n") &&
+               TextOf(dialog_.get(), 1006) == QStringLiteral("5") &&
+               verifyState().totalErrors.load() == 0;
+    }
+
+    // Types `text` over the field's text and presses Enter; the text of any message it showed.
+    QString TypeAndEnter(int number, const QString& text) {
+        auto* field = ControlByNumber<QLineEdit>(dialog_.get(), number);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QString message;
+        OnNextModal dismiss([&message](QWidget* box) {
+            message = qobject_cast<QMessageBox*>(box)->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QTest::keyClick(field, Qt::Key_Return);
+        return message;
     }
 
   private slots:
@@ -124,6 +142,8 @@ class PathOfferTest : public QObject {
                                                      << "data";
         QTest::newRow("the root stays the root") << 1003 << Way::DropUrl << "/"
                                                  << "/";
+        QTest::newRow("spaces around a pasted path go") << 1003 << Way::PasteText << " data/a.bin  "
+                                                        << "data/a.bin";
     }
     void takenAsAPick() {
         QFETCH(int, field);
@@ -131,13 +151,16 @@ class PathOfferTest : public QObject {
         QFETCH(QString, offered);
         QFETCH(QString, taken);
         auto resolve = [this](const QString& relative) {
-            return relative == "/" ? relative : FixturePath(relative.toStdString());
+            if (relative == "/") return relative;
+            const QString path = relative.trimmed();
+            return relative.left(relative.indexOf(path)) + FixturePath(path.toStdString()) +
+                   relative.mid(relative.indexOf(path) + path.size());
         };
         ShowALastRun();
         QCOMPARE(Offer(ControlByNumber(dialog_.get(), field), way, resolve(offered)), QString());
         QCOMPARE(QString::fromUtf8(TargetOf(field)), resolve(taken));
         QCOMPARE(TextOf(dialog_.get(), field), resolve(taken));
-        QVERIFY(LastRunCleared());
+        QVERIFY(LastRunKept());
         const int other = field == 1001 ? 1003 : 1001;
         QCOMPARE(QString::fromUtf8(TargetOf(other)), Root());
     }
@@ -207,14 +230,86 @@ class PathOfferTest : public QObject {
         QVERIFY(TextOf(dialog_.get(), 1019).contains(QStringLiteral("VERIFICATION COMPLETE")));
     }
 
-    void theFieldsStayReadOnly() {
-        for (int field : {1001, 1003}) {
-            auto* edit = ControlByNumber<QLineEdit>(dialog_.get(), field);
-            QVERIFY(edit->isReadOnly());
-            edit->setFocus();
-            QTest::keyClicks(edit, QStringLiteral("/typed"));
-            QCOMPARE(edit->text(), Root());
+    void aTypedPathIsTakenOnEnter() {
+        ShowALastRun();
+        QCOMPARE(TypeAndEnter(
+                     1001, QStringLiteral("  ") + FixturePath("data/inner/") + QStringLiteral(" ")),
+                 QString());
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), FixturePath("data/inner"));
+        QCOMPARE(TextOf(dialog_.get(), 1001), FixturePath("data/inner"));
+        QVERIFY(dialog_->isVisible());
+        QVERIFY(LastRunKept());
+
+        // Refused with the message of a refused drop; the typed text stays to be mended.
+        const QString message = TypeAndEnter(1003, FixturePath("gone"));
+        QVERIFY2(message.contains(QStringLiteral("can be opened")), qPrintable(message));
+        QCOMPARE(QString::fromUtf8(verifyState().verifyPath), Root());
+        QCOMPARE(TextOf(dialog_.get(), 1003), FixturePath("gone"));
+    }
+
+    void aTypedPathIsTakenWhenTheFocusLeaves() {
+        dialog_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        auto* field = ControlByNumber<QLineEdit>(dialog_.get(), 1003);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, FixturePath("data"));
+        ControlByNumber(dialog_.get(), 1001)->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(verifyState().verifyPath), FixturePath("data"),
+                                  kPatienceMs);
+    }
+
+    // VERIFY DATA takes the typed paths first; one that is refused starts no run.
+    void verifyDataTakesTheTypedPaths() {
+        auto* base = ControlByNumber<QLineEdit>(dialog_.get(), 1001);
+        auto* verify = ControlByNumber<QLineEdit>(dialog_.get(), 1003);
+        base->setText(FixturePath("data"));
+        verify->setText(FixturePath("gone"));
+        QString message;
+        {
+            OnNextModal dismiss([&message](QWidget* box) {
+                message = qobject_cast<QMessageBox*>(box)->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            ControlByNumber<QPushButton>(dialog_.get(), 1004)->click();
         }
+        QVERIFY2(message.contains(QStringLiteral("can be opened")), qPrintable(message));
+        QCOMPARE(verifyState().running.load(), 0);
+        QVERIFY(TextOf(dialog_.get(), 1019).isEmpty());
+
+        verify->setText(FixturePath("data"));
+        ControlByNumber<QPushButton>(dialog_.get(), 1004)->click();
+        QVERIFY(WaitForRunEnd(dialog_.get()));
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), FixturePath("data"));
+        QCOMPARE(QString::fromUtf8(verifyState().verifyPath), FixturePath("data"));
+        QVERIFY(TextOf(dialog_.get(), 1019).contains(QStringLiteral("VERIFICATION COMPLETE")));
+    }
+
+    // The field's menu offers Paste, which takes the clipboard's path as Ctrl+V does.
+    void theMenuOfAPathFieldPastesAPath() {
+        auto* field = ControlByNumber<QLineEdit>(dialog_.get(), 1001);
+        QGuiApplication::clipboard()->setMimeData(MimeOf(Way::PasteUrl, FixturePath("data/a.bin")));
+        bool pasted = false;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                auto* menu = qobject_cast<QMenu*>(shown);
+                if (menu == nullptr || !menu->isVisible()) continue;
+                for (QAction* action : menu->actions()) {
+                    if (action->text().startsWith(QStringLiteral("&Paste")) &&
+                        action->isEnabled()) {
+                        action->trigger();
+                        pasted = true;
+                    }
+                }
+                menu->close();
+            }
+        });
+        QContextMenuEvent open(QContextMenuEvent::Keyboard, field->rect().center(),
+                               field->mapToGlobal(field->rect().center()));
+        QApplication::sendEvent(field, &open);
+        QTRY_VERIFY_WITH_TIMEOUT(pasted, kPatienceMs);
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), FixturePath("data/a.bin"));
+        QCOMPARE(TextOf(dialog_.get(), 1001), FixturePath("data/a.bin"));
     }
 
     void cleanup() {

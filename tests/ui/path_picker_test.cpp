@@ -3,6 +3,7 @@
 #include "path_picker.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -176,13 +177,13 @@ class PathPickerTest : public QObject {
         QCOMPARE(QString::fromUtf8(verifyState().basePath), QString::fromStdString(tree_->root()));
     }
 
-    void cancellingChangesNothingButClearsTheDisplay_data() {
+    void cancellingChangesNothing_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("Cancel") << "cancel";
         QTest::newRow("Escape") << "escape";
         QTest::newRow("close box") << "close";
     }
-    void cancellingChangesNothingButClearsTheDisplay() {
+    void cancellingChangesNothing() {
         QFETCH(QString, how);
         dialog_->SetControlText(1019, "report of the last run\r\n");
         dialog_->SetControlText(1006, "5");
@@ -202,9 +203,50 @@ class PathPickerTest : public QObject {
         }));
         QCOMPARE(QString::fromUtf8(verifyState().basePath), QString::fromStdString(tree_->root()));
         QCOMPARE(TextOf(dialog_.get(), 1001), QString::fromStdString(tree_->root()));
-        for (int number : {1019, 1006, 1029}) QCOMPARE(TextOf(dialog_.get(), number), QString());
-        QCOMPARE(verifyState().totalErrors.load(), -1);
-        QCOMPARE(BackgroundOf(dialog_.get(), 1019), DefaultFieldColour(dialog_.get()));
+        // The last run's display stays until the next run.
+        QCOMPARE(TextOf(dialog_.get(), 1019), QStringLiteral("report of the last run\n"));
+        QCOMPARE(TextOf(dialog_.get(), 1006), QStringLiteral("5"));
+        QCOMPARE(TextOf(dialog_.get(), 1029), QStringLiteral("0:07"));
+        QCOMPARE(verifyState().totalErrors.load(), 0);
+        verifyState().totalErrors.store(-1);
+    }
+
+    // Ctrl+L goes to field 1042, where a typed folder opens and a typed file is picked.
+    void aLocationCanBeTyped() {
+        QVERIFY(Pick(1000, [&](QFileDialog* picker) {
+            QTRY_VERIFY_WITH_TIMEOUT(picker->isActiveWindow(), kPatienceMs);
+            QTest::keyClick(picker, Qt::Key_L, Qt::ControlModifier);
+            auto* location = ControlByNumber<QLineEdit>(picker, 1042);
+            QVERIFY(location->hasFocus());
+            QTest::keyClicks(location, FixturePath("data/inner"));
+            QTest::keyClick(location, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(picker->directory().absolutePath(), FixturePath("data/inner"),
+                                      kPatienceMs);
+            QVERIFY(picker->isVisible());
+            location->selectAll();
+            QTest::keyClicks(location, QStringLiteral(" ") + FixturePath("data/a.bin"));
+            QTest::keyClick(location, Qt::Key_Return);
+        }));
+        QCOMPARE(QString::fromUtf8(verifyState().basePath), FixturePath("data/a.bin"));
+    }
+
+    // The focus starts in the list; devices are listed with the files.
+    void theListHasTheFocusAndShowsDevices() {
+        QVERIFY(Pick(1002, [&](QFileDialog* picker) {
+            QTRY_VERIFY_WITH_TIMEOUT(picker->isActiveWindow(), kPatienceMs);
+            QVERIFY(qobject_cast<QAbstractItemView*>(picker->focusWidget()) != nullptr);
+            picker->setDirectory(QStringLiteral("/dev"));
+            auto* model = picker->findChild<QFileSystemModel*>();
+            QTRY_VERIFY_WITH_TIMEOUT(model->index(QStringLiteral("/dev/null")).isValid() &&
+                                         model->rowCount(model->index(QStringLiteral("/dev"))) > 0,
+                                     kPatienceMs);
+            QStringList names;
+            const QModelIndex dev = model->index(QStringLiteral("/dev"));
+            for (int row = 0; row < model->rowCount(dev); ++row)
+                names << model->index(row, 0, dev).data().toString();
+            QVERIFY2(names.contains(QStringLiteral("null")), qPrintable(names.join(' ')));
+            picker->reject();
+        }));
     }
 
     void aPathThatDoesNotFitChangesNothing() {

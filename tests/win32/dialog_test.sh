@@ -88,6 +88,24 @@ wait_for_window() {  # the name of the window
     fail "the window \"$1\" did not appear"
 }
 
+# The texts of a box open over the dialog, with its caption; it fails when none is open.
+question() { timeout 20 wine "$probe" --question "$caption" | tr -d '\r'; }
+# Waits for a box over the dialog that says TEXT, and closes it with its button ID.
+expect_box() {  # text, id
+    asked=""
+    for _ in $(seq 50); do
+        asked=$(question || true)
+        [ -n "$asked" ] && break
+        sleep 0.2
+    done
+    [[ $asked == *"$1"* ]] || fail "no box said \"$1\": $asked"
+    timeout 20 wine "$probe" --answer "$caption" "$2" || fail "the box has no button $2"
+    for _ in $(seq 50); do
+        question > /dev/null || break
+        sleep 0.2
+    done
+}
+
 # Presses KEY in the dialog's WINDOW, which must end it; WHAT names the key for the failure.
 end_dialog() {  # window, key, what
     xdotool windowfocus --sync "$1"
@@ -252,6 +270,34 @@ done
 xdotool key Return
 sleep 0.5
 kill -0 "$qorin_pid" 2> /dev/null || fail "Enter in a path field ended the dialog"
+# A typed path: one that names nothing is refused on Enter and stays to be mended; spaces
+# around one that exists go.
+xdotool key End shift+Home
+xdotool type --delay 10 "$manycopy-gone"
+xdotool key Return
+expect_box "can be opened" 1
+[ "$(probe 1003)" = "1003=$manycopy-gone" ] || fail "the refused typed path is gone: $(probe 1003)"
+xdotool windowfocus --sync "$dialog"
+xdotool key End shift+Home
+xdotool type --delay 10 "  $manycopy "
+xdotool key Return
+for _ in $(seq 25); do
+    [ "$(probe 1003)" = "1003=$manycopy" ] && break
+    sleep 0.2
+done
+[ "$(probe 1003)" = "1003=$manycopy" ] || fail "the typed path is not taken: $(probe 1003)"
+# The field's menu (Shift+F10) has Paste, which pastes as Ctrl+V does, and so does
+# Shift+Insert: the spaces around the path go at once.
+timeout 20 wine "$probe" --clipboard " $manybase " || fail "the clipboard could not be set"
+xdotool key shift+F10
+sleep 0.5
+xdotool key p
+sleep 0.5
+[ "$(probe 1003)" = "1003=$manybase" ] || fail "the menu's Paste did not paste a path: $(probe 1003)"
+timeout 20 wine "$probe" --clipboard " $manycopy " || fail "the clipboard could not be set"
+xdotool key shift+Insert
+sleep 0.5
+[ "$(probe 1003)" = "1003=$manycopy" ] || fail "Shift+Insert did not paste a path: $(probe 1003)"
 
 # Pulled larger, the report box takes the room and VERIFY DATA keeps its place at the bottom.
 read -r rx ry rw rh < <(place 1019 | head -n1)
@@ -338,7 +384,6 @@ start_long_run() {
     done
     [ "$(probe 1017)" = "1017=1" ] || fail "the long run did not start: $(probe 1017 1019)"
 }
-question() { timeout 20 wine "$probe" --question "$caption" | tr -d '\r'; }
 # Asks by KEY ("close": the close box, "exit": a click on EXIT), then gives the ANSWER (100 Stop
 # and exit, 101 Go on).
 ask_and_answer() {  # key, answer
@@ -350,23 +395,14 @@ ask_and_answer() {  # key, answer
             xdotool key "$1"
             ;;
     esac
-    asked=""
     for _ in $(seq 50); do
-        asked=$(question || true)
-        [ -n "$asked" ] && break
+        question > /dev/null && break
         sleep 0.2
     done
-    [[ $asked == *"A verification is running. Stop it and exit?"* && $asked == *"Stop and exit"* &&
-        $asked == *"Go on"* ]] || {
-        import -window root "$work/dialog-not-asked.png"
-        fail "$1 during a run did not ask: $asked"
-    }
+    [[ $(question) == *"Stop and exit"* && $(question) == *"Go on"* ]] ||
+        fail "$1 during a run did not ask: $(question)"
     [ "$2" = 100 ] && import -window root "$work/dialog-question.png"
-    timeout 20 wine "$probe" --answer "$caption" "$2" || fail "the question has no button $2"
-    for _ in $(seq 50); do
-        question > /dev/null || break
-        sleep 0.2
-    done
+    expect_box "A verification is running. Stop it and exit?" "$2"
 }
 [ "$(default_button)" = 1 ] || fail "EXIT is not the default button when idle: $(default_button)"
 start_long_run
