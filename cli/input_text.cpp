@@ -17,7 +17,7 @@ void ReportFailure(const char* name, int error) {
 
 }  // namespace
 
-bool ReadInputText(const char* name, std::string& text) {
+bool ReadInputBlocks(const char* name, const std::function<bool(std::string_view)>& take) {
     const bool fromStdin = std::strcmp(name, "-") == 0;
     std::FILE* in = fromStdin ? stdin : std::fopen(name, "rb");
     if (in == nullptr) {
@@ -26,7 +26,8 @@ bool ReadInputText(const char* name, std::string& text) {
     }
     char block[64 * 1024];
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0 && take({block, got})) {
+    }
     const int error = std::ferror(in) != 0 ? errno : 0;
     if (!fromStdin) std::fclose(in);
     if (error != 0) {
@@ -34,4 +35,11 @@ bool ReadInputText(const char* name, std::string& text) {
         return false;
     }
     return true;
+}
+
+bool ReadInputText(const char* name, std::string& text) {
+    return ReadInputBlocks(name, [&text](std::string_view block) {
+        text.append(block);
+        return true;
+    });
 }

@@ -332,11 +332,16 @@ int Snapshot(const CommandLine& line) {
 
 int Against(const CommandLine& line) {
     if (!IsFolderOrUnreachable("--against", line.verify)) return kTrouble;
-    std::string text;
-    if (!ReadInputText(line.list, text)) return kTrouble;
+    // Read as it comes: a list of a million files is never held as text beside its entries.
     ChecksumList list;
     ChecksumListProblem problem;
-    if (!ParseChecksumList(text, list, problem)) {
+    ChecksumListReader reader(list, problem);
+    bool taken = true;
+    if (!ReadInputBlocks(line.list,
+                         [&](std::string_view block) { return taken = reader.Feed(block); })) {
+        return kTrouble;
+    }
+    if (!taken || !reader.Finish()) {
         if (problem.line > 0) {
             std::fprintf(stderr, "qorin-verify: %s:%ld: %s\n", Shown(line.list).c_str(),
                          problem.line, problem.what.c_str());
@@ -346,7 +351,6 @@ int Against(const CommandLine& line) {
         }
         return kTrouble;
     }
-    text = std::string();  // the parsed list holds what the run needs
     NoteOwnFiles(line.list, line.verify);
     VerifyState& s = verifyState();
     s.basePath[0] = '\0';

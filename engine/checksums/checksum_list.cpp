@@ -1,8 +1,13 @@
 // Writing and reading checksum lines.
 #include "checksum_list.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "file_system.h"
 
@@ -257,103 +262,6 @@ const char* AppendPath(const LineParts& parts, bool backslashSeparates, std::str
     return CheckPath(paths, at, backslashSeparates);
 }
 
-// Builds a list entry by entry: a path listed again with the same checksum counts once.
-class ListBuilder {
-  public:
-    ListBuilder(ChecksumList& list, ChecksumListProblem& problem, std::size_t textSize)
-        : m_list(list), m_problem(problem) {
-        m_list.paths.reserve(textSize + 1);
-    }
-
-    bool Refuse(long line, std::string what) {
-        m_problem.line = line;
-        m_problem.what = std::move(what);
-        return false;
-    }
-
-    // Notes the first line of another algorithm, for the refusal of a list without SHA-256.
-    void NoteOtherAlgorithm(long line, const std::string& algorithm) {
-        if (m_otherAlgorithm.empty()) {
-            m_otherAlgorithm = algorithm;
-            m_otherLine = line;
-        }
-    }
-
-    // Adds the path that the caller appended to the list's paths from `pathAt` on, where
-    // `start` was their end before it.
-    bool Add(const Sha256Digest& digest, std::size_t start, std::size_t pathAt, long line) {
-        const ChecksumEntry entry{digest, pathAt, m_list.paths.size() - pathAt, line};
-        const std::string_view path(m_list.paths.data() + pathAt, entry.pathLength);
-        const auto [seen, fresh] = m_entryOfPath.emplace(path, m_list.entries.size());
-        if (!fresh) {
-            // A line repeated as it stands says nothing new; one with another checksum
-            // leaves the file's checksum unknown.
-            const ChecksumEntry& first = m_list.entries[seen->second];
-            if (!(first.digest == entry.digest)) {
-                return Refuse(line,
-                              "the file is listed twice with different checksums (also on line " +
-                                  std::to_string(first.line) + ")");
-            }
-            m_list.paths.resize(start);
-            return true;
-        }
-        m_list.paths.push_back('\0');
-        m_list.entries.push_back(entry);
-        return true;
-    }
-
-    // The end of the list: false when it holds no SHA-256 checksum.
-    bool Finish() {
-        if (!m_list.entries.empty()) return true;
-        if (!m_otherAlgorithm.empty()) {
-            return Refuse(m_otherLine, OnlyOther(m_otherAlgorithm));
-        }
-        return Refuse(0, "no checksum lines");
-    }
-
-    static std::string OnlyOther(const std::string& algorithm) {
-        return "a list of " + algorithm +
-               " checksums, and none of SHA-256: only SHA-256 checksums can be verified "
-               "(sha256sum or qorin-verify --snapshot writes them)";
-    }
-
-  private:
-    ChecksumList& m_list;
-    ChecksumListProblem& m_problem;
-    // The entry of each path, by its path; keys view into list.paths, which must not move
-    // while they are in use.
-    std::unordered_map<std::string_view, std::size_t> m_entryOfPath;
-    std::string m_otherAlgorithm;
-    long m_otherLine = 0;
-};
-
-bool ParseSha256sumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem) {
-    ListBuilder builder(list, problem, text.size());
-    ListLines lines(text);
-    const bool backslashSeparates = lines.OfWindows() || kPathSeparator == '\\';
-    std::string_view line;
-    long lineNumber = 0;
-    while (lines.Next(line, lineNumber)) {
-        line = Content(line);
-        if (line.empty()) continue;
-        LineParts parts;
-        if (const char* fault = SplitChecksumLine(line, parts); fault != nullptr) {
-            return builder.Refuse(lineNumber, fault);
-        }
-        if (!parts.algorithm.empty()) {
-            builder.NoteOtherAlgorithm(lineNumber, parts.algorithm);
-            continue;
-        }
-        const std::size_t start = list.paths.size();
-        std::size_t pathAt = 0;
-        if (const char* fault = AppendPath(parts, backslashSeparates, list.paths, pathAt)) {
-            return builder.Refuse(lineNumber, fault);
-        }
-        if (!builder.Add(parts.digest, start, pathAt, lineNumber)) return false;
-    }
-    return builder.Finish();
-}
-
 // The columns of a hashdeep file, from its "%%%% size,md5,sha256,filename" line.
 struct HashdeepColumns {
     std::size_t count = 0;                        // with the file name, which comes last
@@ -397,81 +305,6 @@ std::string HashdeepRoot(std::string_view command, std::string_view invokedFrom,
         if (path.starts_with(root)) return root;
     }
     return {};
-}
-
-// A file of hashdeep (or of md5deep and the others of its kind in hashdeep's format): a header,
-// the columns, comments, then one line a file: "size,md5,sha256,NAME" in the order of the
-// columns, the name last and whole, commas and all. The paths lose the folder the list was
-// made of (see HashdeepRoot); an absolute path outside it cannot be checked.
-bool ParseHashdeepList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem) {
-    ListBuilder builder(list, problem, text.size());
-    ListLines lines(text);
-    const bool backslashSeparates = lines.OfWindows() || kPathSeparator == '\\';
-    auto separated = [backslashSeparates](std::string_view from) {
-        std::string text(from);
-        if (backslashSeparates) {
-            for (char& c : text) c = c == '\\' ? '/' : c;
-        }
-        return text;
-    };
-    HashdeepColumns columns;
-    std::string invokedFrom, command, root;
-    bool rootKnown = false;
-    std::string_view line;
-    long lineNumber = 0;
-    while (lines.Next(line, lineNumber)) {
-        if (line.empty() || line.starts_with(kHashdeepStart)) continue;
-        if (line.starts_with("%%%% ")) {
-            if (!ReadHashdeepColumns(line.substr(5), columns)) {
-                return builder.Refuse(lineNumber, "a hashdeep header without its filename column");
-            }
-            if (columns.sha256 == std::string_view::npos) {
-                return builder.Refuse(lineNumber, ListBuilder::OnlyOther(columns.others));
-            }
-            continue;
-        }
-        if (line.starts_with("## Invoked from: ")) invokedFrom = separated(line.substr(17));
-        if (line.starts_with("## $ ")) command = separated(line.substr(5));
-        if (line.starts_with("#")) continue;
-        if (columns.count == 0) {
-            return builder.Refuse(lineNumber, "a hashdeep line before the header of its columns");
-        }
-        std::size_t at = 0;
-        std::string_view digest;
-        for (std::size_t column = 0; column + 1 < columns.count; ++column) {
-            const std::size_t comma = line.find(',', at);
-            if (comma == std::string_view::npos) {
-                return builder.Refuse(lineNumber, "fewer fields than the header names");
-            }
-            if (column == columns.sha256) digest = line.substr(at, comma - at);
-            at = comma + 1;
-        }
-        LineParts parts;
-        if (digest.size() != kHexLength || !ReadDigest(digest, parts.digest)) {
-            return builder.Refuse(lineNumber, kNotHex);
-        }
-        std::string name = separated(line.substr(at));
-        if (!rootKnown) {
-            root = HashdeepRoot(command, invokedFrom, name, backslashSeparates);
-            rootKnown = true;
-        }
-        if (!root.empty()) {
-            if (!name.starts_with(root)) {
-                return builder.Refuse(
-                    lineNumber, "a path outside " + root + ", the folder the list was made of");
-            }
-            name.erase(0, root.size());
-        }
-        parts.name = name;
-        const std::size_t start = list.paths.size();
-        std::size_t pathAt = 0;
-        if (const char* fault = AppendPath(parts, backslashSeparates, list.paths, pathAt)) {
-            return builder.Refuse(lineNumber, fault);
-        }
-        if (!builder.Add(parts.digest, start, pathAt, lineNumber)) return false;
-    }
-    if (columns.count == 0) return builder.Refuse(0, "a hashdeep list without its columns");
-    return builder.Finish();
 }
 
 // A line without the carriage return of a line end written on Windows.
@@ -526,9 +359,261 @@ void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::strin
     out.push_back('\n');
 }
 
+namespace {
+
+// How much of a list is read before its form is told: more than its longest line, so that a
+// list of sha256sum -z shows a NUL and a list of Windows its first line's end.
+constexpr std::size_t kFormHead = 64 * 1024;
+
+const char* const kListedTwice = "the file is listed twice with different checksums";
+
+std::string OnlyOther(const std::string& algorithm) {
+    return "a list of " + algorithm +
+           " checksums, and none of SHA-256: only SHA-256 checksums can be verified "
+           "(sha256sum or qorin-verify --snapshot writes them)";
+}
+
+}  // namespace
+
+struct ChecksumListReader::State {
+    State(ChecksumList& list, ChecksumListProblem& problem) : list(list), problem(problem) {}
+
+    ChecksumList& list;
+    ChecksumListProblem& problem;
+    std::string pending;  // the bytes after the last whole line; all of them until formKnown
+    bool formKnown = false;
+    bool nulEnded = false;  // sha256sum -z: lines end in NUL, names are not escaped
+    bool hashdeep = false;
+    bool backslashSeparates = false;  // a list of Windows, or read there
+    bool failed = false;
+    long lineNumber = 0;
+    std::string otherAlgorithm;  // the first algorithm other than SHA-256 met, and its line
+    long otherLine = 0;
+    // A file of hashdeep: its columns, where and how it was made, and the folder it was made
+    // of, told by its first file.
+    HashdeepColumns columns;
+    std::string invokedFrom;
+    std::string command;
+    std::string root;
+    bool rootKnown = false;
+
+    bool Refuse(long line, std::string what) {
+        // A path listed twice on an earlier line is the first fault.
+        if (!failed && DropRepeats(line)) {
+            problem.line = line;
+            problem.what = std::move(what);
+        }
+        failed = true;
+        return false;
+    }
+
+    void TellForm() {
+        formKnown = true;
+        nulEnded = pending.find('\0') != std::string::npos;
+        hashdeep = IsHashdeepList(pending);
+        const std::size_t firstEnd = pending.find('\n');
+        const bool ofWindows = !nulEnded && firstEnd != std::string::npos && firstEnd > 0 &&
+                               pending[firstEnd - 1] == '\r';
+        backslashSeparates = ofWindows || kPathSeparator == '\\';
+    }
+
+    // Takes every whole line of `pending`, leaving the last one, not yet ended.
+    bool TakeWholeLines() {
+        const char end = nulEnded ? '\0' : '\n';
+        std::size_t at = 0;
+        for (std::size_t found; (found = pending.find(end, at)) != std::string::npos;
+             at = found + 1) {
+            if (!TakeLine(std::string_view(pending).substr(at, found - at))) return false;
+        }
+        pending.erase(0, at);
+        return true;
+    }
+
+    bool TakeLine(std::string_view line) {
+        ++lineNumber;
+        if (!nulEnded && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return hashdeep ? TakeHashdeepLine(line) : TakeSha256sumLine(line);
+    }
+
+    bool TakeSha256sumLine(std::string_view line) {
+        line = Content(line);
+        if (line.empty()) return true;
+        LineParts parts;
+        if (const char* fault = SplitChecksumLine(line, parts); fault != nullptr) {
+            return Refuse(lineNumber, fault);
+        }
+        if (!parts.algorithm.empty()) {
+            NoteOtherAlgorithm(parts.algorithm);
+            return true;
+        }
+        return Add(parts);
+    }
+
+    bool TakeHashdeepLine(std::string_view line) {
+        if (line.empty() || line.starts_with(kHashdeepStart)) return true;
+        if (line.starts_with("%%%% ")) {
+            if (!ReadHashdeepColumns(line.substr(5), columns)) {
+                return Refuse(lineNumber, "a hashdeep header without its filename column");
+            }
+            if (columns.sha256 == std::string_view::npos) {
+                return Refuse(lineNumber, OnlyOther(columns.others));
+            }
+            return true;
+        }
+        if (line.starts_with("## Invoked from: ")) invokedFrom = Separated(line.substr(17));
+        if (line.starts_with("## $ ")) command = Separated(line.substr(5));
+        if (line.starts_with("#")) return true;
+        if (columns.count == 0) {
+            return Refuse(lineNumber, "a hashdeep line before the header of its columns");
+        }
+        std::size_t at = 0;
+        std::string_view digest;
+        for (std::size_t column = 0; column + 1 < columns.count; ++column) {
+            const std::size_t comma = line.find(',', at);
+            if (comma == std::string_view::npos) {
+                return Refuse(lineNumber, "fewer fields than the header names");
+            }
+            if (column == columns.sha256) digest = line.substr(at, comma - at);
+            at = comma + 1;
+        }
+        LineParts parts;
+        if (digest.size() != kHexLength || !ReadDigest(digest, parts.digest)) {
+            return Refuse(lineNumber, kNotHex);
+        }
+        std::string name = Separated(line.substr(at));
+        if (!rootKnown) {
+            root = HashdeepRoot(command, invokedFrom, name, backslashSeparates);
+            rootKnown = true;
+        }
+        if (!root.empty()) {
+            if (!name.starts_with(root)) {
+                return Refuse(lineNumber,
+                              "a path outside " + root + ", the folder the list was made of");
+            }
+            name.erase(0, root.size());
+        }
+        parts.name = name;
+        return Add(parts);
+    }
+
+    std::string Separated(std::string_view from) const {
+        std::string text(from);
+        if (backslashSeparates) {
+            for (char& c : text) c = c == '\\' ? '/' : c;
+        }
+        return text;
+    }
+
+    void NoteOtherAlgorithm(const std::string& algorithm) {
+        if (otherAlgorithm.empty()) {
+            otherAlgorithm = algorithm;
+            otherLine = lineNumber;
+        }
+    }
+
+    bool Add(const LineParts& parts) {
+        std::size_t pathAt = 0;
+        if (const char* fault = AppendPath(parts, backslashSeparates, list.paths, pathAt)) {
+            return Refuse(lineNumber, fault);
+        }
+        list.paths.push_back('\0');
+        list.entries.push_back({parts.digest, pathAt, list.paths.size() - 1 - pathAt, lineNumber});
+        return true;
+    }
+
+    // A path listed again with the same checksum says nothing new: its later entries are
+    // dropped. One listed with another checksum leaves the file's checksum unknown: false,
+    // with the problem set at the first line that does so, when that comes before `before`.
+    // The entries are told apart by a hash of their paths, sorted, which holds far less than
+    // a set of the paths would.
+    bool DropRepeats(long before) {
+        std::vector<std::pair<std::uint64_t, std::size_t>> keys;
+        keys.reserve(list.entries.size());
+        auto path = [this](std::size_t i) {
+            return std::string_view(list.Path(list.entries[i]), list.entries[i].pathLength);
+        };
+        for (std::size_t i = 0; i < list.entries.size(); ++i) {
+            keys.emplace_back(std::hash<std::string_view>{}(path(i)), i);
+        }
+        std::sort(keys.begin(), keys.end());
+        std::vector<bool> repeated(list.entries.size(), false);
+        const ChecksumEntry* twice = nullptr;  // the earliest entry with another checksum
+        const ChecksumEntry* first = nullptr;  // and the entry it repeats
+        for (std::size_t run = 0; run < keys.size();) {
+            std::size_t end = run + 1;
+            while (end < keys.size() && keys[end].first == keys[run].first) ++end;
+            for (std::size_t k = run + 1; k < end; ++k) {
+                for (std::size_t j = run; j < k; ++j) {
+                    if (repeated[keys[j].second] || path(keys[j].second) != path(keys[k].second)) {
+                        continue;
+                    }
+                    const ChecksumEntry& earlier = list.entries[keys[j].second];
+                    const ChecksumEntry& later = list.entries[keys[k].second];
+                    repeated[keys[k].second] = true;
+                    if (!(earlier.digest == later.digest) &&
+                        (twice == nullptr || later.line < twice->line)) {
+                        twice = &later;
+                        first = &earlier;
+                    }
+                    break;
+                }
+            }
+            run = end;
+        }
+        if (twice != nullptr && twice->line < before) {
+            problem.line = twice->line;
+            problem.what =
+                std::string(kListedTwice) + " (also on line " + std::to_string(first->line) + ")";
+            return false;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.entries.size(); ++i) {
+            if (!repeated[i]) list.entries[kept++] = list.entries[i];
+        }
+        list.entries.resize(kept);
+        return true;
+    }
+};
+
+ChecksumListReader::ChecksumListReader(ChecksumList& list, ChecksumListProblem& problem)
+    : state_(std::make_unique<State>(list, problem)) {}
+
+ChecksumListReader::~ChecksumListReader() = default;
+
+bool ChecksumListReader::Feed(std::string_view piece) {
+    State& s = *state_;
+    if (s.failed) return false;
+    s.pending.append(piece);
+    if (!s.formKnown) {
+        if (s.pending.size() < kFormHead) return true;
+        s.TellForm();
+    }
+    return s.TakeWholeLines();
+}
+
+bool ChecksumListReader::Finish() {
+    State& s = *state_;
+    if (s.failed) return false;
+    if (!s.formKnown) s.TellForm();
+    if (!s.TakeWholeLines()) return false;
+    if (!s.pending.empty() && !s.TakeLine(s.pending)) return false;
+    s.pending.clear();
+    s.pending.shrink_to_fit();
+    if (s.hashdeep && s.columns.count == 0) {
+        return s.Refuse(0, "a hashdeep list without its columns");
+    }
+    if (!s.DropRepeats(std::numeric_limits<long>::max())) {
+        s.failed = true;
+        return false;
+    }
+    if (!s.list.entries.empty()) return true;
+    if (!s.otherAlgorithm.empty()) return s.Refuse(s.otherLine, OnlyOther(s.otherAlgorithm));
+    return s.Refuse(0, "no checksum lines");
+}
+
 bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem) {
-    return IsHashdeepList(text) ? ParseHashdeepList(text, list, problem)
-                                : ParseSha256sumList(text, list, problem);
+    ChecksumListReader reader(list, problem);
+    return reader.Feed(text) && reader.Finish();
 }
 
 bool LooksLikeChecksumList(std::string_view head, bool whole) {

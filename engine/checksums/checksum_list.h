@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ struct ChecksumList {
     std::vector<ChecksumEntry> entries;
 
     const char* Path(const ChecksumEntry& entry) const { return paths.data() + entry.pathAt; }
+    // Gives its memory back, leaving it empty.
+    void Release() {
+        std::string().swap(paths);
+        std::vector<ChecksumEntry>().swap(entries);
+    }
 };
 
 // Why a list cannot be used: the line at fault (0 for the list as a whole) and what is wrong.
@@ -59,6 +65,25 @@ struct ChecksumListProblem {
 // any checksum line are refused, since they cannot name a file of one tree once. False, with
 // `problem` set and `list` left partial, at the first fault.
 bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListProblem& problem);
+
+// Reads a list as its bytes come, so that its whole text is never held: the bytes go to Feed
+// in their order, in pieces of any size, then Finish ends the list. Each returns false at the
+// first fault, with `problem` set and `list` left partial, as ParseChecksumList does. The form
+// is told from the first 64 KiB (or the whole of a shorter list).
+class ChecksumListReader {
+  public:
+    ChecksumListReader(ChecksumList& list, ChecksumListProblem& problem);
+    ~ChecksumListReader();
+    ChecksumListReader(const ChecksumListReader&) = delete;
+    ChecksumListReader& operator=(const ChecksumListReader&) = delete;
+
+    bool Feed(std::string_view piece);
+    bool Finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // True when `head`, the start of a file (`whole`: all of it), reads as a checksum list: it
 // holds a SHA-256 checksum line, and every line but blank lines and comments is one in a form

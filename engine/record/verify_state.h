@@ -134,7 +134,8 @@ struct VerifyState {
     char basePath[kPathCapacity] = {};
     char verifyPath[kPathCapacity] = {};
     std::atomic<RunMode> mode{RunMode::Compare};
-    const ChecksumList* checksumList = nullptr;  // Against: the list, parsed before the run
+    // Against: the list, parsed before the run, which empties it once its Base lists hold it.
+    ChecksumList* checksumList = nullptr;
     // Snapshot and Against: the checksum list as the user named it ("-": stdout or stdin), for
     // front ends that name it.
     const char* listName = nullptr;

@@ -214,7 +214,11 @@ RunOutcome VerifyAgainstList() {
     VerifyState& s = verifyState();
     s.scanningFolders.store(1);
     if (s.checksumList == nullptr) return RunOutcome::BasePathUnreadable;
-    if (RunOutcome r = LoadListedBase(); r != RunOutcome::Completed) return r;
+    const RunOutcome loaded = LoadListedBase();
+    // The Base lists hold what the run needs of the list: a list of a million files is not
+    // kept twice while the tree is read.
+    s.checksumList->Release();
+    if (loaded != RunOutcome::Completed) return loaded;
     // On several threads the listed files of the tree are hashed while it is still listed.
     const int threads = ChooseReadPlan().threads;
     HashAhead ahead(s.verifyPath, threads > 1 ? threads : 0, &s.baseFiles);

@@ -179,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ListedTwiceWithAnotherChecksum",
                       kGood + kHex + "  other\n" + std::string(64, '0') + "  ./good\n", 3,
                       "listed twice with different checksums (also on line 1)"},
+        MalformedCase{"ListedTwiceBeforeAMalformedLine",
+                      kGood + std::string(64, '0') + "  good\nnot a line\n", 2,
+                      "listed twice with different checksums (also on line 1)"},
+        MalformedCase{"MalformedBeforeListedTwice",
+                      kGood + "not a line\n" + std::string(64, '0') + "  good\n", 2,
+                      "not 64 hex digits"},
         MalformedCase{"NulEndedWithoutName", kGood + '\0' + kHex + "  " + '\0', 2, "no file name"},
         MalformedCase{"EmptyFile", "", 0, "no checksum lines"},
         MalformedCase{"CommentsOnly", "# nothing\n\n", 0, "no checksum lines"}),
@@ -346,6 +352,58 @@ TEST(ChecksumList, WritesTheTagFormAsSha256sumTagDoes) {
         ChecksumListProblem problem;
         ASSERT_TRUE(ParseChecksumList(out, list, problem)) << problem.what;
         EXPECT_STREQ(list.Path(list.entries[0]), "x\\y\nz");
+    }
+}
+
+// Many lines of one form: every file in its folder, each listed once and some twice.
+std::string ManyLines(const std::string& start, const std::string& end, bool hashdeep) {
+    std::string text = hashdeep ? "%%%% HASHDEEP-1.0" + end + "%%%% size,sha256,filename" + end +
+                                      "## Invoked from: /" + end + "## $ hashdeep -r /t" + end
+                                : "";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name =
+            "folder " + std::to_string(i % 7) + start + "file " + std::to_string(i % 2900);
+        text += hashdeep ? "1," + kHex + ",/t/" + name + end : kHex + "  " + name + end;
+    }
+    return text;
+}
+
+std::string Described(bool parsed, const ChecksumList& list, const ChecksumListProblem& problem) {
+    std::string text = parsed ? "parsed" : std::to_string(problem.line) + ": " + problem.what;
+    for (const ChecksumEntry& entry : list.entries) {
+        text += "\n" + std::to_string(entry.line) + " " + list.Path(entry);
+    }
+    return text;
+}
+
+// A list read in pieces of any size is read as its whole text is, its form told past its first
+// 64 KiB and its faults at the same line.
+TEST(ChecksumListReader, ReadsInPiecesWhatTheWholeTextHolds) {
+    const std::string faulty = ManyLines("/", "\n", false) + std::string(64, '0') + "  x\n";
+    const std::string texts[] = {
+        ManyLines("/", "\n", false),
+        ManyLines("/", std::string(1, '\0'), false),
+        ManyLines("\\", "\r\n", false),
+        ManyLines("/", "\n", true),
+        faulty.substr(0, 150000) + "\nnot a line\n" + faulty.substr(150000),
+    };
+    for (const std::string& text : texts) {
+        ChecksumList whole;
+        ChecksumListProblem wholeProblem;
+        const bool parsed = ParseChecksumList(text, whole, wholeProblem);
+        ASSERT_GT(whole.entries.size(), 1000u) << Described(parsed, whole, wholeProblem);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{4093}, std::size_t{70000}}) {
+            ChecksumList list;
+            ChecksumListProblem problem;
+            ChecksumListReader reader(list, problem);
+            bool read = true;
+            for (std::size_t at = 0; read && at < text.size(); at += piece) {
+                read = reader.Feed(std::string_view(text).substr(at, piece));
+            }
+            read = read && reader.Finish();
+            EXPECT_EQ(Described(read, list, problem), Described(parsed, whole, wholeProblem))
+                << "in pieces of " << piece;
+        }
     }
 }
 

@@ -26,7 +26,7 @@ struct RunOptions {
     bool fromDevice = false;
     bool keepGoing = false;
     RunMode mode = RunMode::Compare;
-    const ChecksumList* list = nullptr;  // the list of an against run
+    ChecksumList* list = nullptr;  // the list of an against run, emptied by it
 };
 
 // What the sink was told of one line.
