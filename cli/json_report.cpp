@@ -40,6 +40,8 @@ const char* TypeOf(LineKind kind) {
             return "link_loop_differs";
         case LineKind::CaseDiffers:
             return "case_differs";
+        case LineKind::FormDiffers:
+            return "form_differs";
         case LineKind::SameFile:
             return "same_file";
         case LineKind::Note:

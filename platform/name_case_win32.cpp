@@ -1,4 +1,5 @@
-// Names in another case on Windows: the file system's rule, for every letter that has a case.
+// Names in another case on Windows: the file system's rule, for every letter that has a case;
+// in another Unicode form through the system's own NormalizeString.
 #include <windows.h>
 
 #include <vector>
@@ -38,9 +39,40 @@ std::uint32_t HashBytes(std::uint32_t hash, const unsigned char* bytes, std::siz
     return hash;
 }
 
+// The `length` units of `text` in the composed form (NFC) into `out`; the length of that form,
+// or 0 when the system cannot put them in it (a lone surrogate) or it does not fit.
+int Composed(const char16_t* text, std::size_t length, char16_t* out, std::size_t capacity) {
+    if (length == 0) return 0;
+    const int composed = NormalizeString(NormalizationC, reinterpret_cast<const wchar_t*>(text),
+                                         static_cast<int>(length), reinterpret_cast<wchar_t*>(out),
+                                         static_cast<int>(capacity));
+    return composed > 0 ? composed : 0;
+}
+
 }  // namespace
 
 bool NamesMatch(const char* a, const char* b) {
+    if (NamesMatchAsWritten(a, b)) return true;
+    if (IsAscii(a) && IsAscii(b)) return false;
+    static thread_local char16_t wideA[kNameUnits];
+    static thread_local char16_t wideB[kNameUnits];
+    static thread_local char16_t composedA[kNameUnits];
+    static thread_local char16_t composedB[kNameUnits];
+    std::size_t lengthA = 0;
+    std::size_t lengthB = 0;
+    if (!Utf8ToUtf16(a, wideA, kNameUnits, &lengthA) ||
+        !Utf8ToUtf16(b, wideB, kNameUnits, &lengthB)) {
+        return false;
+    }
+    const int formA = Composed(wideA, lengthA, composedA, kNameUnits);
+    const int formB = Composed(wideB, lengthB, composedB, kNameUnits);
+    return formA > 0 && formB > 0 &&
+           CompareStringOrdinal(reinterpret_cast<const wchar_t*>(composedA), formA,
+                                reinterpret_cast<const wchar_t*>(composedB), formB,
+                                TRUE) == CSTR_EQUAL;
+}
+
+bool NamesMatchAsWritten(const char* a, const char* b) {
     if (IsAscii(a) || IsAscii(b)) return AsciiMatch(a, b);
     static thread_local char16_t wideA[kNameUnits];
     static thread_local char16_t wideB[kNameUnits];
@@ -58,11 +90,22 @@ bool NamesMatch(const char* a, const char* b) {
 std::uint32_t CaseFoldedHash(const char* name) {
     std::uint32_t hash = 2166136261u;
     static thread_local char16_t wide[kNameUnits];
+    static thread_local char16_t composed[kNameUnits];
     static thread_local char16_t upper[kNameUnits];
     std::size_t length = 0;
-    if (IsAscii(name) || !Utf8ToUtf16(name, wide, kNameUnits, &length) ||
+    // Hashed in the composed form, so that both forms of a name meet; a name the system cannot
+    // compose is hashed as it is written, and matches only so.
+    const char16_t* form = wide;
+    if (!IsAscii(name) && Utf8ToUtf16(name, wide, kNameUnits, &length)) {
+        if (const int composedLength = Composed(wide, length, composed, kNameUnits);
+            composedLength > 0) {
+            form = composed;
+            length = static_cast<std::size_t>(composedLength);
+        }
+    }
+    if (IsAscii(name) || length == 0 ||
         LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE,
-                      reinterpret_cast<const wchar_t*>(wide), static_cast<int>(length),
+                      reinterpret_cast<const wchar_t*>(form), static_cast<int>(length),
                       reinterpret_cast<wchar_t*>(upper), static_cast<int>(kNameUnits), nullptr,
                       nullptr, 0) != static_cast<int>(length)) {
         // ASCII names hash as their UTF-16 form would, so that both kinds of name meet.
@@ -95,6 +138,27 @@ std::string CaseFoldedText(std::string_view text) {
     upper[length] = u'\0';
     std::string out(length * 3 + 1, '\0');
     if (!Utf16ToUtf8(upper.data(), out.data(), out.size())) return folded;
+    out.resize(std::char_traits<char>::length(out.c_str()));
+    return out;
+}
+
+std::string ComposedName(const char* name) {
+    if (IsAscii(name)) return name;
+    std::size_t length = 0;
+    std::vector<char16_t> wide(std::char_traits<char>::length(name) + 1);
+    if (!Utf8ToUtf16(name, wide.data(), wide.size(), &length)) return name;
+    // The composed form is never longer than the decomposed one, but may be longer than a
+    // form that mixes them; the system says how long it would be.
+    const int needed =
+        NormalizeString(NormalizationC, reinterpret_cast<const wchar_t*>(wide.data()),
+                        static_cast<int>(length), nullptr, 0);
+    if (needed <= 0) return name;
+    std::vector<char16_t> composed(static_cast<std::size_t>(needed) + 1);
+    const int composedLength = Composed(wide.data(), length, composed.data(), composed.size());
+    if (composedLength <= 0) return name;
+    composed[static_cast<std::size_t>(composedLength)] = u'\0';
+    std::string out(static_cast<std::size_t>(composedLength) * 3 + 1, '\0');
+    if (!Utf16ToUtf8(composed.data(), out.data(), out.size())) return name;
     out.resize(std::char_traits<char>::length(out.c_str()));
     return out;
 }

@@ -20,6 +20,7 @@ inline constexpr char kOverflow[] = "EXCESS ERRORS - LISTING TURNED OFF .....";
 inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s";
 inline constexpr char kLinkLoopDiffers[] = "LINK LOOP DIFFERS: %s";
 inline constexpr char kCaseDiffers[] = "NOTE: NAME DIFFERS IN CASE: %s";
+inline constexpr char kFormDiffers[] = "NOTE: NAME DIFFERS IN UNICODE FORM: %s";
 inline constexpr char kExcluded[] = "NOTE: EXCLUDED %d ENTRIES MATCHING %s .....";
 inline constexpr char kExcludedOne[] = "NOTE: EXCLUDED 1 ENTRY MATCHING %s .....";
 inline constexpr char kCachedReads[] =

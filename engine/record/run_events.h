@@ -38,6 +38,7 @@ enum class LineKind : int {
     PathTooLong,
     LinkLoopDiffers,
     CaseDiffers,
+    FormDiffers,  // the names of a pair differ in their Unicode form (NFC against NFD)
     // A pair of one and the same file, for sinks that name each (the JSON report); its line is
     // empty, since the report lists only their count, in a note.
     SameFile,

@@ -30,13 +30,13 @@ bool NameIndex::Build(const PathList& list, int threads) {
 }
 
 int NameIndex::FirstExactMatch(const char* name) const {
-    int found = -1;
-    ForEachMatch(name, [&](int i) {
-        if (std::strcmp((*list_)[i], name) != 0) return true;
-        found = i;
-        return false;
-    });
-    return found;
+    if (list_ == nullptr) return -1;
+    // An exact match is in the bucket of the name's hash; only the bytes need comparing.
+    for (std::int32_t i = head_[platform::CaseFoldedHash(name) & mask_]; i >= 0;
+         i = next_[static_cast<std::size_t>(i)]) {
+        if (std::strcmp((*list_)[i], name) == 0) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void NameIndex::Release(std::size_t keepBytes) {

@@ -14,6 +14,7 @@
 #include "folder_lister.h"
 #include "folder_listing.h"
 #include "hash_ahead.h"
+#include "name_case.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
@@ -22,9 +23,11 @@
 #include "run_threads.h"
 #include "spinning_reader.h"
 
+using platform::ComposedName;
 using platform::kPathSeparator;
 using platform::LastFileError;
 using platform::NamesMatch;
+using platform::NamesMatchAsWritten;
 using platform::QueryFileKind;
 
 namespace {
@@ -403,23 +406,32 @@ bool FlagFoldersHoldingFiles(int verifyCount) {
     return true;
 }
 
-// True when the last names of two paired entries are spelled differently (in case alone,
-// since they paired): a folder renamed in case is noted once, not for every entry below it.
-bool LastNamesDiffer(const char* base, const char* verify) {
-    const char* baseName = std::strrchr(base, kPathSeparator);
-    const char* verifyName = std::strrchr(verify, kPathSeparator);
-    return std::strcmp(baseName != nullptr ? baseName + 1 : base,
-                       verifyName != nullptr ? verifyName + 1 : verify) != 0;
+// The last name of an entry.
+const char* LastName(const char* entry) {
+    const char* slash = std::strrchr(entry, kPathSeparator);
+    return slash != nullptr ? slash + 1 : entry;
 }
 
-// The note on a pair whose names differ in case, naming the Verify entry: not a problem.
-void NoteCaseDiffers(const char* base, const char* verify) {
-    if (LastNamesDiffer(base, verify)) {
-        ReportPath(report::kCaseDiffers, {.kind = LineKind::CaseDiffers,
-                                          .root = verifyState().verifyPath,
-                                          .relative = verify,
-                                          .baseEntry = base,
-                                          .verifyEntry = verify});
+// The notes on a pair whose last names are spelled differently (in case, in Unicode form or in
+// both, since they paired), naming the Verify entry: not a problem. A folder renamed is noted
+// once, not for every entry below it. Names that do not match as written differ in form; names
+// that still differ once both are in one form differ in case.
+void NoteNameDiffers(const char* base, const char* verify) {
+    const char* baseName = LastName(base);
+    const char* verifyName = LastName(verify);
+    if (std::strcmp(baseName, verifyName) == 0) return;
+    auto note = [&](const char* format, LineKind kind) {
+        ReportPath(format, {.kind = kind,
+                            .root = verifyState().verifyPath,
+                            .relative = verify,
+                            .baseEntry = base,
+                            .verifyEntry = verify});
+    };
+    if (ComposedName(baseName) != ComposedName(verifyName)) {
+        note(report::kCaseDiffers, LineKind::CaseDiffers);
+    }
+    if (!NamesMatchAsWritten(baseName, verifyName)) {
+        note(report::kFormDiffers, LineKind::FormDiffers);
     }
 }
 
@@ -482,7 +494,7 @@ RunOutcome MatchFolders(bool baseListed, int threads) {
     for (int b = 0; b < baseCount; ++b) {
         const int v = s.folderPartner[static_cast<std::size_t>(b)];
         if (v >= 0) {
-            NoteCaseDiffers(baseFolders[b], verifyFolders[v]);
+            NoteNameDiffers(baseFolders[b], verifyFolders[v]);
         } else if (!(anyUncompared && BelowUncompared(baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
             ReportPath(report::kMissingFolder, {.kind = LineKind::MissingFolder,
@@ -580,7 +592,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
                                          : spinning != nullptr ? ComparePair(k, 0, spinning)
                                                                : work(k, 0);
             const char* verifyEntry = s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]];
-            NoteCaseDiffers(s.baseFiles[b], verifyEntry);
+            NoteNameDiffers(s.baseFiles[b], verifyEntry);
             if (result.sameFile || result.verdict != Verdict::Equal) {
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];

@@ -162,6 +162,40 @@ EXTRA FILE: v/README.TXT
 EXTRA FILE: v/DOCS/a.txt
 EOF
 
+# Names in two Unicode forms (NFC here, NFD as macOS writes them) pair like names in another
+# case, with a note; with --case-sensitive only the exact bytes pair, as in diff.
+nfc=$(printf 'caf\303\251') nfd=$(printf 'cafe\314\201')
+pair && mkdir "b/$nfc" "v/$nfd" && echo 1 > "b/$nfc/r$nfc" && echo 1 > "v/$nfd/r$nfd"
+echo 2 > "b/Z$nfc" && echo 2 > "v/z$nfd"
+row unicode-forms 0 - <<EOF
+NOTE: NAME DIFFERS IN UNICODE FORM: v/$nfd
+NOTE: NAME DIFFERS IN UNICODE FORM: v/$nfd/r$nfd
+NOTE: NAME DIFFERS IN CASE: v/z$nfd
+NOTE: NAME DIFFERS IN UNICODE FORM: v/z$nfd
+EOF
+"$tool" --json b v > json 2> /dev/null || fail "unicode-forms --json: exit $?"
+grep -q "\"type\":\"form_differs\",\"path\":\"v/$nfd\",\"relative\":\"$nfd\"" json ||
+    fail "form_differs: $(cat json)"
+row unicode-forms-case-sensitive 1 'diff -rq' --case-sensitive <<EOF
+MISSING FOLDER: v/$nfc
+EXTRA FOLDER: v/$nfd
+MISSING FILE: v/$nfc/r$nfc
+EXTRA FILE: v/$nfd/r$nfd
+MISSING FILE: v/Z$nfc
+EXTRA FILE: v/z$nfd
+EOF
+
+# Names that would read as others: a byte that is no UTF-8 and a right-to-left override are
+# shown escaped; JSON keeps them exact.
+invalid=$(printf 'badname\377.txt') override=$(printf 'a\342\200\256txt.exe')
+pair && echo 1 > "b/$invalid" && echo 1 > "b/$override"
+row names-that-look-like-others 1 'diff -rq' <<'EOF'
+MISSING FILE: v/badname\xff.txt
+MISSING FILE: v/a\u202etxt.exe
+EOF
+"$tool" --json b v > json
+grep -q "\"path\":\"v/$override\"" json || fail "JSON does not keep the override exact: $(cat json)"
+
 # A name holding a line separator is shown escaped, on one line; JSON keeps it exact.
 separator=$(printf 'a\342\200\250b')
 pair && echo 1 > "b/$separator" && echo 2 > "v/$separator"

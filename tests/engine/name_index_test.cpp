@@ -39,6 +39,17 @@ TEST(NamesMatch, FoldsCaseByTheSystemsRule) {
          "e",
          "STRASSE", false, false},  // ß never becomes two letters
         {"\xc3\xa9", "e", false, false},
+        // One name in two Unicode forms: composed (NFC) and decomposed (NFD, as macOS writes).
+        {"caf\xc3\xa9", "cafe\xcc\x81", true, true},
+        {"Caf\xc3\xa9/x", "cafe\xcc\x81/X", true, true},
+        {"\xea\xb0\x80", "\xe1\x84\x80\xe1\x85\xa1", true, true},  // Hangul GA, and its jamo
+        {"\xe2\x84\xaa", "K", true, true},                         // KELVIN SIGN is K
+        // Two combining marks of different classes, in either order, are one name.
+        {"a\xcc\xa3\xcc\x81", "a\xcc\x81\xcc\xa3", true, true},
+        // Composed, an accented capital is still another letter than its small one on POSIX.
+        {"\xc3\x81", "a\xcc\x81", false, true},
+        {"e\xcc\x81", "e", false, false},
+        {"e\xcc\x81\xff", "\xc3\xa9\xff", false, false},  // not UTF-8: only as written
     };
 #ifdef _WIN32
     constexpr bool kWindows = true;
@@ -53,6 +64,31 @@ TEST(NamesMatch, FoldsCaseByTheSystemsRule) {
         if (expected) {
             EXPECT_EQ(CaseFoldedHash(c.a), CaseFoldedHash(c.b));
         }
+    }
+}
+
+// Names in another form pair after the exact ones, and not at all when only exact names may.
+TEST(NameIndex, PairsNamesInAnotherUnicodeFormUnlessOnlyExactNamesMay) {
+    PathList list;
+    for (const char* entry : {"cafe\xcc\x81", "caf\xc3\xa9", "r\xc3\xa9sum\xc3\xa9"}) {
+        ASSERT_TRUE(list.Append(entry, std::strlen(entry)));
+    }
+    PathList names;
+    for (const char* name :
+         {"re\xcc\x81sume\xcc\x81", "caf\xc3\xa9", "cafe\xcc\x81", "caf\xc3\xa9"}) {
+        ASSERT_TRUE(names.Append(name, std::strlen(name)));
+    }
+    NameIndex index;
+    ASSERT_TRUE(index.Build(list));
+    for (const bool exactOnly : {false, true}) {
+        int partner[4];
+        unsigned char taken[3] = {};
+        index.Pair(names, partner, taken, exactOnly);
+        // Each form takes its own copy first; the second composed name finds none left.
+        EXPECT_EQ(partner[0], exactOnly ? -1 : 2) << exactOnly;
+        EXPECT_EQ(partner[1], 1) << exactOnly;
+        EXPECT_EQ(partner[2], 0) << exactOnly;
+        EXPECT_EQ(partner[3], -1) << exactOnly;
     }
 }
 
