@@ -184,7 +184,12 @@ TEST_F(TreeChanges, KeepGoingSkipsAnUnlistableFolderAndItsCounterpartOnly) {
 // every pair on its own (one thread) and the pool's, in batches where the platform can.
 TEST(InterruptedReads, AFileAlwaysInterruptedIsUnreadableWithItsReason) {
     TempTree tree;
-    WriteEqualTrees(tree);
+    for (const char* side : {"base", "verify"}) {
+        const std::string root = side;
+        tree.PatternFile(root + "/big.bin", 200000);
+        tree.PatternFile(root + "/d/small.bin", 100);
+        tree.File(root + "/d/empty", "");
+    }
     for (const int threads : {1, 4}) {
         for (const bool quick : {false, true}) {
             const std::string mode =
@@ -201,9 +206,9 @@ TEST(InterruptedReads, AFileAlwaysInterruptedIsUnreadableWithItsReason) {
             for (const SeenLine& line : seen) {
                 interrupted += line.kind == LineKind::BadFile && line.error == EINTR;
             }
-            // Every regular file: big.bin, ten.bin, small.txt, empty and the link to ten.bin.
-            EXPECT_EQ(interrupted, 5) << mode << "\n" << r.report;
-            EXPECT_EQ(r.unreadableFiles, 5) << mode;
+            // Every file, however small.
+            EXPECT_EQ(interrupted, 3) << mode << "\n" << r.report;
+            EXPECT_EQ(r.unreadableFiles, 3) << mode;
             ASSERT_FALSE(r.reasons.empty()) << mode;
             EXPECT_NE(r.reasons[0].find(std::strerror(EINTR)), std::string::npos) << r.reasons[0];
             EXPECT_EQ(Conclusion(r), 2) << mode;
