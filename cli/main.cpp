@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,10 +49,8 @@ constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 constexpr int kStopped = kStoppedStatus;
 
-// The status line is refreshed at the dialog's 200 ms; the end of the run is looked for more
-// often, so that a short run in a script does not wait out a whole refresh period.
+// The status line is refreshed at the dialog's 200 ms while the end of the run is awaited.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
-constexpr auto kEndPollPeriod = std::chrono::milliseconds(2);
 
 // A file or folder that could not be read leaves the copy unverified, whatever else was found:
 // that is trouble, as cmp and diff report it, not a difference.
@@ -69,16 +66,11 @@ int ExitStatusFor(const VerifyState& s) {
     }
 }
 
+// Awaits the end of the run; a stop signal reaches the run itself, which then ends.
 void WatchRun(bool showStatus) {
-    VerifyState& s = verifyState();
     StatusDisplay display;
-    auto nextRefresh = std::chrono::steady_clock::now() + kRefreshPeriod;
-    while (s.running.load(std::memory_order_acquire) != 0) {
-        std::this_thread::sleep_for(kEndPollPeriod);
-        if (showStatus && std::chrono::steady_clock::now() >= nextRefresh) {
-            RefreshStatusLine(display, static_cast<std::int64_t>(std::time(nullptr)));
-            nextRefresh += kRefreshPeriod;
-        }
+    while (!AwaitRunEnd(kRefreshPeriod)) {
+        if (showStatus) RefreshStatusLine(display, static_cast<std::int64_t>(std::time(nullptr)));
     }
     EraseStatusLine();
 }

@@ -108,6 +108,17 @@ std::size_t RunStorageBytes() {
     return bytes;
 }
 
+void MarkRunEnded() {
+    VerifyState& s = verifyState();
+    {
+        std::lock_guard<std::mutex> guard(s.endLock);
+        s.running.store(0, std::memory_order_release);
+    }
+    // The record is never destroyed: a front end that sees the end and exits cannot take the
+    // condition away from under this call.
+    s.runEnded.notify_all();
+}
+
 bool StopRequested() {
     VerifyState& s = verifyState();
     if (s.beforeStopTest != nullptr) s.beforeStopTest();

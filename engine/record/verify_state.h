@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -167,6 +168,9 @@ struct VerifyState {
     // Hand-over between the two threads.
     std::atomic<int> stopRequested{0};
     std::atomic<int> running{0};
+    // Told when running is cleared (under endLock), for a front end that awaits the end.
+    std::mutex endLock;
+    std::condition_variable runEnded;
     std::atomic<RunOutcome> outcome{RunOutcome::Completed};  // valid once running is 0
     // What the path of an UNABLE TO OPEN closing line is when it exists but cannot be verified
     // ("a character device", "a FIFO", "a socket"), or null. Written by the worker before it
@@ -287,6 +291,9 @@ void FormatTimestampFor(const std::tm& local, char* out);
 void ReleaseRunStorage();
 // The bytes the lists and working storage of a run hold at this moment.
 std::size_t RunStorageBytes();
+
+// Clears running, the last act of a run, and wakes whoever awaits the end (AwaitRunEnd).
+void MarkRunEnded();
 
 // Reads stopRequested afresh at one of the run's stop test points; a sink that failed stops
 // the run too.

@@ -52,6 +52,13 @@ bool StartRun() {
              .text = s.mode.load() == RunMode::Snapshot ? report::snapshot::kNotStarted
                                                         : report::kWorkerNotStarted});
     s.outcome.store(RunOutcome::WorkerNotStarted);
-    s.running.store(0, std::memory_order_release);
+    MarkRunEnded();
     return false;
+}
+
+bool AwaitRunEnd(std::chrono::milliseconds most) {
+    VerifyState& s = verifyState();
+    std::unique_lock<std::mutex> lock(s.endLock);
+    return s.runEnded.wait_for(lock, most,
+                               [&s] { return s.running.load(std::memory_order_acquire) == 0; });
 }

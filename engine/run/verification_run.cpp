@@ -289,6 +289,6 @@ unsigned RunVerification(void* /*ignored*/) {
     SendEnd(end);
     ReleaseRunStorage();
     s.outcome.store(outcome);
-    s.running.store(0, std::memory_order_release);  // nothing of the record is written after
+    MarkRunEnded();  // nothing of the record is written after
     return 0;
 }

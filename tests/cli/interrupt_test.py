@@ -7,7 +7,10 @@ cannot reach a stop test because nobody reads its output, exits at once with 130
 stopped by either, or by two at once, leaves its list as it was and nothing beside it; one
 written to stdout ends with the whole lines of the files hashed so far.
 
-Usage: interrupt_test.py QORIN_VERIFY
+Usage: interrupt_test.py QORIN_VERIFY [first]
+With "first", only the runs that a first signal stops: ThreadSanitizer holds a signal back
+until a thread reaches one of its safe points, which a worker blocked on a full pipe never
+does, but the first signal must reach a run under it too, its end awaited by the tool.
 """
 import os
 import shutil
@@ -152,12 +155,16 @@ with tempfile.TemporaryDirectory() as tmp:
             f.truncate(1 << 40)
     for signal_number in (signal.SIGINT, signal.SIGTERM):
         stop_during_comparison(tmp, signal_number)
+    first_only = sys.argv[2:] == ["first"]
     tree = snapshot_tree(tmp)
     for signals in ([signal.SIGINT], [signal.SIGTERM], [signal.SIGINT, signal.SIGINT]):
-        stop_snapshot(tmp, tree, signals)
-    stop_snapshot_on_stdout(tree)
+        if not first_only or len(signals) == 1:
+            stop_snapshot(tmp, tree, signals)
+    if not first_only:
+        stop_snapshot_on_stdout(tree)
     shutil.rmtree(tree)
-    second_interrupt_exits_at_once(tmp)
+    if not first_only:
+        second_interrupt_exits_at_once(tmp)
 
 for failure in failures:
     print("FAIL:", failure)

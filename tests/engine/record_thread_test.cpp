@@ -1,8 +1,11 @@
 // A reader polling the record while the worker runs, as the dialog's timer does.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "file_compare.h"
 #include "report_box.h"
@@ -48,6 +51,34 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
     EXPECT_EQ(s.totalErrors.load(), 14);
     EXPECT_EQ(s.filesVerified.load(), 40);
     EXPECT_EQ(s.bytesCompared.load(), 40.0 * kFileSize);
+}
+
+// A run held at its first stop test until the test lets it go.
+std::atomic<int> held{0};
+void HoldHere() {
+    while (held.load() != 0) std::this_thread::yield();
+}
+
+TEST(RecordHandOff, TheEndOfARunIsAwaitedAndSeenOnceItComes) {
+    TempTree tree;
+    tree.File("base/a", "a");
+    tree.File("verify/a", "a");
+    VerifyState& s = verifyState();
+    std::strcpy(s.basePath, tree.Path("base").c_str());
+    std::strcpy(s.verifyPath, tree.Path("verify").c_str());
+    held.store(1);
+    s.beforeStopTest = HoldHere;
+    ClearRunRecord();
+    ASSERT_TRUE(StartRun());
+    EXPECT_FALSE(AwaitRunEnd(std::chrono::milliseconds(20)));  // it cannot end while held
+    held.store(0);
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) ended = AwaitRunEnd(std::chrono::milliseconds(100));
+    s.beforeStopTest = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(s.running.load(), 0);
+    EXPECT_EQ(s.outcome.load(), RunOutcome::Completed);
+    EXPECT_TRUE(AwaitRunEnd(std::chrono::milliseconds(0)));  // an ended run stays ended
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ RunOutcome RunWith(RunSink& sink, const std::string& base, const std::string& ve
         s.reportText[0] = '\0';
     }
     StartRun();
-    while (s.running.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    while (!AwaitRunEnd(std::chrono::seconds(1))) {
+    }
     s.sink = nullptr;
     s.runThreads.store(0);
     return s.outcome.load();

@@ -118,8 +118,7 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     s.sink = &collector;
     ClearRunRecord();
     StartRun();
-    while (s.running.load(std::memory_order_acquire) != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!AwaitRunEnd(std::chrono::seconds(1))) {
     }
     s.sink = nullptr;
     s.keepGoing.store(0);
