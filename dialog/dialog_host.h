@@ -8,13 +8,14 @@
 //                                          the new state
 //   painting a field                       FieldColourOf and RgbOf (Default: its own colour)
 //   SELECT 1000 or 1002                    BeginPathChoice; its own picker (PickerTitle,
-//                                          TargetBuffer, ConfirmationOf, CheckPath); TakePath
-//   a path dropped or pasted on 1001/1003  OfferPath, DescribePathCheck for a refusal
-//   Enter in 1001/1003, VERIFY DATA        TakeTypedPath for each field, before the run starts
+//                                          TargetBuffer, ConfirmationOf, MayPick); TakePath
+//   a path dropped on 1001/1003            OfferPathOrSayWhy
+//   Ctrl+V or Paste in 1001/1003           PastePath, with the path the clipboard offers
+//   Enter in 1001/1003, VERIFY DATA        TakeTypedPath for each field, before the run starts,
+//                                          DescriptionOf for a refusal
 //   paths on the program's command line    OfferStartPaths, after InitDialog
 //   the dialog made larger or smaller      PlaceControl for each control (dialog_layout.h)
-//   Save Report (menus, Ctrl+S)            reportSpool().HasRun, SuggestedReportName, SaveTo
-//                                          (report_spool.h)
+//   Save Report (menus, Ctrl+S)            SaveReport (report_saving.h)
 //   EXIT, Escape, Enter or the close box   MayEndDialog (exit_question.h) first; then for EXIT
 //                                          and the close box OnClose, and the dialog ends
 //   however the dialog ends (Escape too)   OnDialogEnd
@@ -65,6 +66,13 @@ class DialogHost {
     // Asks `question` in a box with the dialog's caption and two buttons, `yes` and `no`, of
     // which `no` is the default and Escape's: true for `yes`.
     virtual bool Ask(const char* question, const char* yes, const char* no) = 0;
+    // Tells `text` in a warning box with the dialog's caption and an OK button.
+    virtual void Warn(const char* text) = 0;
+    // The system's dialog that asks where to save a file, titled `title`, opened in the user's
+    // documents folder with `suggestedName` filled in: false when the user cancels, otherwise
+    // the chosen file's path in `destination`.
+    virtual bool AskSaveDestination(const char* title, const char* suggestedName,
+                                    std::string* destination) = 0;
 
     // The settings store of the dialog's two paths, in the group kSettingsGroup under
     // kSettingsOrganisation. ReadSetting is false when the value does not exist.

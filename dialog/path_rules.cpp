@@ -115,6 +115,35 @@ PathCheck TakeTypedPath(DialogHost& host, PathTarget target) {
     return OfferPath(host, target, typed.c_str());
 }
 
+std::string DescriptionOf(PathCheck check, const char* path) {
+    std::string message(std::strlen(path) + 256, '\0');
+    DescribePathCheck(check, path, message.data(), message.size());
+    message.resize(std::strlen(message.c_str()));
+    return message;
+}
+
+void OfferPathOrSayWhy(DialogHost& host, PathTarget target, const char* path) {
+    const PathCheck check = OfferPath(host, target, path);
+    if (check == PathCheck::Fits || check == PathCheck::Locked) return;
+    host.Warn(DescriptionOf(check, path).c_str());
+}
+
+void PastePath(DialogHost& host, PathTarget target, const std::string& clipboardPath) {
+    if (!InputsEnabled()) return;
+    if (clipboardPath.empty()) {
+        host.Warn(kNoPathOnClipboard);
+        return;
+    }
+    OfferPathOrSayWhy(host, target, clipboardPath.c_str());
+}
+
+bool MayPick(const char* path, std::string* why) {
+    const PathCheck check = CheckPath(path);
+    if (check == PathCheck::Fits) return true;
+    *why = DescriptionOf(check, path);
+    return false;
+}
+
 bool PathOfText(const char* text, std::string* path) {
     std::string line(text);
     if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -146,10 +175,7 @@ std::vector<std::string> OfferStartPaths(DialogHost& host, const std::vector<std
         const char* path = paths[i].c_str();
         const PathCheck check =
             OfferPath(host, i == 0 ? PathTarget::Base : PathTarget::Verify, path);
-        if (check == PathCheck::Fits) continue;
-        char message[kPathCapacity + 256];
-        DescribePathCheck(check, path, message, sizeof message);
-        refusals.emplace_back(message);
+        if (check != PathCheck::Fits) refusals.push_back(DescriptionOf(check, path));
     }
     return refusals;
 }

@@ -63,6 +63,18 @@ PathCheck OfferPath(DialogHost& host, PathTarget target, const char* path);
 // the field shows the target's path already; on a refusal the field keeps the typed text, to
 // be mended.
 PathCheck TakeTypedPath(DialogHost& host, PathTarget target);
+// OfferPath, and a path that is not taken told with host.Warn and DescriptionOf; a path
+// offered during a run is ignored without a word, as a click on a disabled SELECT is.
+void OfferPathOrSayWhy(DialogHost& host, PathTarget target, const char* path);
+// Ctrl+V or Paste in the field of `target`, given the path the clipboard offers (PathOfText;
+// empty when it offers none): nothing during a run; kNoPathOnClipboard told when there is no
+// path; otherwise OfferPathOrSayWhy.
+void PastePath(DialogHost& host, PathTarget target, const std::string& clipboardPath);
+// A confirmation in the picker of `path`: true when it may be taken; otherwise `*why` says
+// why not, and the picker tells it over itself and stays open for another choice.
+bool MayPick(const char* path, std::string* why);
+// The message that tells the user why `path` was not taken (DescribePathCheck).
+std::string DescriptionOf(PathCheck check, const char* path);
 
 // The path one line of copied text names: the line without a final line end, and on Windows
 // without the double quotes that Explorer's "Copy as path" puts around it. False when the text

@@ -34,9 +34,9 @@
 #include "offered_path.h"
 #include "path_picker.h"
 #include "readable_text.h"
+#include "report_saving.h"
 #include "report_spool.h"
 #include "settings_store.h"
-#include "verify_state.h"
 
 namespace {
 
@@ -325,20 +325,14 @@ bool CMainDlg::TakeTypedPath(dialog::PathTarget target) {
     const dialog::PathCheck check = dialog::TakeTypedPath(*this, target);
     if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return true;
     QWidget* field = ControlByNumber(this, dialog::TargetField(target));
-    ShowMessage(
-        DescriptionOf(check, QByteArray::fromStdString(ControlText(dialog::TargetField(target)))));
+    Warn(dialog::DescriptionOf(check, ControlText(dialog::TargetField(target)).c_str()).c_str());
     field->setFocus();
     return false;
 }
 
 void CMainDlg::PastePath(dialog::PathTarget target) {
-    if (!dialog::InputsEnabled()) return;
     const QString path = OfferedPath(QGuiApplication::clipboard()->mimeData());
-    if (path.isEmpty()) {
-        ShowMessage(QString::fromUtf8(dialog::kNoPathOnClipboard));
-    } else {
-        OfferPath(target, path);
-    }
+    dialog::PastePath(*this, target, QFile::encodeName(path).toStdString());
 }
 
 void CMainDlg::OnStop() { dialog::OnStop(); }
@@ -381,11 +375,7 @@ void CMainDlg::OnSelectBasePath() { SelectPath(dialog::PathTarget::Base); }
 void CMainDlg::OnSelectVerifyPath() { SelectPath(dialog::PathTarget::Verify); }
 
 void CMainDlg::OfferPath(dialog::PathTarget target, const QString& path) {
-    const QByteArray bytes = QFile::encodeName(path);
-    const dialog::PathCheck check = dialog::OfferPath(*this, target, bytes.constData());
-    // Locked: a path is offered during a run, as a click on a disabled SELECT would be.
-    if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return;
-    ShowMessage(DescriptionOf(check, bytes));
+    dialog::OfferPathOrSayWhy(*this, target, QFile::encodeName(path).constData());
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -430,29 +420,22 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CMainDlg::OnSaveReport() {
-    dialog::ReportSpool& spool = dialog::reportSpool();
-    if (!spool.HasRun()) {
-        ShowMessage(QString::fromUtf8(dialog::kNoReportYet));
-        return;
-    }
-    char name[64];
-    dialog::SuggestedReportName(verifyState().startTime.load(), name);
-    QFileDialog saver(this, QString::fromUtf8(dialog::kSaveReportTitle));
+void CMainDlg::OnSaveReport() { dialog::SaveReport(*this); }
+
+void CMainDlg::Warn(const char* text) { ShowMessage(QString::fromLocal8Bit(text)); }
+
+bool CMainDlg::AskSaveDestination(const char* title, const char* suggestedName,
+                                  std::string* destination) {
+    QFileDialog saver(this, QString::fromUtf8(title));
     saver.setAcceptMode(QFileDialog::AcceptSave);
     saver.setFileMode(QFileDialog::AnyFile);
     // The documents folder, or the home folder where the desktop made none.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     saver.setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-    saver.selectFile(QString::fromLatin1(name));
-    if (saver.exec() != QDialog::Accepted || saver.selectedFiles().isEmpty()) return;
-    const QString destination = saver.selectedFiles().first();
-    std::string error;
-    const dialog::ReportSpool::SaveResult result =
-        spool.SaveTo(QFile::encodeName(destination).constData(), &error);
-    if (result != dialog::ReportSpool::SaveResult::Saved) {
-        ShowMessage(QString::fromLocal8Bit(dialog::SaveFailureMessage(result, error).c_str()));
-    }
+    saver.selectFile(QString::fromLocal8Bit(suggestedName));
+    if (saver.exec() != QDialog::Accepted || saver.selectedFiles().isEmpty()) return false;
+    *destination = QFile::encodeName(saver.selectedFiles().first()).toStdString();
+    return true;
 }
 
 void CMainDlg::OnClose() { dialog::OnClose(*this); }

@@ -77,6 +77,9 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void StopProgressTimer() override;
     void SetDefaultButton(int number) override;
     bool Ask(const char* question, const char* yes, const char* no) override;
+    void Warn(const char* text) override;
+    bool AskSaveDestination(const char* title, const char* suggestedName,
+                            std::string* destination) override;
     bool ReadSetting(const char* name, std::string* value) override;
     void WriteSetting(const char* name, const char* value) override;
     // "qorin/report-<process id>.txt" in the user's cache folder (XDG_CACHE_HOME), which is
@@ -84,7 +87,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     std::string ReportSpoolPath() override;
 
     void SelectPath(dialog::PathTarget target);
-    // A path dropped on or pasted into the field of `target`, taken as a pick takes it.
+    // A path dropped on the field of `target`, taken as a pick takes it.
     void OfferPath(dialog::PathTarget target, const QString& path);
     // The path typed into the field of `target`; false, with the refusal shown and the focus
     // in the field, when it is not taken.

@@ -38,12 +38,6 @@ QString StartFolderOf(const QString& currentPath) {
 
 }  // namespace
 
-QString DescriptionOf(dialog::PathCheck check, const QByteArray& path) {
-    std::string message(static_cast<std::size_t>(path.size()) + 200, '\0');
-    dialog::DescribePathCheck(check, path.constData(), message.data(), message.size());
-    return QString::fromLocal8Bit(message.c_str());
-}
-
 PathPickerDialog::PathPickerDialog(QWidget* parent, const QString& title,
                                    const QString& currentPath, const FileDialogChildNames& names)
     : QFileDialog(parent, title) {
@@ -167,10 +161,9 @@ void PathPickerDialog::accept() {
 }
 
 void PathPickerDialog::Pick(const QString& picked) {
-    const QByteArray bytes = QFile::encodeName(picked);
-    if (const dialog::PathCheck check = dialog::CheckPath(bytes.constData());
-        check != dialog::PathCheck::Fits) {
-        QMessageBox::warning(this, windowTitle(), DescriptionOf(check, bytes));
+    // An unusable pick is refused here, over the picker, which stays open for another.
+    if (std::string why; !dialog::MayPick(QFile::encodeName(picked).constData(), &why)) {
+        QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(why.c_str()));
         return;
     }
     m_pickedPath = picked;

@@ -52,9 +52,6 @@ class PathPickerDialog : public QFileDialog {
     QString m_pickedPath;
 };
 
-// The message that tells the user why `path` was not taken.
-QString DescriptionOf(dialog::PathCheck check, const QByteArray& path);
-
 // Lets the user pick a path for `target` in a picker over `parent`, starting from the target's
 // current path. The picked path, in native form and through the checks of every offered path;
 // empty when nothing was picked.

@@ -19,8 +19,9 @@
 #include "path_rules.h"
 #include "readable_text.h"
 #include "registry_settings.h"
-#include "report_saver.h"
+#include "report_saving.h"
 #include "report_spool.h"
+#include "save_file_dialog.h"
 #include "verify_state.h"
 #include "wide_text.h"
 
@@ -141,7 +142,8 @@ class MainDialog final : public dialog::DialogHost {
                 layout_.LimitSize(reinterpret_cast<MINMAXINFO*>(l));
                 return TRUE;
             case kShowRefusals:
-                for (const std::string& refusal : std::exchange(refusals_, {})) Warn(refusal);
+                for (const std::string& refusal : std::exchange(refusals_, {}))
+                    Warn(refusal.c_str());
                 return TRUE;
             case WM_TIMER:
                 if (w != kProgressTimer) return FALSE;
@@ -153,7 +155,7 @@ class MainDialog final : public dialog::DialogHost {
                     return TRUE;
                 }
                 if ((w & 0xFFF0) == dialog::kSaveReportCommand) {
-                    SaveReport(window_);
+                    dialog::SaveReport(*this);
                     return TRUE;
                 }
                 return FALSE;  // the system's own
@@ -215,7 +217,7 @@ class MainDialog final : public dialog::DialogHost {
         DestroyMenu(menu);
         if (chosen == kCopyEntry) SendMessageW(report, WM_COPY, 0, 0);
         if (chosen == kSelectAllEntry) SendMessageW(report, EM_SETSEL, 0, -1);
-        if (chosen == kSaveReportKey) SaveReport(window_);
+        if (chosen == kSaveReportKey) dialog::SaveReport(*this);
     }
 
     // Ends the dialog, and with it the program's message loop.
@@ -294,7 +296,7 @@ class MainDialog final : public dialog::DialogHost {
     INT_PTR OnCommand(int control, unsigned code) {
         constexpr unsigned kAccelerator = 1;
         if (code == kAccelerator && control == kSaveReportKey) {
-            SaveReport(window_);
+            dialog::SaveReport(*this);
             return TRUE;
         }
         if (code == kAccelerator && control == kPasteKey) {
@@ -364,13 +366,9 @@ class MainDialog final : public dialog::DialogHost {
     void SelectPath(dialog::PathTarget target) {
         if (!dialog::BeginPathChoice(*this)) return;
         std::string picked;
-        if (!PickPath(window_, instance_, target, &picked)) return;
-        const dialog::PathCheck check = dialog::TakeIfFits(*this, target, picked.c_str());
-        if (check == dialog::PathCheck::Fits) return;
-        char message[1024];
-        dialog::DescribePathCheck(check, picked.c_str(), message, sizeof message);
-        MessageBoxW(window_, Widen(message).c_str(), Widen(dialog::PickerTitle(target)).c_str(),
-                    MB_OK | MB_ICONWARNING);
+        // The picker refuses an unusable pick itself (dialog::MayPick) and stays open.
+        if (PickPath(window_, instance_, target, &picked))
+            dialog::TakePath(*this, target, picked.c_str());
     }
 
   public:
@@ -383,13 +381,8 @@ class MainDialog final : public dialog::DialogHost {
     // Ctrl+V or the menu's Paste in a path field: the path the clipboard offers, taken as a
     // pick takes it.
     void Paste(int field) {
-        if (!dialog::InputsEnabled()) return;
-        const std::string path = ClipboardPath(window_);
-        if (path.empty()) {
-            Warn(dialog::kNoPathOnClipboard);
-            return;
-        }
-        OfferPath(field, path);
+        dialog::PathTarget target{};
+        if (TargetOfField(field, &target)) dialog::PastePath(*this, target, ClipboardPath(window_));
     }
 
   private:
@@ -408,31 +401,27 @@ class MainDialog final : public dialog::DialogHost {
         const dialog::PathCheck check = dialog::TakeTypedPath(*this, target);
         if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return true;
         const int field = dialog::TargetField(target);
-        const std::string typed = ControlText(field);
-        std::string message(typed.size() + 256, '\0');
-        dialog::DescribePathCheck(check, typed.c_str(), message.data(), message.size());
-        Warn(message.c_str());
+        Warn(dialog::DescriptionOf(check, ControlText(field).c_str()).c_str());
         SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, field)),
                      TRUE);
         return false;
     }
 
     void OfferPath(int field, const std::string& path) {
-        const dialog::PathTarget target =
-            field == dialog::kBasePathField ? dialog::PathTarget::Base : dialog::PathTarget::Verify;
-        const dialog::PathCheck check = dialog::OfferPath(*this, target, path.c_str());
-        // Locked: a path is offered during a run, as a click on a disabled SELECT would be.
-        if (check == dialog::PathCheck::Fits || check == dialog::PathCheck::Locked) return;
-        char message[kPathCapacity + 256];
-        dialog::DescribePathCheck(check, path.c_str(), message, sizeof message);
-        Warn(message);
+        dialog::PathTarget target{};
+        if (TargetOfField(field, &target)) dialog::OfferPathOrSayWhy(*this, target, path.c_str());
     }
 
     // A message box with the dialog's caption.
-    void Warn(const std::string& text) {
+    void Warn(const char* text) override {
         wchar_t caption[64];
         GetWindowTextW(window_, caption, 64);
-        MessageBoxW(window_, Widen(text.c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
+        MessageBoxW(window_, Widen(text).c_str(), caption, MB_OK | MB_ICONWARNING);
+    }
+
+    bool AskSaveDestination(const char* title, const char* suggestedName,
+                            std::string* destination) override {
+        return AskSaveFile(window_, title, suggestedName, destination);
     }
 
     // The brush of a coloured field, with its text drawn on the same colour in the colour that

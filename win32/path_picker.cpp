@@ -61,18 +61,27 @@ bool Confirm(HWND openDialog) {
         chosenIsFolder =
             attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
+    std::string chosen;
     switch (dialog::ConfirmationOf(folderHasPath, fileChosen, chosenIsFolder)) {
         case dialog::Confirmation::PickFolder:
-            currentPick->chosen = Narrow(folder.c_str());
+            chosen = Narrow(folder.c_str());
             break;
         case dialog::Confirmation::PickFile:
             if (file.empty()) return false;
-            currentPick->chosen = Narrow(file.c_str());
+            chosen = Narrow(file.c_str());
             break;
         case dialog::Confirmation::EnterFolder:
         case dialog::Confirmation::Nothing:
             return false;
     }
+    // An unusable pick is refused here, over the picker, which stays open for another.
+    if (std::string why; !dialog::MayPick(chosen.c_str(), &why)) {
+        wchar_t caption[256];
+        GetWindowTextW(openDialog, caption, 256);
+        MessageBoxW(openDialog, Widen(why.c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    currentPick->chosen = chosen;
     currentPick->picked = true;
     return true;
 }

@@ -23,6 +23,7 @@
 #include "exit_question.h"
 #include "fault_injection.h"
 #include "path_rules.h"
+#include "report_saving.h"
 #include "report_spool.h"
 #include "settings_names.h"
 #include "temp_tree.h"
@@ -72,6 +73,14 @@ class RecordingHost : public dialog::DialogHost {
     }
     void WriteSetting(const char* name, const char* value) override { settings[name] = value; }
     std::string ReportSpoolPath() override { return spoolPath; }
+    void Warn(const char* text) override { calls.push_back(std::string("warn '") + text + "'"); }
+    std::string destination;  // what the save dialog answers; empty: the user cancels
+    bool AskSaveDestination(const char* title, const char* suggestedName,
+                            std::string* chosen) override {
+        calls.push_back(std::string("save as '") + title + "' '" + suggestedName + "'");
+        *chosen = destination;
+        return !destination.empty();
+    }
 };
 
 class DialogLogicTest : public ::testing::Test {
@@ -646,6 +655,92 @@ TEST(DialogLayout, TheReportBoxTakesTheAddedRoom) {
             (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
             << c.number << " " << c.addedWidth << "x" << c.addedHeight;
     }
+}
+
+// A paste and a drop offer a path the same way in every front end: taken when it fits, the
+// reason told when it does not, nothing at all during a run.
+TEST_F(DialogLogicTest, APastedPathIsTakenOrRefusedWithItsReason) {
+    TempTree tree;
+    tree.File("a.txt", "a");
+    const std::string missing = tree.Path("missing");
+    struct Case {
+        const char* name;
+        std::string clipboard;
+        bool running;
+        std::vector<std::string> told;
+        std::string taken;
+    };
+    const std::string unreachable =
+        "warn 'This path names no file, folder or disk that can be opened.\n\n" + missing + "'";
+    for (const Case& c : {
+             Case{"a file", tree.Path("a.txt"), false, {}, tree.Path("a.txt")},
+             Case{"no path",
+                  "",
+                  false,
+                  {std::string("warn '") + dialog::kNoPathOnClipboard + "'"},
+                  ""},
+             Case{"nothing there", missing, false, {unreachable}, ""},
+             Case{"during a run", tree.Path("a.txt"), true, {}, ""},
+         }) {
+        verifyState().verifyPath[0] = '\0';
+        dialog::EnableInputs(host_, !c.running);
+        host_.calls.clear();
+        dialog::PastePath(host_, dialog::PathTarget::Verify, c.clipboard);
+        std::vector<std::string> told;
+        for (const std::string& call : host_.calls) {
+            if (call.rfind("warn ", 0) == 0) told.push_back(call);
+        }
+        EXPECT_EQ(told, c.told) << c.name;
+        EXPECT_EQ(std::string(verifyState().verifyPath), c.taken) << c.name;
+    }
+    dialog::EnableInputs(host_, true);
+}
+
+// The picker refuses an unusable pick over itself, and stays open: the same in both dialogs.
+TEST_F(DialogLogicTest, APickThatCannotBeTakenIsRefusedWithItsReason) {
+    TempTree tree;
+    tree.File("a.txt", "a");
+    std::string why;
+    EXPECT_TRUE(dialog::MayPick(tree.Path("a.txt").c_str(), &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(dialog::MayPick(tree.Path("gone").c_str(), &why));
+    EXPECT_EQ(
+        why, "This path names no file, folder or disk that can be opened.\n\n" + tree.Path("gone"));
+    const std::string tooLong(kPathCapacity + 10, 'x');
+    EXPECT_FALSE(dialog::MayPick(("/" + tooLong).c_str(), &why));
+    EXPECT_EQ(why.rfind("This path is too long to verify", 0), 0u) << why;
+}
+
+TEST_F(DialogRunTest, SaveReportAsksWhereAndSavesOrSaysWhyNot) {
+    dialog::SaveReport(host_);  // before any run
+    EXPECT_EQ(host_.calls,
+              (std::vector<std::string>{std::string("warn '") + dialog::kNoReportYet + "'"}));
+    WriteSide(tree_, "base", {{"a.txt", "a"}});
+    WriteSide(tree_, "verify", {{"a.txt", "b"}});
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    char name[64];
+    dialog::SuggestedReportName(verifyState().startTime.load(), name);
+    const std::string asked = std::string("save as 'Save Report' '") + name + "'";
+
+    host_.calls.clear();
+    host_.destination.clear();  // cancelled: nothing is written, nothing is said
+    dialog::SaveReport(host_);
+    EXPECT_EQ(host_.calls, std::vector<std::string>{asked});
+
+    host_.calls.clear();
+    host_.destination = tree_.Path("saved-report.txt");
+    dialog::SaveReport(host_);
+    EXPECT_EQ(host_.calls, std::vector<std::string>{asked});
+    std::ifstream saved(host_.destination);
+    std::string first;
+    std::getline(saved, first);
+    EXPECT_EQ(first.rfind("Begin Verify - (", 0), 0u) << first;
+
+    host_.calls.clear();
+    host_.destination = tree_.Path("no such folder/report.txt");
+    dialog::SaveReport(host_);
+    ASSERT_EQ(host_.calls.size(), 2u);
+    EXPECT_EQ(host_.calls[1].rfind("warn '", 0), 0u) << host_.calls[1];
 }
 
 }  // namespace
