@@ -78,12 +78,23 @@ const char* EndOptions(ArgumentWalk& walk, const char*) {
 }
 
 constexpr unsigned kListUsages = kSnapshotUsage | kAgainstUsage;
-constexpr unsigned kTreeUsages = kVerifyUsage | kListUsages;
+constexpr unsigned kTreeUsages = kVerifyUsage | kListUsages | kScrubUsage;
 
-// --ledger FILE: the file of proofs a run keeps, or that --coverage reads.
+// --ledger LEDGER: the file of proofs a run keeps, or that --coverage reads.
 const char* TakeLedger(ArgumentWalk& walk, const char* file) {
-    if (file[0] == '\0') return "qorin-verify: --ledger takes the name of a file, not '%s'";
+    if (file[0] == '\0') return "qorin-verify: a ledger is named by a file, not '%s'";
     walk.line.ledger = file;
+    return nullptr;
+}
+
+// --scrub LEDGER: the command, with its ledger.
+const char* TakeScrub(ArgumentWalk& walk, const char* file) {
+    walk.line.action = CommandLine::Action::Scrub;
+    return TakeLedger(walk, file);
+}
+
+const char* TakeAccepted(ArgumentWalk& walk, const char* path) {
+    walk.line.accepted.push_back(path);
     return nullptr;
 }
 
@@ -104,9 +115,16 @@ constexpr Option kOptions[] = {
      Choose<CommandLine::Action::Coverage>, nullptr,
      "print, for each tree the ledger knows (or for PATH alone), the share of its files and "
      "bytes proven good within 7, 30 and 365 days, its oldest proof and its files never proven"},
-    {"--ledger", '\0', nullptr, OptionValue::File, kCoverageUsage, false, false, TakeLedger,
+    {"--ledger", '\0', nullptr, OptionValue::Ledger, kCoverageUsage, false, false, TakeLedger,
      nullptr, "the ledger: one file that keeps, run after run, when each file was last proven good",
      kCoverageUsage},
+    {"--scrub", '\0', nullptr, OptionValue::Ledger, kScrubUsage, true, false, TakeScrub, nullptr,
+     "check the folder PATH against LEDGER: a file of the same size and time as recorded but "
+     "another SHA-256 is a CORRUPT FILE, a recorded file now gone a MISSING FILE; edited and "
+     "new files are recorded as they are, and noted"},
+    {"--accept", '\0', nullptr, OptionValue::File, kScrubUsage, false, false, TakeAccepted, nullptr,
+     "take FILE of PATH (or every file below the folder FILE) into LEDGER as it is now, though "
+     "corrupt or gone; may be given again"},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
@@ -312,7 +330,7 @@ CommandLine ListCommand(CommandLine line, unsigned usage, const char* const* pat
         return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1], usage);
     }
     if (!FitsRecord(paths[0])) return TooLong("PATH", paths[0]);
-    (line.action == CommandLine::Action::Snapshot ? line.base : line.verify) = paths[0];
+    (line.action == CommandLine::Action::Against ? line.verify : line.base) = paths[0];
     return line;
 }
 
@@ -324,7 +342,8 @@ constexpr const char* kHelpEnd[] = {
     "Ctrl-C stops the run; a second Ctrl-C exits at once.",
     "Exit status: 0 the data is identical; 1 differences were found; 2 something could not be "
     "read or verified, or the arguments are wrong; 130 stopped. A snapshot exits 0 when every "
-    "file was recorded, 2 when one could not be read.",
+    "file was recorded, 2 when one could not be read. A scrub exits 1 when a file is corrupt "
+    "or missing, 2 when one could not be read or the ledger could not be used.",
 };
 
 // Writes text from column `column` on, in words, so that no line passes kHelpWidth; a line
@@ -372,6 +391,8 @@ const char* ValueName(OptionValue value) {
             return "PATTERN";
         case OptionValue::File:
             return "FILE";
+        case OptionValue::Ledger:
+            return "LEDGER";
         case OptionValue::None:
             break;
     }
@@ -468,7 +489,7 @@ void PrintHelp(std::FILE* out) {
     constexpr std::size_t kUsageIndent = sizeof "Usage: qorin-verify";
     const char* lead = "Usage: ";
     for (const unsigned usage :
-         {kVerifyUsage, kSnapshotUsage, kAgainstUsage, kCoverageUsage, kAloneUsage}) {
+         {kVerifyUsage, kSnapshotUsage, kAgainstUsage, kScrubUsage, kCoverageUsage, kAloneUsage}) {
         std::fputs(lead, out);
         PrintWrapped(out, Synopsis(usage), std::strlen(lead), kUsageIndent);
         lead = "       ";

@@ -8,7 +8,7 @@
 #include "status_line_rules.h"
 
 struct CommandLine {
-    enum class Action { Verify, Snapshot, Against, Coverage, Help, Version, Refuse };
+    enum class Action { Verify, Snapshot, Against, Coverage, Scrub, Help, Version, Refuse };
     Action action = Action::Refuse;
     bool quick = false;
     bool fromDevice = false;
@@ -19,11 +19,12 @@ struct CommandLine {
     ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
     bool json = false;  // --json: JSON Lines on stdout in place of report lines (not Snapshot)
     bool tag = false;   // --tag: Snapshot's lines in the form "SHA256 (NAME) = DIGEST"
-    const char* base = nullptr;    // Verify and Snapshot: the Base Path
+    const char* base = nullptr;    // Verify, Snapshot and Scrub: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
-    const char* ledger = nullptr;  // --ledger FILE: the ledger of proofs
-    const char* tree = nullptr;    // Coverage: the one tree to show, or nullptr for all
+    const char* ledger = nullptr;  // --ledger LEDGER or --scrub LEDGER: the ledger of proofs
+    std::vector<const char*> accepted;  // Scrub: --accept FILE, in the order given
+    const char* tree = nullptr;         // Coverage: the one tree to show, or nullptr for all
     // --exclude PATTERN and --exclude-from FILE, in the order given.
     struct Exclude {
         bool fromFile;
@@ -35,14 +36,15 @@ struct CommandLine {
 
 // What an option takes after it: nothing, or a value of one kind. The kind names the value in
 // the usage ("N", "LIST") and tells the shell completions what to offer.
-enum class OptionValue { None, Number, ChecksumList, Pattern, File };
+enum class OptionValue { None, Number, ChecksumList, Pattern, File, Ledger };
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
-// --coverage, and the line of the options that stand alone (--help | --version).
+// --coverage, --scrub, and the line of the options that stand alone (--help | --version).
 inline constexpr unsigned kVerifyUsage = 1;
 inline constexpr unsigned kSnapshotUsage = 2;
 inline constexpr unsigned kAgainstUsage = 4;
 inline constexpr unsigned kCoverageUsage = 16;
+inline constexpr unsigned kScrubUsage = 32;
 inline constexpr unsigned kAloneUsage = 8;
 
 struct ArgumentWalk;  // the parser's state while it walks the arguments

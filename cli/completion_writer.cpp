@@ -91,6 +91,7 @@ std::string Bash() {
                           ")\n            return\n            ;;\n";
                 break;
             case OptionValue::File:
+            case OptionValue::Ledger:
                 script += std::string("        ") + option.name +
                           ")\n            _filedir\n            return\n            ;;\n";
                 break;
@@ -156,6 +157,9 @@ std::string Zsh() {
                 case OptionValue::File:
                     spec += ":pattern file:_files";
                     break;
+                case OptionValue::Ledger:
+                    spec += ":ledger:_files";
+                    break;
             }
         }
         script += "    " + Quoted(spec) + " \\\n";
@@ -184,6 +188,7 @@ std::string Fish() {
                 script += " -x";
                 break;
             case OptionValue::File:
+            case OptionValue::Ledger:
                 script += " -r -F";
                 break;
         }

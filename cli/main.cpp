@@ -25,12 +25,14 @@
 #include "input_file.h"
 #include "input_text.h"
 #include "json_report.h"
+#include "ledger.h"
 #include "line_printer.h"
 #include "list_file.h"
 #include "path_text.h"
 #include "qorin_verify.h"
 #include "qorin_version.h"
 #include "run_start.h"
+#include "scrub_report.h"
 #include "status_line.h"
 #include "stop_signals.h"
 #include "verify_state.h"
@@ -76,8 +78,9 @@ void WatchRun(bool showStatus) {
 }
 
 // Starts the run set up in the record, with the reading options of `line`, and watches it
-// until the worker has ended; the seconds it took.
-double StartAndWatch(const CommandLine& line) {
+// until the worker has ended; the seconds it took. The run's events go to `sink`, or by
+// default to the text printer (the JSON writer with --json).
+double StartAndWatch(const CommandLine& line, RunSink* sink = nullptr) {
     VerifyState& s = verifyState();
     s.readFromDevice.store(line.fromDevice ? 1 : 0);
     s.keepGoing.store(line.keepGoing ? 1 : 0);
@@ -86,7 +89,7 @@ double StartAndWatch(const CommandLine& line) {
     s.runThreads.store(line.threads);
     static TextPrinter printer;
     static JsonWriter writer;
-    s.sink = line.json ? static_cast<RunSink*>(&writer) : &printer;
+    s.sink = sink != nullptr ? sink : line.json ? static_cast<RunSink*>(&writer) : &printer;
     InstallStopSignals();
     ClearRunRecord();
     const auto started = std::chrono::steady_clock::now();
@@ -322,6 +325,98 @@ int Snapshot(const CommandLine& line) {
     return ExitStatusFor(s);
 }
 
+// What a scrub's runs record of the options they ran with.
+std::string ScrubOptions(const CommandLine& line) {
+    std::string options = "--scrub";
+    if (line.fromDevice) options += " --from-device";
+    if (line.keepGoing) options += " --keep-going";
+    if (line.noFollow) options += " --no-follow";
+    if (!line.excludes.empty()) options += " --exclude ...";
+    for (const char* accepted : line.accepted) options += std::string(" --accept ") + accepted;
+    return options;
+}
+
+// A path given to --accept, relative to the scrub's root: as the report names it (the root as
+// given, then the file), through links to the root, or as it stands.
+std::string AcceptedPath(const char* given, const char* root, const char* canonicalRoot) {
+    for (const char* prefix : {root, canonicalRoot}) {
+        const std::size_t length = std::strlen(prefix);
+        if (std::strncmp(given, prefix, length) == 0 && given[length] == kPathSeparator) {
+            return given + length + 1;
+        }
+    }
+    char canonical[kPathCapacity];
+    if (CanonicalPath(given, canonical, sizeof canonical)) {
+        const std::size_t length = std::strlen(canonicalRoot);
+        if (std::strncmp(canonical, canonicalRoot, length) == 0 &&
+            canonical[length] == kPathSeparator) {
+            return canonical + length + 1;
+        }
+    }
+    return given;
+}
+
+int Scrub(const CommandLine& line) {
+    if (!IsFolderOrUnreachable("--scrub", line.base)) return kTrouble;
+    // The ledger knows a tree by its path made absolute and free of links.
+    char root[kPathCapacity];
+    if (!CanonicalPath(line.base, root, sizeof root)) {
+        std::snprintf(root, sizeof root, "%s", line.base);
+    }
+    std::string error;
+    auto ledger = ledger::Ledger::Open(line.ledger, ledger::Ledger::Access::Run, error);
+    const std::int64_t started = static_cast<std::int64_t>(std::time(nullptr));
+    if (!ledger ||
+        !ledger->BeginRun(ledger::RunMode::Scrub, root, "", ScrubOptions(line), started)) {
+        PrintDiagnostic(
+            ("qorin-verify: " + Shown(ledger ? ledger->Error().c_str() : error.c_str())).c_str());
+        return kTrouble;
+    }
+    std::vector<std::string> accepted;
+    for (const char* given : line.accepted)
+        accepted.push_back(AcceptedPath(given, line.base, root));
+    ledger::ScrubBook book(*ledger, std::move(accepted));
+    // The ledger and its write-ahead log are the run's own files when they lie in the tree.
+    const std::string log = std::string(line.ledger) + "-wal";
+    NoteOwnEntry(0, line.ledger, line.base);
+    NoteOwnEntry(1, log.c_str(), line.base);
+    char output[kPathCapacity];
+    if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(2, output, line.base);
+    VerifyState& s = verifyState();
+    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
+    s.verifyPath[0] = '\0';
+    s.mode.store(RunMode::Snapshot);
+    TextPrinter printer;
+    ScrubReport report(printer, book, line.base);
+    ScrubReport::Install(&report);
+    StartAndWatch(line, &report);
+    ScrubReport::Install(nullptr);
+    const RunOutcome outcome = s.outcome.load();
+    const bool recorded = book.Recorded();
+    const char* ending = !recorded                              ? "failed"
+                         : outcome == RunOutcome::Completed     ? "completed"
+                         : outcome == RunOutcome::StoppedByUser ? "stopped"
+                                                                : "failed";
+    const bool ended = ledger->EndRun(ending, static_cast<std::int64_t>(std::time(nullptr)));
+    const ledger::ScrubBook::Counts& counts = book.counts();
+    std::fprintf(stderr,
+                 "files %d: good %lld, corrupt %lld, changed %lld, new %lld, written while read "
+                 "%lld, missing %lld, unreadable %lld\n",
+                 s.baseFileCount.load(), static_cast<long long>(counts.good),
+                 static_cast<long long>(counts.corrupt), static_cast<long long>(counts.edited),
+                 static_cast<long long>(counts.added), static_cast<long long>(counts.moving),
+                 static_cast<long long>(report.Missing()),
+                 static_cast<long long>(report.Unreadable()));
+    if (!recorded || !ended) {
+        PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
+        return kTrouble;
+    }
+    if (!ReportWritten()) return kTrouble;
+    if (outcome != RunOutcome::Completed) return ExitStatusFor(s);
+    if (report.Unreadable() > 0 || s.unreadableFolders.load() > 0) return kTrouble;
+    return counts.corrupt > 0 || report.Missing() > 0 ? kDifferent : kIdentical;
+}
+
 int Against(const CommandLine& line) {
     if (!IsFolderOrUnreachable("--against", line.verify)) return kTrouble;
     // Read as it comes: a list of a million files is never held as text beside its entries.
@@ -387,6 +482,8 @@ int QorinVerifyMain(int argc, char** argv) {
             return Snapshot(line);
         case CommandLine::Action::Against:
             return Against(line);
+        case CommandLine::Action::Scrub:
+            return Scrub(line);
         default:
             return Verify(line);
     }

@@ -124,6 +124,7 @@ SinkAnswer ReportBox::Note(const NoteEvent& event) {
             break;
         case NoteKind::SameFiles:
         case NoteKind::VerifyBytesBeyond:
+        case NoteKind::LedgerFiles:
             AppendNoteLine(event.text);
             break;
         case NoteKind::CachedReads:

@@ -57,6 +57,13 @@ inline constexpr std::size_t kDeviceAlignment = 4096;
 // unreadable with that reason, rather than read for ever while a stop waits for the read.
 inline constexpr int kInterruptedTries = 64;
 
+// A file's size and modification time (nanoseconds since 1970); size -1 where unknown.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 // A regular file, or a block device read as a file of its size, open for reading. The
 // destructor closes it.
 class InputFile {
@@ -77,6 +84,10 @@ class InputFile {
     // The size when the file was opened.
     std::uint64_t Size() const { return size_; }
     bool IsBlockDevice() const { return blockDevice_; }
+    // The size and modification time when the file was opened, and as they are now: a file
+    // written while it is read ends with another stamp than it opened with.
+    FileStamp OpenedStamp() const { return opened_; }
+    FileStamp CurrentStamp() const;
     // Makes the file end at `size` when it is longer (a disk written with a smaller image):
     // Size() is then `size`, and reads deliver nothing past it.
     void EndAt(std::uint64_t size) {
@@ -145,6 +156,7 @@ class InputFile {
     int fd_ = -1;
 #endif
     std::uint64_t size_ = 0;
+    FileStamp opened_;
     std::uint64_t end_ = ~std::uint64_t{0};
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;

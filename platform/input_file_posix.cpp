@@ -85,6 +85,11 @@ std::size_t DirectReadAlignment(int fd, dev_t device) {
     return block != 0 ? block : kDeviceAlignment;
 }
 
+FileStamp StampOf(const struct stat& info) {
+    return {static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 FileKind QueryFileKind(const char* path) {
@@ -181,6 +186,7 @@ bool InputFile::Open(const char* path, ReadSource source) {
     identityKnown_ = true;
     blockDevice_ = S_ISBLK(info.st_mode);
     size_ = blockDevice_ ? deviceSize : static_cast<std::uint64_t>(info.st_size);
+    opened_ = StampOf(info);
     if (direct_) alignment_ = DirectReadAlignment(fd_, blockDevice_ ? info.st_rdev : info.st_dev);
     const bool alignmentFits =
         alignment_ != 0 && alignment_ <= kDeviceAlignment && kDeviceAlignment % alignment_ == 0;
@@ -188,6 +194,12 @@ bool InputFile::Open(const char* path, ReadSource source) {
         FallBackToDroppedCache();
     }
     return true;
+}
+
+FileStamp InputFile::CurrentStamp() const {
+    struct stat info;
+    if (fd_ < 0 || fstat(fd_, &info) != 0) return {};
+    return StampOf(info);
 }
 
 void InputFile::FallBackToDroppedCache() {

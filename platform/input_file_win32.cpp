@@ -58,6 +58,17 @@ DWORD ReparseData(const char* path, unsigned char* data) {
     return length;
 }
 
+// The size and last write time of an open file; the time counts 100 ns from 1601 on.
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    constexpr std::int64_t kFrom1601To1970 = 116'444'736'000'000'000;  // in 100 ns
+    const std::int64_t ticks =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime);
+    return {
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow),
+        (ticks - kFrom1601To1970) * 100};
+}
+
 }  // namespace
 
 FileKind QueryFileKind(const char* path) {
@@ -143,10 +154,19 @@ bool InputFile::Open(const char* path, ReadSource source) {
     if (identityKnown_) {
         device_ = info.dwVolumeSerialNumber;
         inode_ = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        opened_ = StampOf(info);
     }
     size_ = static_cast<std::uint64_t>(size.QuadPart);
     position_ = 0;
     return true;
+}
+
+FileStamp InputFile::CurrentStamp() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle_ == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle_, &info) == 0) {
+        return {};
+    }
+    return StampOf(info);
 }
 
 bool InputFile::CachedAt(std::uint64_t) {

@@ -98,7 +98,7 @@ HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, i
 }
 
 HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error,
-                    std::atomic<double>& bytesRead, bool listedRegular) {
+                    std::atomic<double>& bytesRead, bool listedRegular, HashStamps* stamps) {
     error = 0;
     FileKind kind = FileKind::Regular;
     if (!listedRegular) {
@@ -124,13 +124,19 @@ HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, i
         error = ENOMEM;
         return HashResult::Unreadable;
     }
-    if (source == ReadSource::Device) {
-        std::unique_ptr<Block<kDeviceBlockBytes>> block(new (std::nothrow)
-                                                            Block<kDeviceBlockBytes>);
-        if (block != nullptr) return HashBlocks(file, context, *block, digest, error, bytesRead);
+    if (stamps != nullptr) stamps->opened = file.OpenedStamp();
+    HashResult result = HashResult::Unreadable;
+    std::unique_ptr<Block<kDeviceBlockBytes>> deviceBlock;
+    if (source == ReadSource::Device)
+        deviceBlock.reset(new (std::nothrow) Block<kDeviceBlockBytes>);
+    if (deviceBlock != nullptr) {
+        result = HashBlocks(file, context, *deviceBlock, digest, error, bytesRead);
+    } else {
+        Block<kFullBlockBytes> block;
+        result = HashBlocks(file, context, block, digest, error, bytesRead);
     }
-    Block<kFullBlockBytes> block;
-    return HashBlocks(file, context, block, digest, error, bytesRead);
+    if (stamps != nullptr) stamps->ended = file.CurrentStamp();
+    return result;
 }
 
 std::string HashErrorText(int error) {

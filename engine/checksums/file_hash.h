@@ -19,6 +19,13 @@ inline constexpr int kNotRegularFile = -1;
 // them out, and a run against a list does not count them extra.
 bool HoldsNoData(platform::FileKind kind);
 
+// A hashed file's size and modification time when it was opened and after its last byte was
+// read: two that differ tell of a file written while it was hashed.
+struct HashStamps {
+    platform::FileStamp opened;
+    platform::FileStamp ended;
+};
+
 // Reads the file at `path` from `source` block by block and hashes its bytes into `digest`,
 // adding the bytes read to bytesCompared. Unreadable, with the errno (or kNotRegularFile) in
 // `error`, when it cannot be opened or a read fails; NoData for an entry that holds none, with
@@ -29,9 +36,11 @@ HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest&
                     int& error);
 // The same, adding the bytes read to `bytesRead` instead; with `listedRegular`, the file was
 // a regular file when its folder was listed (followed where links are, else not a link), and
-// is opened without asking its kind again, as a comparison opens such a file.
+// is opened without asking its kind again, as a comparison opens such a file. `stamps`, when
+// given, gets the file's stamps (left unknown for a link's target text).
 HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest, int& error,
-                    std::atomic<double>& bytesRead, bool listedRegular);
+                    std::atomic<double>& bytesRead, bool listedRegular,
+                    HashStamps* stamps = nullptr);
 
 // Where the run reads the files it hashes from: the device with --from-device, else the cache.
 platform::ReadSource RunReadSource();

@@ -141,7 +141,7 @@ void HashAhead::Hash(Folder& folder, int i) {
         JoinPath(path, sizeof path, root_, listed.files[i]);
         file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
                                counting_.load() ? verifyState().bytesCompared : bytes_,
-                               listed.regular[static_cast<std::size_t>(i)] != 0);
+                               listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
         file.hash.holdsNoData = file.result == HashResult::NoData;
         file.hashed = true;
     }

@@ -22,6 +22,7 @@
 // The hash of one file, as HashFile gave it.
 struct HashedFile {
     FileHash hash;
+    HashStamps stamps;
     HashResult result = HashResult::Unreadable;
     bool hashed = false;  // false for a file left to the run (see HashAhead's `wanted`)
 };

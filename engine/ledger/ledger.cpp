@@ -390,6 +390,20 @@ std::vector<FileRecord> Ledger::ResumableFiles(std::int64_t& stoppedRunStart) {
     return FilesWhere(condition.c_str(), 0);
 }
 
+std::int64_t Ledger::PreviousRunStart() {
+    std::int64_t start = 0;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(
+            db_, "SELECT coalesce(max(started), 0) FROM runs WHERE tree = ?1 AND id <> ?2", -1,
+            &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(statement, 1, tree_);
+        sqlite3_bind_int64(statement, 2, run_);
+        if (sqlite3_step(statement) == SQLITE_ROW) start = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return start;
+}
+
 std::vector<FileRecord> Ledger::FilesProvenSince(std::int64_t since) {
     return FilesWhere("proven > 0 AND proven >= ?2", since);
 }

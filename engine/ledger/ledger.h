@@ -39,7 +39,7 @@ using Sha256 = std::array<unsigned char, 32>;
 // One file of a tree as the ledger knows it. For two trees, `stamp` is the base side and
 // `copyStamp` the copy side; a tree verified alone has no copy side.
 struct FileRecord {
-    std::string path;  // relative to the root, '/' between names
+    std::string path;  // relative to the root, as the run's tree names it
     FileStamp stamp;
     std::optional<FileStamp> copyStamp;
     std::optional<Sha256> sha256;
@@ -109,6 +109,8 @@ class Ledger {
     // that did: what --resume need not read again. `stoppedRunStart` gets the start of the
     // newest such run (0 when there is none).
     std::vector<FileRecord> ResumableFiles(std::int64_t& stoppedRunStart);
+    // The start of the newest run on this tree before this one (0: none).
+    std::int64_t PreviousRunStart();
     // Files of this tree found good at or after `since` (seconds since the epoch).
     std::vector<FileRecord> FilesProvenSince(std::int64_t since);
     // Every file of this tree, least recently proven first (never proven before all).

@@ -32,6 +32,7 @@ std::vector<FileRecord> Ledger::ResumableFiles(std::int64_t& stoppedRunStart) {
     stoppedRunStart = 0;
     return {};
 }
+std::int64_t Ledger::PreviousRunStart() { return 0; }
 std::vector<FileRecord> Ledger::FilesProvenSince(std::int64_t) { return {}; }
 std::vector<FileRecord> Ledger::FilesByProofAge() { return {}; }
 std::vector<TreeCoverage> Ledger::Coverage(std::int64_t, const std::string&) { return {}; }

@@ -94,6 +94,7 @@ enum class NoteKind : int {
     VerifyBytesBeyond,   // count: bytes a Verify disk holds beyond what it was compared with
     CachedReads,         // count: Verify files that could not be read from the device
     EntriesWithoutData,  // count: entries that hold no data, not recorded or not checked
+    LedgerFiles,         // count: files a run with a ledger counted as its text says
 };
 struct NoteEvent {
     NoteKind kind;

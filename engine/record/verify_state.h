@@ -16,6 +16,7 @@
 #include "file_system.h"
 #include "final_pairs.h"
 #include "growing_array.h"
+#include "input_file.h"
 #include "name_index.h"
 #include "path_list.h"
 #include "run_events.h"
@@ -266,6 +267,12 @@ struct VerifyState {
     void (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
     ChecksumLineForm checksumLineForm{};  // Snapshot: the form of its lines, sha256sum's own first
     void (*unreadableObserver)(const char* path, int error) = nullptr;
+    // Snapshot runs: receives each file hashed, by its path relative to the root, with its
+    // size and modification time when it was opened and after its last byte was read, in the
+    // same order (a scrub checks them against its ledger).
+    void (*hashedFileSink)(const char* relative, const Sha256Digest& digest,
+                           const platform::FileStamp& opened,
+                           const platform::FileStamp& ended) = nullptr;
     // Optional probe called before every stop test, on whichever of the run's threads makes it;
     // tests use it to request a stop at an exact point.
     void (*beforeStopTest)() = nullptr;

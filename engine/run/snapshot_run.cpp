@@ -31,7 +31,7 @@ HashedFile HashListedFile(const char* root, const PathList& files, const TreeFil
     JoinPath(path, sizeof path, root, files[entry]);
     HashedFile file;
     file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
-                           verifyState().bytesCompared, tree.ListedRegular(entry));
+                           verifyState().bytesCompared, tree.ListedRegular(entry), &file.stamps);
     file.hash.holdsNoData = file.result == HashResult::NoData;
     return file;
 }
@@ -90,6 +90,10 @@ bool TakeHashes(HashAhead* ahead) {
             line.clear();
             AppendChecksumLine(line, hash.digest, s.baseFiles[k], s.checksumLineForm);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
+            if (s.hashedFileSink != nullptr) {
+                s.hashedFileSink(s.baseFiles[k], hash.digest, file.stamps.opened,
+                                 file.stamps.ended);
+            }
         } else if (hash.holdsNoData) {
             s.noDataEntries.fetch_add(1);
         } else {

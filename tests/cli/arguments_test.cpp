@@ -144,8 +144,8 @@ const Case kCases[] = {
     {"CoverageNeedsALedger",
      {"--coverage", "tree"},
      A::Refuse,
-     "qorin-verify: --coverage needs --ledger FILE (usage: qorin-verify --coverage --ledger "
-     "FILE [--json] [--] [PATH])"},
+     "qorin-verify: --coverage needs --ledger LEDGER (usage: qorin-verify --coverage --ledger "
+     "LEDGER [--json] [--] [PATH])"},
     {"CoverageTakesOnePathAtMost",
      {"--ledger", "L", "--coverage", "a", "b"},
      A::Refuse,
@@ -154,10 +154,22 @@ const Case kCases[] = {
      {"--ledger=L", "--coverage", "--quick"},
      A::Refuse,
      "qorin-verify: --quick cannot be used with --coverage"},
+    {"ScrubNeedsItsPath",
+     {"--scrub", "L"},
+     A::Refuse,
+     "qorin-verify: missing the PATH (usage: qorin-verify --scrub LEDGER [--accept FILE]"},
+    {"ScrubTakesNoQuickCheck",
+     {"--scrub", "L", "--quick", "P"},
+     A::Refuse,
+     "qorin-verify: --quick cannot be used with --scrub"},
+    {"AcceptIsOnlyForScrubs",
+     {"--accept", "f", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --accept is used only with --scrub"},
     {"LedgerNeedsAName",
      {"--ledger=", "--coverage"},
      A::Refuse,
-     "qorin-verify: --ledger takes the name of a file, not ''"},
+     "qorin-verify: a ledger is named by a file, not ''"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ArgumentsTest, ::testing::ValuesIn(kCases),
@@ -175,6 +187,18 @@ TEST(CoverageArguments, TheLedgerAndTheTreeIfAny) {
     EXPECT_EQ(line.tree, nullptr);
 }
 
+TEST(ScrubArguments, TheLedgerTheTreeAndWhatIsAccepted) {
+    std::vector<std::string> storage;
+    const CommandLine line =
+        Parsed({"--accept", "a", "--scrub=proofs.db", "tree", "--accept=b c"}, storage);
+    ASSERT_EQ(line.action, A::Scrub) << line.error;
+    EXPECT_STREQ(line.ledger, "proofs.db");
+    EXPECT_STREQ(line.base, "tree");
+    ASSERT_EQ(line.accepted.size(), 2u);
+    EXPECT_STREQ(line.accepted[0], "a");
+    EXPECT_STREQ(line.accepted[1], "b c");
+}
+
 // The words of a usage line, brackets and bars left out: the options it shows.
 std::vector<std::string> WordsOf(const std::string& usage) {
     std::vector<std::string> words;
@@ -190,7 +214,7 @@ std::vector<std::string> WordsOf(const std::string& usage) {
 // command without its paths prints that line.
 TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
     const std::vector<std::vector<std::string>> commands = {
-        {}, {"--snapshot", "L"}, {"--against", "L"}};
+        {}, {"--snapshot", "L"}, {"--against", "L"}, {"--scrub", "L"}};
     for (const std::vector<std::string>& command : commands) {
         std::vector<std::string> storage;
         const CommandLine bare = Parsed(command, storage);

@@ -132,3 +132,31 @@ TEST(HashFile, AStopEndsTheReadingAfterOneBlockWithoutADigest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file hashed in peace opens and ends with one stamp: its size and modification time, to the
+// nanosecond where the file system keeps them; one written while it is read ends with another.
+TEST(HashFile, GivesTheFilesStampsAtOpenAndAtEnd) {
+    TempTree tree;
+    tree.PatternFile("quiet", 300000);
+    const std::string path = tree.Path("quiet");
+    Sha256Digest digest;
+    int error = 0;
+    HashStamps stamps;
+    std::atomic<double> bytes{0.0};
+    ASSERT_EQ(HashFile(path.c_str(), ReadSource::Cache, digest, error, bytes, false, &stamps),
+              HashResult::Hashed);
+    EXPECT_EQ(stamps.opened.size, 300000);
+    EXPECT_EQ(stamps.opened, stamps.ended);
+    EXPECT_NE(stamps.opened.mtimeNs, 0);
+
+    // Grown after it was opened: the end stamp says so, whatever was read.
+    platform::InputFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    { std::ofstream(std::filesystem::u8path(path), std::ios::binary | std::ios::app) << "more"; }
+    EXPECT_EQ(file.OpenedStamp().size, 300000);
+    EXPECT_EQ(file.CurrentStamp().size, 300004);
+}
+
+}  // namespace

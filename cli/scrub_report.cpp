@@ -1,0 +1,135 @@
+// The lines of a scrub, between the begin and the closing line of its snapshot run.
+#include "scrub_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "file_hash.h"
+#include "line_printer.h"
+#include "path_text.h"
+#include "verify_state.h"
+
+namespace {
+
+ScrubReport* installed = nullptr;
+
+constexpr char kCorruptFile[] = "CORRUPT FILE: %s";
+constexpr char kMissingFile[] = "MISSING FILE: %s";
+
+ledger::FileStamp StampOf(const platform::FileStamp& stamp) { return {stamp.size, stamp.mtimeNs}; }
+
+// The day and time of the last scrub, for the note of the files changed since: "2027-01-03 22:10".
+std::string Since(std::int64_t seconds) {
+    if (seconds == 0) return "THE LAST SCRUB";
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+// A recorded file that is not seen is gone only when nothing is there: a file left out of
+// the run (excluded, or in a folder that could not be listed) may still be, or be out of reach.
+bool StillThere(const std::string& path) {
+    errno = 0;
+    if (platform::QueryFileKind(path.c_str()) != platform::FileKind::Missing) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+}  // namespace
+
+ScrubReport::ScrubReport(RunSink& printer, ledger::ScrubBook& book, const char* root)
+    : printer_(printer), book_(book), root_(root) {}
+
+void ScrubReport::Install(ScrubReport* report) {
+    installed = report;
+    VerifyState& s = verifyState();
+    s.hashedFileSink = report != nullptr ? OnHashed : nullptr;
+    s.unreadableObserver = report != nullptr ? OnUnreadable : nullptr;
+}
+
+SinkAnswer ScrubReport::Begin(const BeginEvent& event) { return printer_.Begin(event); }
+SinkAnswer ScrubReport::Problem(const ProblemEvent& event) { return printer_.Problem(event); }
+SinkAnswer ScrubReport::Note(const NoteEvent& event) { return printer_.Note(event); }
+
+void ScrubReport::OnHashed(const char* relative, const Sha256Digest& digest,
+                           const platform::FileStamp& opened, const platform::FileStamp& ended) {
+    ScrubReport& report = *installed;
+    ledger::Sha256 hash;
+    std::memcpy(hash.data(), digest.bytes, hash.size());
+    const ledger::ScrubVerdict verdict =
+        report.book_.Check(relative, hash, StampOf(opened), StampOf(ended));
+    if (!report.book_.Recorded()) {
+        verifyState().stopRequested.store(1);  // the ledger takes no more: the run ends here
+        return;
+    }
+    if (verdict != ledger::ScrubVerdict::Corrupt) return;
+    const std::string path = JoinedPath(report.root_.c_str(), relative);
+    char line[kLineCapacity];
+    FormatPathLine(line, kCorruptFile, path.c_str());
+    report.printer_.Problem({.kind = LineKind::BadFile,
+                             .text = line,
+                             .root = report.root_.c_str(),
+                             .relative = relative,
+                             .path = path.c_str(),
+                             .baseEntry = relative,
+                             .reason = BadReason::Differs});
+}
+
+void ScrubReport::OnUnreadable(const char* path, int error) {
+    ScrubReport& report = *installed;
+    ++report.unreadable_;
+    const std::string& root = report.root_;
+    std::size_t skip = root.size();
+    if (skip > 0 && root.back() != platform::kPathSeparator) ++skip;
+    if (std::strlen(path) > skip) report.book_.Unreadable(path + skip);
+    char shown[kLineCapacity];
+    FormatPathLine(shown, "%s", path);
+    const std::string text = std::string("qorin-verify: ") + shown + ": " + HashErrorText(error);
+    PrintDiagnostic(text.c_str());
+}
+
+void ScrubReport::SendCount(const char* many, const char* one, std::int64_t count) {
+    if (count == 0) return;
+    char line[256];
+    std::snprintf(line, sizeof line, count == 1 ? one : many, static_cast<long long>(count));
+    printer_.Note(
+        {.kind = NoteKind::LedgerFiles, .text = line, .count = static_cast<std::uint64_t>(count)});
+}
+
+void ScrubReport::End(const EndEvent& event) {
+    // Only a whole run saw every file: after a stop the files not yet hashed are not gone.
+    if (event.outcome == RunOutcome::Completed && book_.Recorded()) {
+        for (const std::string& relative : book_.Gone([this](const std::string& relative) {
+                 return StillThere(JoinedPath(root_.c_str(), relative.c_str()));
+             })) {
+            ++missing_;
+            const std::string path = JoinedPath(root_.c_str(), relative.c_str());
+            char line[kLineCapacity];
+            FormatPathLine(line, kMissingFile, path.c_str());
+            printer_.Problem({.kind = LineKind::MissingFile,
+                              .text = line,
+                              .root = root_.c_str(),
+                              .relative = relative.c_str(),
+                              .path = path.c_str(),
+                              .baseEntry = relative.c_str()});
+        }
+    }
+    const ledger::ScrubBook::Counts& counts = book_.counts();
+    const std::string since = Since(book_.LastRun());
+    const std::string changedMany =
+        "NOTE: %lld FILES CHANGED SINCE " + since + ", RECORDED AS THEY ARE NOW .....";
+    const std::string changedOne =
+        "NOTE: 1 FILE CHANGED SINCE " + since + ", RECORDED AS IT IS NOW .....";
+    SendCount(changedMany.c_str(), changedOne.c_str(), counts.edited);
+    SendCount("NOTE: %lld NEW FILES RECORDED .....", "NOTE: 1 NEW FILE RECORDED .....",
+              counts.added);
+    SendCount("NOTE: %lld FILES WERE WRITTEN WHILE THEY WERE READ, NOT JUDGED .....",
+              "NOTE: 1 FILE WAS WRITTEN WHILE IT WAS READ, NOT JUDGED .....", counts.moving);
+    SendCount("NOTE: %lld FILES ACCEPTED AS THEY ARE NOW .....",
+              "NOTE: 1 FILE ACCEPTED AS IT IS NOW .....", counts.accepted + counts.forgotten);
+    printer_.End(event);
+}

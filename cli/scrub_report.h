@@ -1,0 +1,42 @@
+// qorin-verify --scrub LEDGER PATH: the report of a scrub. Each file the snapshot run hashes is
+// judged against the ledger as it comes (a corrupt file is a problem line at once); at the end
+// of a whole run the recorded files that are gone are listed, then the notes that count the
+// edited, new, moving and accepted files, then the run's closing line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "input_file.h"
+#include "run_sink.h"
+#include "scrub_book.h"
+#include "sha256_digest.h"
+
+class ScrubReport final : public RunSink {
+  public:
+    // Lines go to `printer`; `root` is PATH as given, which the lines name.
+    ScrubReport(RunSink& printer, ledger::ScrubBook& book, const char* root);
+
+    // The record's hashedFileSink and unreadableObserver, for the one report of the run.
+    static void Install(ScrubReport* report);
+
+    SinkAnswer Begin(const BeginEvent& event) override;
+    SinkAnswer Problem(const ProblemEvent& event) override;
+    SinkAnswer Note(const NoteEvent& event) override;
+    void End(const EndEvent& event) override;
+
+    std::int64_t Missing() const { return missing_; }
+    std::int64_t Unreadable() const { return unreadable_; }
+
+  private:
+    static void OnHashed(const char* relative, const Sha256Digest& digest,
+                         const platform::FileStamp& opened, const platform::FileStamp& ended);
+    static void OnUnreadable(const char* path, int error);
+    void SendCount(const char* many, const char* one, std::int64_t count);
+
+    RunSink& printer_;
+    ledger::ScrubBook& book_;
+    std::string root_;
+    std::int64_t missing_ = 0;
+    std::int64_t unreadable_ = 0;
+};

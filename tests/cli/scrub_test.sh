@@ -1,0 +1,91 @@
+#!/bin/sh
+# Scrubs through the real executable, run after run on one ledger: untouched files are good, an
+# edit (time moved) and a grown file are noted and recorded, a rotted file (bytes changed, size
+# and time put back) is CORRUPT FILE until accepted, a new file is recorded, a gone file is
+# MISSING FILE until accepted; a ledger inside the tree is left out; a damaged or foreign
+# ledger is refused and left as it is; and --coverage reads what the scrubs recorded.
+# Usage: scrub_test.sh QORIN_VERIFY
+set -u
+tool=$(realpath "$1") || exit 2
+tmp=$(mktemp -d) || exit 2
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 2
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# scrub EXPECTED-STATUS ARGS...: one scrub, its report in out and its stderr in err.
+scrub() {
+    expected=$1
+    shift
+    "$tool" --no-progress "$@" > out 2> err
+    status=$?
+    [ $status -eq "$expected" ] || fail "scrub $*: exit $status, expected $expected: $(cat out err)"
+}
+
+mkdir -p tree/sub
+for name in untouched edited rotted grown gone sub/kept; do
+    printf 'the bytes of %s\n' "$name" > "tree/$name"
+done
+scrub 0 --scrub ledger.db tree
+grep -q '^NOTE: 6 NEW FILES RECORDED \.\.\.\.\.$' out || fail "first scrub: $(cat out)"
+grep -q 'good 0, corrupt 0, changed 0, new 6' err || fail "first scrub summary: $(cat err)"
+
+scrub 0 --scrub ledger.db tree
+grep -q 'NOTE' out && fail "an untouched tree has notes: $(cat out)"
+grep -q 'good 6, corrupt 0, changed 0, new 0' err || fail "second scrub summary: $(cat err)"
+
+# The edit moves the time; the rot changes one byte and puts size and time back.
+printf 'the bytes of edited, edited\n' > tree/edited
+touch -d '2020-01-01 00:00:00' tree/edited
+printf 'The bytes of rotted\n' > rotted.new
+touch -r tree/rotted rotted.new
+cat rotted.new > tree/rotted
+touch -r rotted.new tree/rotted
+printf 'more\n' >> tree/grown
+rm tree/gone
+printf 'new\n' > tree/sub/new
+scrub 1 --scrub ledger.db tree
+grep -qx 'CORRUPT FILE: tree/rotted' out || fail "rot not found: $(cat out)"
+grep -qx 'MISSING FILE: tree/gone' out || fail "gone file not missing: $(cat out)"
+grep -q '^NOTE: 2 FILES CHANGED SINCE .*, RECORDED AS THEY ARE NOW \.\.\.\.\.$' out ||
+    fail "edits not noted: $(cat out)"
+grep -q '^NOTE: 1 NEW FILE RECORDED \.\.\.\.\.$' out || fail "new file not noted: $(cat out)"
+[ "$(grep -c 'CORRUPT\|MISSING' out)" -eq 2 ] || fail "more problems than two: $(cat out)"
+tail -n 1 out | grep -q '^SNAPSHOT COMPLETE - ' || fail "the closing line is not last: $(cat out)"
+
+# The rot is never taken as the new truth: the next scrub finds it again.
+scrub 1 --scrub ledger.db tree
+grep -qx 'CORRUPT FILE: tree/rotted' out || fail "rot forgotten: $(cat out)"
+grep -q 'CHANGED\|NEW' out && fail "edits noted twice: $(cat out)"
+
+# Accepted (as the report names it, or relative to the tree), both leave the report.
+scrub 0 --scrub ledger.db tree --accept tree/rotted --accept gone
+grep -q '^NOTE: 2 FILES ACCEPTED AS THEY ARE NOW \.\.\.\.\.$' out || fail "accept: $(cat out)"
+scrub 0 --scrub ledger.db tree
+grep -q 'good 6, corrupt 0, changed 0, new 0, written while read 0, missing 0' err ||
+    fail "after accepting: $(cat err)"
+
+# A ledger kept in the tree it checks is not a file of the tree.
+scrub 0 --scrub tree/ledger.db tree
+scrub 0 --scrub tree/ledger.db tree
+grep -q 'good 6, corrupt 0, changed 0, new 0' err || fail "own ledger in the tree: $(cat err)"
+
+# The coverage of what the scrubs proved.
+"$tool" --ledger ledger.db --coverage tree > out 2> err || fail "coverage: $(cat err)"
+grep -q "^Tree $tmp/tree\$" out || fail "coverage names no tree: $(cat out)"
+grep -q '^  proven within 7 days: 6 files (100.0%)' out || fail "coverage: $(cat out)"
+
+# Foreign and damaged ledgers are refused, byte for byte as they were.
+printf 'my shopping list\n' > list.txt
+cp list.txt before
+scrub 2 --scrub list.txt tree
+grep -q 'cannot use the ledger list.txt: it is not a ledger' err || fail "foreign: $(cat err)"
+cmp -s list.txt before || fail "a foreign file was written"
+cp ledger.db damaged.db
+size=$(wc -c < damaged.db)
+dd if=/dev/zero of=damaged.db bs=1 seek=4096 count=$((size - 8192)) conv=notrunc 2> /dev/null
+cp damaged.db before
+scrub 2 --scrub damaged.db tree
+grep -q 'damaged\|not a ledger' err || fail "damaged: $(cat err)"
+cmp -s damaged.db before || fail "a damaged ledger was written"
+exit 0
