@@ -91,13 +91,18 @@ FieldColour FieldColourOf(int number) {
     }
 }
 
-void InitDialog(DialogHost& host) {
+DialogState InitDialog(DialogHost& host) {
     inputsEnabled = true;
     LoadPaths(host);
-    const VerifyState& s = verifyState();
+    const DialogState state = LoadDialogState(host);
+    VerifyState& s = verifyState();
+    s.quickCheck.store(state.quickCheck ? 1 : 0);
+    s.readFromDevice.store(state.readFromDevice ? 1 : 0);
+    s.keepGoing.store(state.keepGoing ? 1 : 0);
     host.SetControlText(kBasePathField, s.basePath);
     host.SetControlText(kVerifyPathField, s.verifyPath);
     host.ShowFieldColours();
+    return state;
 }
 
 void ResetRunState(DialogHost& host) {
@@ -107,6 +112,7 @@ void ResetRunState(DialogHost& host) {
                        kMissingFilesField, kExtraFilesField, kBadFilesField, kReportBox}) {
         host.SetControlText(number, "");
     }
+    host.SetProgressPosition(0);
     host.ShowFieldColours();
 }
 
@@ -186,7 +192,8 @@ void OnProgressTimer(DialogHost& host) {
 
     if (runEnded) {
         host.StopProgressTimer();
-        host.SetProgressPosition(0);
+        // Full when every pair was compared; a run that stopped or could not start shows none.
+        host.SetProgressPosition(s.outcome.load() == RunOutcome::Completed ? kProgressFull : 0);
         s.etaShown.store(0);
         host.SetControlText(kRemainingTimeField, "");
         EnableInputs(host, true);
@@ -195,9 +202,10 @@ void OnProgressTimer(DialogHost& host) {
     host.ShowFieldColours();
 }
 
-void OnClose(DialogHost& host) {
+void OnClose(DialogHost& host, const DialogState& state) {
     verifyState().stopRequested.store(1);
     SavePaths(host);
+    SaveDialogState(host, state);
 }
 
 void OnDialogEnd() { reportSpool().Discard(); }

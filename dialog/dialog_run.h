@@ -4,8 +4,11 @@
 #pragma once
 
 #include "dialog_host.h"
+#include "settings_names.h"
 
 namespace dialog {
+
+inline constexpr int kProgressFull = 1000;  // the bar's range is 0 to 1000
 
 enum class FieldColour { Default, Active, Ok, Error };
 
@@ -32,12 +35,14 @@ inline constexpr int kColouredFields[] = {
 // box keep the default colour.
 FieldColour FieldColourOf(int number);
 
-// Start-up: both remembered paths into the record and their fields, default colours, inputs
-// enabled.
-void InitDialog(DialogHost& host);
+// Start-up: both remembered paths into the record and their fields, the remembered options
+// into the record, default colours, inputs enabled. The remembered state, for the front end to
+// show its boxes so and to take its size.
+DialogState InitDialog(DialogHost& host);
 
 // Clears the record's counters and flags, then blanks the elapsed time, the counters and the
-// report box in that order, so that their repaint shows the default colours.
+// report box in that order and empties the bar, so that their repaint shows the default
+// colours.
 void ResetRunState(DialogHost& host);
 // Enables or disables both SELECT buttons and path fields, VERIFY DATA and the three option
 // boxes; a path cannot be typed, dropped or pasted while they are disabled.
@@ -58,13 +63,14 @@ void OnKeepGoing(DialogHost& host, bool checked);
 
 // One tick of the display timer: elapsed time, progress bar and estimate, the nine counters, the
 // report when it changed. The first tick that finds the run ended stops the timer, empties the
-// bar and the estimate, unlocks the inputs and makes EXIT the default button again, after
-// showing the run's last lines and counters.
+// estimate, fills the bar for a completed run (empties it for any other), unlocks the inputs and
+// makes EXIT the default button again, after showing the run's last lines and counters.
 void OnProgressTimer(DialogHost& host);
 
 // The close steps of EXIT and of closing the window: a run in progress is asked to stop (the
-// dialog does not wait for it) and both paths are saved.
-void OnClose(DialogHost& host);
+// dialog does not wait for it), and both paths and `state`, the boxes and the window's size as
+// they are now, are saved.
+void OnClose(DialogHost& host, const DialogState& state);
 // However the dialog ends, Escape included: the report spool is removed.
 void OnDialogEnd();
 

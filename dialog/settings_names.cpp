@@ -1,6 +1,7 @@
 // Reading and writing the remembered paths.
 #include "settings_names.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -23,7 +24,39 @@ void LoadPath(DialogHost& host, const char* name, char* path) {
     std::memcpy(path, value.c_str(), value.size() + 1);
 }
 
+bool LoadBox(DialogHost& host, const char* name) {
+    std::string value;
+    return host.ReadSetting(name, &value) && value == "1";
+}
+
 }  // namespace
+
+DialogState LoadDialogState(DialogHost& host) {
+    DialogState state;
+    state.quickCheck = LoadBox(host, kQuickCheckSetting);
+    state.readFromDevice = LoadBox(host, kReadFromDeviceSetting);
+    state.keepGoing = LoadBox(host, kKeepGoingSetting);
+    std::string size;
+    int width = 0, height = 0;
+    char rest = '\0';
+    if (host.ReadSetting(kWindowSizeSetting, &size) &&
+        std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &rest) == 2 && width > 0 &&
+        height > 0 && width <= 100000 && height <= 100000) {
+        state.width = width;
+        state.height = height;
+    }
+    return state;
+}
+
+void SaveDialogState(DialogHost& host, const DialogState& state) {
+    host.WriteSetting(kQuickCheckSetting, state.quickCheck ? "1" : "0");
+    host.WriteSetting(kReadFromDeviceSetting, state.readFromDevice ? "1" : "0");
+    host.WriteSetting(kKeepGoingSetting, state.keepGoing ? "1" : "0");
+    if (state.width <= 0 || state.height <= 0) return;
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", state.width, state.height);
+    host.WriteSetting(kWindowSizeSetting, size);
+}
 
 void LoadPaths(DialogHost& host) {
     VerifyState& s = verifyState();

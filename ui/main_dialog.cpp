@@ -153,7 +153,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         m_templatePlaces.emplace_back(control, control->geometry());
     }
-    m_reportBoxBottom = ControlByNumber(this, dialog::kReportBox)->geometry().bottom() + 1;
+    const QRect report = ControlByNumber(this, dialog::kReportBox)->geometry();
+    m_reportBoxPlace = {report.x(), report.y(), report.width(), report.height()};
     // What a screen reader announces for each control.
     for (const ControlTemplate& t : kControls) {
         if (t.number == kNoNumber) continue;
@@ -256,9 +257,13 @@ bool CMainDlg::OnInitDialog() {
     auto* help = ControlByNumber<QPushButton>(this, dialog::kHelpButton);
     help->setIcon(QuestionIcon());
     help->setIconSize(QSize(16, 16));
+    // The boxes and the size of the last close.
+    const dialog::DialogState state = dialog::InitDialog(*this);
+    m_quickCheckValue = state.quickCheck ? 1 : 0;
     DoDataExchange(false);
-
-    dialog::InitDialog(*this);
+    ControlByNumber<QCheckBox>(this, dialog::kReadFromDeviceBox)->setChecked(state.readFromDevice);
+    ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->setChecked(state.keepGoing);
+    if (state.width > 0) resize(state.width, state.height);
     const std::vector<std::string> refusals = dialog::OfferStartPaths(*this, m_startPaths);
     // Shown once the dialog is on the screen, above it.
     for (const std::string& refusal : refusals) {
@@ -272,6 +277,7 @@ bool CMainDlg::OnInitDialog() {
         const int frame = frameGeometry().height() - height();
         if (height() + frame > room.height())
             resize(width(), std::max(minimumHeight(), room.height() - frame));
+        if (width() > room.width()) resize(std::max(minimumWidth(), room.width()), height());
         move(room.center() - rect().center());
     }
     // The first thing to do is to name the Base Path.
@@ -288,7 +294,7 @@ void CMainDlg::resizeEvent(QResizeEvent* event) {
             control->objectName().isEmpty() ? kNoNumber : control->objectName().toInt();
         const dialog::ControlRect placed =
             dialog::PlaceControl(number, {place.x(), place.y(), place.width(), place.height()},
-                                 m_reportBoxBottom, added.width(), added.height());
+                                 m_reportBoxPlace, added.width(), added.height());
         control->setGeometry(placed.x, placed.y, placed.width, placed.height);
     }
     QDialog::resizeEvent(event);
@@ -438,7 +444,18 @@ bool CMainDlg::AskSaveDestination(const char* title, const char* suggestedName,
     return true;
 }
 
-void CMainDlg::OnClose() { dialog::OnClose(*this); }
+void CMainDlg::OnClose() {
+    dialog::DialogState state;
+    state.quickCheck = ControlByNumber<QCheckBox>(this, dialog::kQuickCheckBox)->isChecked();
+    state.readFromDevice =
+        ControlByNumber<QCheckBox>(this, dialog::kReadFromDeviceBox)->isChecked();
+    state.keepGoing = ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->isChecked();
+    // The size the window comes back to from a maximised or full-screen state.
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    state.width = size.width();
+    state.height = size.height();
+    dialog::OnClose(*this, state);
+}
 
 void CMainDlg::closeEvent(QCloseEvent* event) {
     if (!dialog::MayEndDialog(*this)) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialog_host.h"
+#include "dialog_layout.h"
 #include "path_rules.h"
 
 class QAction;
@@ -106,7 +107,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     QSize m_templateSize;
     // Every control with its place at the template's size, and the report box's bottom edge.
     std::vector<std::pair<QWidget*, QRect>> m_templatePlaces;
-    int m_reportBoxBottom = 0;
+    dialog::ControlRect m_reportBoxPlace{};
 };
 
 // Owns the toolkit, binds the settings store and runs the main dialog; the program ends when

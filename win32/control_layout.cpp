@@ -19,9 +19,12 @@ void ControlLayout::Capture(HWND dialog) {
         RECT place{};
         GetWindowRect(control, &place);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-        const int number = GetDlgCtrlID(control);
+        // A label or frame has no number: the resource gives it -1, read as 0xFFFF.
+        int number = GetDlgCtrlID(control);
+        if (number == 0xFFFF) number = -1;
         if (number == dialog::kReportBox) {
-            reportBoxBottom_ = place.bottom;
+            reportBox_ = {place.left, place.top, place.right - place.left,
+                          place.bottom - place.top};
             RECT least{0, 0, 0, QORIN_REPORT_BOX_MINIMUM_HEIGHT};
             MapDialogRect(dialog, &least);
             reportBoxRoom_ = place.bottom - place.top - least.bottom;
@@ -45,7 +48,7 @@ void ControlLayout::Place() const {
         const dialog::ControlRect at = dialog::PlaceControl(
             c.number,
             {c.place.left, c.place.top, c.place.right - c.place.left, c.place.bottom - c.place.top},
-            reportBoxBottom_, client.right - client_.cx, client.bottom - client_.cy);
+            reportBox_, client.right - client_.cx, client.bottom - client_.cy);
         if (moves != nullptr) {
             moves = DeferWindowPos(moves, c.control, nullptr, at.x, at.y, at.width, at.height,
                                    SWP_NOZORDER | SWP_NOACTIVATE);

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "dialog_layout.h"
+
 class ControlLayout {
   public:
     // Notes the place of every control of `dialog` and the dialog's size, as created from
@@ -25,8 +27,8 @@ class ControlLayout {
     };
     HWND dialog_ = nullptr;
     std::vector<Placed> controls_;
-    SIZE client_{};  // the client area at the template's size
-    SIZE frame_{};   // the whole window at the template's size
-    int reportBoxBottom_ = 0;
-    int reportBoxRoom_ = 0;  // the height the report box can give up
+    SIZE client_{};                    // the client area at the template's size
+    SIZE frame_{};                     // the whole window at the template's size
+    dialog::ControlRect reportBox_{};  // at the template's size
+    int reportBoxRoom_ = 0;            // the height the report box can give up
 };

@@ -57,8 +57,13 @@ class MainDialog final : public dialog::DialogHost {
             brushes_[static_cast<int>(colour)] = CreateSolidBrush(ColourRef(dialog::RgbOf(colour)));
     }
 
+    // A path field shows its path from the beginning, as the Qt dialog does.
     void SetControlText(int number, const char* text) override {
         SetDlgItemTextW(window_, number, Widen(text).c_str());
+        if (number == dialog::kBasePathField || number == dialog::kVerifyPathField) {
+            SendDlgItemMessageW(window_, number, EM_SETSEL, 0, 0);
+            SendDlgItemMessageW(window_, number, EM_SCROLLCARET, 0, 0);
+        }
     }
     std::string ControlText(int number) override {
         HWND control = GetDlgItem(window_, number);
@@ -165,7 +170,7 @@ class MainDialog final : public dialog::DialogHost {
                                   GetDlgCtrlID(reinterpret_cast<HWND>(l)));
             case WM_CLOSE:  // the close box, Alt+F4, Close in the window menu
                 if (!dialog::MayEndDialog(*this)) return TRUE;
-                dialog::OnClose(*this);
+                dialog::OnClose(*this, StateNow());
                 End();
                 return TRUE;
             default:
@@ -267,11 +272,18 @@ class MainDialog final : public dialog::DialogHost {
         SendDlgItemMessageW(window_, dialog::kHelpButton, BM_SETIMAGE, IMAGE_ICON,
                             reinterpret_cast<LPARAM>(LoadImageW(
                                 instance_, MAKEINTRESOURCEW(kHelpIcon), IMAGE_ICON, 16, 16, 0)));
-        dialog::InitDialog(*this);
+        const dialog::DialogState state = dialog::InitDialog(*this);
+        CheckDlgButton(window_, dialog::kQuickCheckBox, state.quickCheck ? BST_CHECKED : 0);
+        CheckDlgButton(window_, dialog::kReadFromDeviceBox, state.readFromDevice ? BST_CHECKED : 0);
+        CheckDlgButton(window_, dialog::kKeepGoingBox, state.keepGoing ? BST_CHECKED : 0);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
         NameControls(window_);
         layout_.Capture(window_);
+        // The size of the last close; WM_GETMINMAXINFO keeps it from being too small.
+        if (state.width > 0)
+            SetWindowPos(window_, nullptr, 0, 0, state.width, state.height,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         CentreOnScreen();
     }
 
@@ -319,7 +331,7 @@ class MainDialog final : public dialog::DialogHost {
         switch (control) {
             case dialog::kExitButton:  // EXIT, or Enter while EXIT is the default
                 if (!dialog::MayEndDialog(*this)) return 1;
-                dialog::OnClose(*this);
+                dialog::OnClose(*this, StateNow());
                 End();
                 return 1;
             case IDCANCEL:  // Escape: the dialog ends without the close steps
@@ -362,6 +374,22 @@ class MainDialog final : public dialog::DialogHost {
     }
 
     bool Checked(int box) { return IsDlgButtonChecked(window_, box) != BST_UNCHECKED; }
+
+    // The boxes and the size of the window as the close steps save them: the size it has when
+    // neither minimised nor maximised.
+    dialog::DialogState StateNow() {
+        dialog::DialogState state;
+        state.quickCheck = Checked(dialog::kQuickCheckBox);
+        state.readFromDevice = Checked(dialog::kReadFromDeviceBox);
+        state.keepGoing = Checked(dialog::kKeepGoingBox);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (GetWindowPlacement(window_, &placement)) {
+            state.width = placement.rcNormalPosition.right - placement.rcNormalPosition.left;
+            state.height = placement.rcNormalPosition.bottom - placement.rcNormalPosition.top;
+        }
+        return state;
+    }
 
     void SelectPath(dialog::PathTarget target) {
         if (!dialog::BeginPathChoice(*this)) return;

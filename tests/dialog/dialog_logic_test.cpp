@@ -106,10 +106,10 @@ TEST_F(DialogLogicTest, ResetClearsTheRecordBeforeTheFieldsInTheirOrder) {
     EXPECT_EQ(s.missingFiles.load(), -1);
     EXPECT_EQ(s.totalErrors.load(), -1);
     EXPECT_EQ(s.comparingFiles.load(), 0);
-    const std::vector<std::string> expected = {"text 1029 ''", "text 1018 ''", "text 1010 ''",
-                                               "text 1017 ''", "text 1006 ''", "text 1011 ''",
-                                               "text 1012 ''", "text 1007 ''", "text 1008 ''",
-                                               "text 1015 ''", "text 1019 ''", "colours"};
+    const std::vector<std::string> expected = {
+        "text 1029 ''", "text 1018 ''", "text 1010 ''", "text 1017 ''", "text 1006 ''",
+        "text 1011 ''", "text 1012 ''", "text 1007 ''", "text 1008 ''", "text 1015 ''",
+        "text 1019 ''", "bar 0",        "colours"};
     EXPECT_EQ(host_.calls, expected);
 }
 
@@ -130,6 +130,7 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
     VerifyState& s = verifyState();
     dialog::ResetRunState(host_);
     dialog::EnableInputs(host_, false);
+    s.outcome.store(RunOutcome::Completed);  // the bar shows full
     s.startTime.store(0);  // long ago: the elapsed time is large but never read back here
     s.bytesCompared.store(0.0);
     s.baseFolderCount.store(2);
@@ -147,7 +148,7 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
     const std::vector<std::string> rest(host_.calls.begin() + 1, host_.calls.end());
     const std::vector<std::string> expected = {
         "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",  "text 1006 '3'",
-        "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 0",          "text 1031 ''",
+        "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 1000",       "text 1031 ''",
         "enable 1000 on", "enable 1001 on", "enable 1002 on", "enable 1003 on", "enable 1004 on",
         "enable 1020 on", "enable 1021 on", "enable 1023 on", "default 1",      "colours"};
     EXPECT_EQ(rest, expected);
@@ -329,6 +330,20 @@ TEST_F(DialogLogicTest, ThePickerConfirmsAsAFileDialogDoes) {
     EXPECT_STREQ(dialog::PickerTitle(dialog::PathTarget::Verify), "Select Verify Path");
 }
 
+// A stored state that is not ours reads as unchecked boxes and no size.
+TEST_F(DialogLogicTest, AMalformedStateReadsAsNone) {
+    for (const char* size :
+         {"", "640", "640x", "0x480", "-5x480", "640x480x2", "640x480 ", "axb"}) {
+        host_.settings = {{"WindowSize", size}, {"QuickCheck", "yes"}, {"KeepGoing", "1 "}};
+        const dialog::DialogState state = dialog::LoadDialogState(host_);
+        EXPECT_EQ(state.width, 0) << size;
+        EXPECT_EQ(state.height, 0) << size;
+        EXPECT_FALSE(state.quickCheck);
+        EXPECT_FALSE(state.keepGoing);
+    }
+    EXPECT_EQ(host_.settings.count("ReadFromDevice"), 0u);  // nothing is created
+}
+
 TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     RecordingHost first;  // a first start: both values are created, empty
     dialog::InitDialog(first);
@@ -343,10 +358,26 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     EXPECT_EQ(host_.calls, shown);
 
     std::strcpy(verifyState().verifyPath, "/backup");
-    dialog::OnClose(host_);
+    dialog::OnClose(host_, {.quickCheck = true, .keepGoing = true, .width = 640, .height = 480});
     EXPECT_EQ(verifyState().stopRequested.load(), 1);
     EXPECT_EQ(host_.settings["F1"], "/media/usb");
     EXPECT_EQ(host_.settings["F2"], "/backup");
+    EXPECT_EQ(host_.settings["QuickCheck"], "1");
+    EXPECT_EQ(host_.settings["ReadFromDevice"], "0");
+    EXPECT_EQ(host_.settings["KeepGoing"], "1");
+    EXPECT_EQ(host_.settings["WindowSize"], "640x480");
+
+    // The next start takes them back, options into the record.
+    const dialog::DialogState state = dialog::InitDialog(host_);
+    EXPECT_TRUE(state.quickCheck);
+    EXPECT_FALSE(state.readFromDevice);
+    EXPECT_TRUE(state.keepGoing);
+    EXPECT_EQ(state.width, 640);
+    EXPECT_EQ(state.height, 480);
+    EXPECT_EQ(verifyState().quickCheck.load(), 1);
+    EXPECT_EQ(verifyState().keepGoing.load(), 1);
+    verifyState().quickCheck.store(0);
+    verifyState().keepGoing.store(0);
     EXPECT_STREQ(dialog::kSettingsOrganisation, "Halvik Software");
     EXPECT_STREQ(dialog::kSettingsGroup, "Qorin");
 }
@@ -628,9 +659,9 @@ TEST_F(DialogRunTest, PathsOnTheCommandLineAreTakenAsADropTakesThem) {
     EXPECT_EQ(dialog::OfferStartPaths(host_, {}), Lines{});
 }
 
-TEST(DialogLayout, TheReportBoxTakesTheAddedRoom) {
+TEST(DialogLayout, TheReportBoxTakesTheAddedRoomThePathsAndTheRowsTheWidth) {
     using dialog::ControlRect;
-    const int reportBottom = 237;
+    const ControlRect report{7, 167, 239, 70};  // bottom 237, right 246
     struct Case {
         int number;
         ControlRect placed;
@@ -639,17 +670,26 @@ TEST(DialogLayout, TheReportBoxTakesTheAddedRoom) {
     };
     for (const Case& c : {
              Case{dialog::kReportBox, {7, 167, 239, 70}, 100, 50, {7, 167, 339, 120}},
-             Case{dialog::kProgressBar, {7, 239, 239, 6}, 100, 50, {7, 289, 239, 6}},
-             Case{dialog::kVerifyButton, {174, 265, 72, 14}, 100, 50, {174, 315, 72, 14}},
-             Case{dialog::kVerifyPathField, {50, 49, 189, 12}, 100, 50, {50, 49, 189, 12}},
+             Case{dialog::kProgressBar, {7, 239, 239, 6}, 100, 50, {7, 289, 339, 6}},
+             Case{dialog::kVerifyPathField, {50, 49, 189, 12}, 100, 50, {50, 49, 289, 12}},
+             Case{-1, {7, 39, 239, 26}, 100, 50, {7, 39, 339, 26}},  // the path's frame
+             Case{-1, {7, 249, 51, 8}, 100, 50, {7, 299, 51, 8}},    // a label under the box
+             Case{dialog::kSelectVerifyButton, {13, 49, 33, 12}, 100, 50, {13, 49, 33, 12}},
              Case{dialog::kKeepGoingBox, {25, 162, 150, 10}, 100, 50, {25, 162, 150, 10}},
+             Case{dialog::kBadFilesField, {187, 121, 40, 12}, 100, 50, {187, 121, 40, 12}},
+             // The buttons' row keeps its shares: the left one stays at the left edge, the
+             // right one ends at the right edge, the others spread between.
+             Case{dialog::kHelpButton, {7, 265, 40, 14}, 239, 50, {7, 315, 80, 14}},
+             Case{dialog::kExitButton, {91, 265, 35, 14}, 239, 50, {175, 315, 70, 14}},
+             Case{dialog::kVerifyButton, {174, 265, 72, 14}, 239, 50, {341, 315, 144, 14}},
              // Lower than the template: the report box gives up the height, never width.
              Case{dialog::kReportBox, {7, 167, 239, 70}, -20, -30, {7, 167, 239, 40}},
              Case{dialog::kExitButton, {91, 265, 35, 14}, -20, -30, {91, 235, 35, 14}},
+             Case{dialog::kVerifyPathField, {50, 49, 189, 12}, -20, -30, {50, 49, 189, 12}},
              Case{dialog::kKeepGoingBox, {25, 162, 150, 10}, -20, -30, {25, 162, 150, 10}},
          }) {
         const ControlRect got =
-            dialog::PlaceControl(c.number, c.placed, reportBottom, c.addedWidth, c.addedHeight);
+            dialog::PlaceControl(c.number, c.placed, report, c.addedWidth, c.addedHeight);
         EXPECT_EQ(
             (std::vector<int>{got.x, got.y, got.width, got.height}),
             (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height}))

@@ -109,6 +109,35 @@ class MainDialogTest : public QObject {
         QCOMPARE(verifyState().stopRequested.load(), 0);
     }
 
+    // The window's size and the option boxes are remembered like the paths; Escape keeps
+    // neither.
+    void theSizeAndTheBoxesAreRemembered() {
+        auto dialog = OpenMainDialog();
+        const QSize opened = dialog->size();
+        dialog->resize(opened + QSize(120, 80));
+        for (int box : {1020, 1023}) ControlByNumber<QCheckBox>(dialog.get(), box)->click();
+        ControlByNumber<QPushButton>(dialog.get(), 1)->click();
+        dialog.reset();
+        ResetRecordInputs();
+
+        dialog = OpenMainDialog();
+        QCOMPARE(dialog->size(), opened + QSize(120, 80));
+        QVERIFY(ControlByNumber<QCheckBox>(dialog.get(), 1020)->isChecked());
+        QVERIFY(!ControlByNumber<QCheckBox>(dialog.get(), 1021)->isChecked());
+        QVERIFY(ControlByNumber<QCheckBox>(dialog.get(), 1023)->isChecked());
+        QCOMPARE(verifyState().quickCheck.load(), 1);
+        QCOMPARE(verifyState().keepGoing.load(), 1);
+        QCOMPARE(dialog->m_quickCheckValue, 1);
+        ControlByNumber<QCheckBox>(dialog.get(), 1020)->click();
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        dialog.reset();
+        ResetRecordInputs();
+
+        dialog = OpenMainDialog();
+        QVERIFY(ControlByNumber<QCheckBox>(dialog.get(), 1020)->isChecked());
+        verifyState().keepGoing.store(0);
+    }
+
     void emptyPathsAreStoredAsEmptyValues() {
         StoreSettings(QStringLiteral("/stored/base"), QStringLiteral("/stored/verify"));
         const auto dialog = OpenMainDialog();
@@ -174,6 +203,8 @@ class MainDialogTest : public QObject {
                 ControlByNumber(dialog.get(), 1029)->geometry().bottom());
     }
 
+    // The report box takes the added room; the path fields, their frames, the bar and the row
+    // of buttons the added width.
     void aLargerDialogGivesTheRoomToTheReportBox() {
         const auto dialog = OpenMainDialog();
         const QSize opened = dialog->size();
@@ -182,16 +213,24 @@ class MainDialogTest : public QObject {
         };
         const QRect report = placeOf(1019), bar = placeOf(1022), verify = placeOf(1004);
         const QRect field = placeOf(1003), keepGoing = placeOf(1023);
-        const QRect elapsed = placeOf(1029);
+        const QRect elapsed = placeOf(1029), help = placeOf(1024);
 
         dialog->resize(opened + QSize(300, 200));
         QCOMPARE(dialog->size(), opened + QSize(300, 200));
         QCOMPARE(placeOf(1019), report.adjusted(0, 0, 300, 200));
-        QCOMPARE(placeOf(1022), bar.translated(0, 200));
-        QCOMPARE(placeOf(1004), verify.translated(0, 200));
+        QCOMPARE(placeOf(1022), bar.translated(0, 200).adjusted(0, 0, 300, 0));
         QCOMPARE(placeOf(1029), elapsed.translated(0, 200));
-        QCOMPARE(placeOf(1003), field);
+        QCOMPARE(placeOf(1003), field.adjusted(0, 0, 300, 0));
         QCOMPARE(placeOf(1023), keepGoing);
+        // VERIFY DATA still ends where the report box ends, wider; Help still starts where it
+        // starts; the buttons keep their order and do not overlap.
+        QCOMPARE(placeOf(1004).right() - placeOf(1019).right(), verify.right() - report.right());
+        QCOMPARE(placeOf(1004).top(), verify.top() + 200);
+        QVERIFY(placeOf(1004).width() > verify.width());
+        QCOMPARE(placeOf(1024).left(), help.left());
+        const int row[] = {1024, 1025, 1, 1005, 1004};
+        for (std::size_t i = 1; i < std::size(row); ++i)
+            QVERIFY(placeOf(row[i - 1]).right() < placeOf(row[i]).left());
         VerifyCaptionsAreWhole(dialog.get());
 
         // Never narrower than the template; lower by what the report box can give up, and no

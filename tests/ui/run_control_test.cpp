@@ -89,7 +89,7 @@ class RunControlTest : public QObject {
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith(QStringLiteral("Begin Verify - (")));
         QVERIFY(lines[1].startsWith(QStringLiteral("VERIFICATION COMPLETE - (")));
-        QCOMPARE(ControlByNumber<QProgressBar>(dialog.get(), 1022)->value(), 0);
+        QCOMPARE(ControlByNumber<QProgressBar>(dialog.get(), 1022)->value(), 1000);  // full
         QCOMPARE(TextOf(dialog.get(), 1031), QString());
         QVERIFY(!TextOf(dialog.get(), 1029).isEmpty());
         QCOMPARE(BackgroundOf(dialog.get(), 1029), white);
@@ -298,12 +298,16 @@ class RunControlTest : public QObject {
         checkBox->click();
         QCOMPARE(option.load(), 0);
 
-        // Neither box is remembered.
+        // The box is remembered, as the paths are.
         checkBox->click();
         ControlByNumber<QPushButton>(dialog.get(), 1)->click();
         QSettings stored(SettingsFilePath(), QSettings::IniFormat);
-        QCOMPARE(stored.allKeys(),
-                 (QStringList{QStringLiteral("Qorin/F1"), QStringLiteral("Qorin/F2")}));
+        QCOMPARE(stored
+                     .value(box == 1020 ? QStringLiteral("Qorin/QuickCheck")
+                                        : QStringLiteral("Qorin/ReadFromDevice"))
+                     .toString(),
+                 QStringLiteral("1"));
+        option.store(0);
     }
 
     void quickCheckLimitsTheComparison() {
@@ -380,11 +384,13 @@ class RunControlTest : public QObject {
         QCOMPARE(BackgroundOf(dialog.get(), 1031),
                  remaining.isEmpty() ? DefaultFieldColour(dialog.get()) : white);
 
-        // The first tick that finds the run ended resets the bar and blanks the estimate.
+        // The first tick that finds the run ended shows the bar full for a completed run and
+        // blanks the estimate.
         dialog::EnableInputs(*dialog, false);
+        s.outcome.store(RunOutcome::Completed);
         s.running.store(0);
         dialog->OnProgressTimer();
-        QCOMPARE(progress->value(), 0);
+        QCOMPARE(progress->value(), 1000);
         QCOMPARE(TextOf(dialog.get(), 1031), QString());
         QCOMPARE(BackgroundOf(dialog.get(), 1031), DefaultFieldColour(dialog.get()));
         for (int number : kInputs) QVERIFY(ControlByNumber(dialog.get(), number)->isEnabled());

@@ -66,6 +66,8 @@ reg_text() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"F1"="%s"\r\n"F2"="%s"\r\n' \
     'HKEY_CURRENT_USER\Software\Halvik Software\qorin\Qorin' "$(reg_text "$base")" \
     "$(reg_text "$copy")" | iconv -f UTF-8 -t UTF-16 > "$work/dialog-in.reg"
+# Nothing else of an earlier start: no size, no boxes.
+timeout 30 wine reg delete "$key" /f > /dev/null 2>&1 || true
 timeout 30 wine reg import "$(winepath -w "$work/dialog-in.reg")" > /dev/null 2>&1
 
 # Another program has the copy's held.txt open without sharing it, for the length of the run.
@@ -299,17 +301,25 @@ xdotool key shift+Insert
 sleep 0.5
 [ "$(probe 1003)" = "1003=$manycopy" ] || fail "Shift+Insert did not paste a path: $(probe 1003)"
 
-# Pulled larger, the report box takes the room and VERIFY DATA keeps its place at the bottom.
+# Pulled larger, the report box takes the room; the path fields and the bar widen, and the row
+# of buttons stretches: VERIFY DATA still ends with the report box.
 read -r rx ry rw rh < <(place 1019 | head -n1)
-read -r vx vy _ < <(place 1004 | head -n1)
+read -r vx vy vw _ < <(place 1004 | head -n1)
+read -r _ _ fw _ < <(place 1003 | head -n1)
+read -r _ _ bw _ < <(place 1022 | head -n1)
 [ "$(place 1019 | tail -n1)" = "frame=minimize 1 resize 1" ] ||
     fail "the dialog has no minimize box or no resizable frame: $(place 1019)"
 timeout 20 wine "$probe" --grow "$caption" 300 200
 sleep 0.5
 [ "$(place 1019 | head -n1)" = "$rx $ry $((rw + 300)) $((rh + 200))" ] ||
     fail "the report box did not grow: $rx $ry $rw $rh, then $(place 1019 | head -n1)"
-[ "$(place 1004 | head -n1 | cut -d' ' -f1,2)" = "$vx $((vy + 200))" ] ||
-    fail "VERIFY DATA did not follow the bottom edge: $(place 1004)"
+read -r gx gy gw _ < <(place 1004 | head -n1)
+((gy == vy + 200 && gx + gw - (vx + vw) >= 299 && gx + gw - (vx + vw) <= 301 && gw > vw)) ||
+    fail "VERIFY DATA did not follow the bottom right corner: $vx $vy $vw, then $(place 1004)"
+[ "$(place 1003 | head -n1 | cut -d' ' -f3)" = $((fw + 300)) ] ||
+    fail "the Verify Path's field did not widen: $fw, then $(place 1003)"
+[ "$(place 1022 | head -n1 | cut -d' ' -f3)" = $((bw + 300)) ] ||
+    fail "the progress bar did not widen: $bw, then $(place 1022)"
 
 # Pushed as low as it goes, for a small screen: the report box gives up height, never all of
 # it, and VERIFY DATA follows the bottom edge up; then back to the larger size.
@@ -421,6 +431,11 @@ done
 [[ $(probe 1019) == *"VERIFICATION TERMINATED BY USER"* ]] || fail "Enter did not stop the run: $(probe 1019)"
 sleep 0.5  # the tick that ends the run display
 [ "$(default_button)" = 1 ] || fail "EXIT is not the default button after the run: $(default_button)"
+# The keep-going box and the size are remembered by the close steps, like the paths.
+timeout 20 wine "$probe" --click "$caption" 1023
+timeout 20 wine "$probe" --grow "$caption" 100 50
+sleep 0.5
+read -r _ _ sw sh < <(timeout 20 wine "$probe" --frame "$caption" | tr -d '\r')
 start_long_run
 ask_and_answer exit 100
 for _ in $(seq 50); do
@@ -430,6 +445,15 @@ done
 kill -0 "$qorin_pid" 2> /dev/null && fail "Stop and exit did not end the dialog"
 qorin_pid=""
 timeout 30 wine reg query "$key" /v F1 > /dev/null 2>&1 || fail "Stop and exit did not store the paths"
+stored=$(timeout 30 wine reg query "$key" | tr -d '\r')
+[[ $stored == *"KeepGoing    REG_SZ    1"* && $stored == *"WindowSize    REG_SZ    ${sw}x${sh}"* ]] ||
+    fail "the box and the size (${sw}x${sh}) are not stored: $stored"
+timeout 60 wine "$qorin" > "$work/dialog4.log" 2>&1 &
+qorin_pid=$!
+wait_for_window "$caption"
+[ "$(timeout 20 wine "$probe" --frame "$caption" | tr -d '\r' | cut -d' ' -f3,4)" = "$sw $sh" ] ||
+    fail "the next start is not ${sw}x${sh}: $(timeout 20 wine "$probe" --frame "$caption")"
+end_dialog "$window" Escape Escape
 rm -rf "$long"
 echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png, dialog-larger.png, dialog-running.png
 and dialog-question.png"
