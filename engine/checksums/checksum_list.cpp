@@ -381,6 +381,7 @@ struct ChecksumListReader::State {
     ChecksumList& list;
     ChecksumListProblem& problem;
     std::string pending;  // the bytes after the last whole line; all of them until formKnown
+    std::string name;     // the path of the line being read
     bool formKnown = false;
     bool nulEnded = false;  // sha256sum -z: lines end in NUL, names are not escaped
     bool hashdeep = false;
@@ -512,12 +513,16 @@ struct ChecksumListReader::State {
     }
 
     bool Add(const LineParts& parts) {
-        std::size_t pathAt = 0;
-        if (const char* fault = AppendPath(parts, backslashSeparates, list.paths, pathAt)) {
+        name.clear();
+        std::size_t at = 0;
+        if (const char* fault = AppendPath(parts, backslashSeparates, name, at)) {
             return Refuse(lineNumber, fault);
         }
-        list.paths.push_back('\0');
-        list.entries.push_back({parts.digest, pathAt, list.paths.size() - 1 - pathAt, lineNumber});
+        const ChecksumEntry entry{parts.digest, list.paths.size(), name.size() - at, lineNumber};
+        if (!list.paths.Append(name.data() + at, entry.pathLength + 1) ||
+            !list.entries.Append(entry)) {
+            return Refuse(lineNumber, "not enough memory to hold the list");
+        }
         return true;
     }
 
@@ -570,7 +575,7 @@ struct ChecksumListReader::State {
         for (std::size_t i = 0; i < list.entries.size(); ++i) {
             if (!repeated[i]) list.entries[kept++] = list.entries[i];
         }
-        list.entries.resize(kept);
+        list.entries.Resize(kept);
         return true;
     }
 };
@@ -606,7 +611,7 @@ bool ChecksumListReader::Finish() {
         s.failed = true;
         return false;
     }
-    if (!s.list.entries.empty()) return true;
+    if (s.list.entries.size() > 0) return true;
     if (!s.otherAlgorithm.empty()) return s.Refuse(s.otherLine, OnlyOther(s.otherAlgorithm));
     return s.Refuse(0, "no checksum lines");
 }

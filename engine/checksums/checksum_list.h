@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "growing_array.h"
 #include "sha256_digest.h"
 
 // The two forms of a line that sha256sum writes: "DIGEST  NAME", and with --tag
@@ -31,16 +31,17 @@ struct ChecksumEntry {
 };
 
 // A parsed list: every entry in the order of its lines, paths unescaped, a leading "./"
-// removed and names joined by the platform's separator.
+// removed and names joined by the platform's separator. Its arrays grow in place, so that a
+// list of a million files is never copied while it is read.
 struct ChecksumList {
-    std::string paths;
-    std::vector<ChecksumEntry> entries;
+    GrowingArray<char> paths;  // each entry's path, ended by NUL
+    GrowingArray<ChecksumEntry> entries;
 
     const char* Path(const ChecksumEntry& entry) const { return paths.data() + entry.pathAt; }
     // Gives its memory back, leaving it empty.
     void Release() {
-        std::string().swap(paths);
-        std::vector<ChecksumEntry>().swap(entries);
+        paths.Release(0);
+        entries.Release(0);
     }
 };
 

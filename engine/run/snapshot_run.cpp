@@ -156,7 +156,8 @@ RunOutcome LoadListedBase() {
     std::vector<ImpliedFolder> folders;
     if (!s.fileHashes.Resize(list.entries.size())) return RunOutcome::OutOfMemory;
     int files = 0;
-    for (const ChecksumEntry& entry : list.entries) {
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        const ChecksumEntry& entry = list.entries[i];
         const char* path = list.Path(entry);
         if (ListedExcluded({path, entry.pathLength}, excludedFolders)) continue;
         // The path must name a file in the Verify tree that the platform can name.

@@ -370,8 +370,8 @@ std::string ManyLines(const std::string& start, const std::string& end, bool has
 
 std::string Described(bool parsed, const ChecksumList& list, const ChecksumListProblem& problem) {
     std::string text = parsed ? "parsed" : std::to_string(problem.line) + ": " + problem.what;
-    for (const ChecksumEntry& entry : list.entries) {
-        text += "\n" + std::to_string(entry.line) + " " + list.Path(entry);
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        text += "\n" + std::to_string(list.entries[i].line) + " " + list.Path(list.entries[i]);
     }
     return text;
 }
