@@ -84,6 +84,10 @@ void ForEachStore(VerifyState& s, F f) {
         f(unlisted->entries);
         f(unlisted->error);
     }
+    for (TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
+        f(tooLong->entries);
+        f(tooLong->folder);
+    }
     f(s.baseFiles);
     f(s.verifyFiles);
     f(s.matchIndex);

@@ -118,6 +118,14 @@ struct UnlistedFolders {
     GrowingArray<int> error;
 };
 
+// Entries of one tree whose full paths are longer than the platform can name, left out of its
+// lists when the run goes on past them (keepGoing): each relative to its root, flagged when it
+// is a folder. Written by the thread that collects the tree.
+struct TooLongEntries {
+    PathList entries;
+    GrowingArray<unsigned char> folder;
+};
+
 // What a run does with its paths. Compare: the Base Path against the Verify Path. Snapshot:
 // the SHA-256 of every file of the Base tree, as checksum lines. Against: the Verify tree
 // against a checksum list, which plays the Base tree.
@@ -201,6 +209,8 @@ struct VerifyState {
     GrowingArray<FileHash> fileHashes;  // per Base file, in snapshot and against runs
     UnlistedFolders baseUnlisted;
     UnlistedFolders verifyUnlisted;
+    TooLongEntries baseTooLong;
+    TooLongEntries verifyTooLong;
     // Base folders set against a folder that is not the same loop (a real folder, or a loop to
     // another place): what lies below the pair is not compared.
     PathList loopMismatches;

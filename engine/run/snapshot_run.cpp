@@ -209,6 +209,7 @@ RunOutcome TakeSnapshot() {
     StartComparing();
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
+    CountTooLongFiles();
     if (!TakeHashes(hashing)) return RunOutcome::StoppedByUser;
     s.comparingFiles.store(0);
     s.totalErrors.store(s.badFiles.load() + s.unreadableFolders.load());

@@ -87,11 +87,29 @@ bool IsLoop(const TreeFolders& tree, int walk, const FolderId& id, int* levels) 
     return false;
 }
 
+// With keepGoing, notes an entry whose full path did not fit in the listing's tooLong, so that
+// the listing goes on past it: 0, or kListTooLong without keepGoing, or kListNoMemory.
+int NoteTooLong(FolderListing& listing, const char* rel, const char* name, bool folder) {
+    if (verifyState().keepGoing.load() == 0) return kListTooLong;
+    TooLongEntries& tooLong = listing.tooLong;
+    if (!tooLong.folder.Reserve(tooLong.folder.size() + 1) ||
+        !tooLong.entries.Append(rel, rel != nullptr ? std::strlen(rel) : 0, kPathSeparator, name,
+                                std::strlen(name))) {
+        return kListNoMemory;
+    }
+    tooLong.folder.Append(folder ? 1 : 0);  // cannot fail: reserved above
+    return 0;
+}
+
 // Takes one file into the listing's files, unless a file before it was a problem.
 void CollectFile(FolderListing& listing, const char* root, const char* rel,
                  const FolderEntry& entry) {
     if (listing.fileProblem != 0) return;
     int stored = StoreEntry(listing.files, root, rel, entry.name, listing.longPath);
+    if (stored == kListTooLong) {
+        stored = NoteTooLong(listing, rel, entry.name, false);
+        if (stored == 0) return;  // left out, and named as too long
+    }
     if (stored == 0 && !listing.regular.Append(TagOf(entry))) {
         listing.files.Truncate(listing.files.Count() - 1);
         stored = kListNoMemory;
@@ -133,11 +151,9 @@ int ListInto(const char* root, const char* rel, const TreeFolders* tree, int wal
             CollectFile(listing, root, rel, entry);
             continue;
         }
-        if (const int stored =
-                StoreEntry(listing.folders, root, rel, entry.name, listing.tooLongPath);
-            stored != 0) {
-            return stored;
-        }
+        int stored = StoreEntry(listing.folders, root, rel, entry.name, listing.tooLongPath);
+        if (stored == kListTooLong) stored = NoteTooLong(listing, rel, entry.name, true);
+        if (stored != 0) return stored;
     } while (search.Next(&entry));
     return search.Error() == 0 ? 0 : -1;
 }
@@ -148,6 +164,8 @@ void ClearListing(FolderListing& listing) {
     listing.files.Clear();
     listing.regular.Clear();
     listing.fileProblem = 0;
+    listing.tooLong.entries.Clear();
+    listing.tooLong.folder.Clear();
 }
 
 }  // namespace

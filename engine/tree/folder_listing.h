@@ -29,13 +29,16 @@ struct FolderListing {
     GrowingArray<FileTag> regular;
     int fileProblem;
     char longPath[kLongPathCapacity];  // with a fileProblem kListTooLong
+    // With keepGoing, the files and subfolders whose full paths did not fit: left out of the
+    // lists above and out of the work bytes, and listed here instead.
+    TooLongEntries tooLong;
     double work;  // the work bytes of the files, on the side whose files the run reads
 };
 
 // Lists root (rel null) or root/rel into `listing` and returns its result: 0 when the folder
 // was searched, -1 when root is empty or the folder cannot be read to its end (nothing of it
-// is then listed), kListTooLong for a subfolder whose path did not fit, kListTooMany or
-// kListNoMemory.
+// is then listed), kListTooLong for a subfolder whose path did not fit (with keepGoing, an entry
+// that does not fit goes into the listing's tooLong instead), kListTooMany or kListNoMemory.
 // With `tree`, the folder is folder `walk` of that tree (-1 for the root), whose ancestors
 // are already listed there: when its identity equals one of theirs the folder is not read at
 // all and kListLoop is returned. The tree is only read, so that several folders of it can be

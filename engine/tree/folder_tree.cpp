@@ -40,6 +40,7 @@ struct Side {
     RunOutcome tooManyFiles;
     RunOutcome tooLong;
     UnlistedFolders* unlisted;
+    TooLongEntries* tooLongEntries;
 };
 
 Side BaseSide() {
@@ -49,7 +50,8 @@ Side BaseSide() {
             RunOutcome::BaseTooManyFolders,
             RunOutcome::BaseTooManyFiles,
             RunOutcome::BasePathTooLong,
-            &s.baseUnlisted};
+            &s.baseUnlisted,
+            &s.baseTooLong};
 }
 
 Side VerifySide() {
@@ -59,7 +61,8 @@ Side VerifySide() {
             RunOutcome::VerifyTooManyFolders,
             RunOutcome::VerifyTooManyFiles,
             RunOutcome::VerifyPathTooLong,
-            &s.verifyUnlisted};
+            &s.verifyUnlisted,
+            &s.verifyTooLong};
 }
 
 RunOutcome ReportTooLong(const Side& side, const char* path) {
@@ -101,15 +104,41 @@ void ReportUnlisted(const Side& side) {
     }
 }
 
-// True when `entry` lies below (not at) one of the folders of `folders`.
-bool BelowOneOf(const PathList& folders, const char* entry) {
+// Notes the entries of one listing whose full paths did not fit into its tree's. False when
+// memory ran out.
+bool NoteTooLong(const Side& side, const TooLongEntries& listed) {
+    TooLongEntries& tooLong = *side.tooLongEntries;
+    return listed.entries.Count() == 0 ||
+           (tooLong.entries.Append(listed.entries) &&
+            tooLong.folder.Append(listed.folder.data(), listed.folder.size()));
+}
+
+// The PATH TOO LONG lines of one tree's entries that the run went on past, each counted as an
+// unreadable folder or, with CountTooLongFiles, an unreadable file.
+void ReportTooLongEntries(const Side& side) {
+    VerifyState& s = verifyState();
+    const TooLongEntries& tooLong = *side.tooLongEntries;
+    const bool base = side.root == s.basePath;
+    for (int i = 0; i < tooLong.entries.Count(); ++i) {
+        const char* rel = tooLong.entries[i];
+        ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong,
+                                          .root = side.root,
+                                          .relative = rel,
+                                          .baseEntry = base ? rel : nullptr,
+                                          .verifyEntry = base ? nullptr : rel});
+        if (tooLong.folder[static_cast<std::size_t>(i)] != 0) s.unreadableFolders.fetch_add(1);
+    }
+}
+
+// True when `entry` lies below one of the folders of `folders`, or with `orAt`, is one of them.
+bool BelowOneOf(const PathList& folders, const char* entry, bool orAt = false) {
+    const std::size_t entryLength = std::strlen(entry);
     for (int i = 0; i < folders.Count(); ++i) {
         const char* folder = folders[i];
-        const std::size_t length = std::strlen(folder);
-        if (length == 0 || std::strlen(entry) <= length || entry[length] != kPathSeparator) {
-            continue;
-        }
-        char head[kPathCapacity];  // a relative entry is shorter than its full path
+        const std::size_t length = folders.Length(i);
+        if (length == 0 || entryLength < length || length >= kLongPathCapacity) continue;
+        if (entryLength == length ? !orAt : entry[length] != kPathSeparator) continue;
+        char head[kLongPathCapacity];
         std::memcpy(head, entry, length);
         head[length] = '\0';
         if (NamesMatch(head, folder)) return true;
@@ -118,18 +147,34 @@ bool BelowOneOf(const PathList& folders, const char* entry) {
 }
 
 // True when `entry` lies below (not at) a folder that either tree could not list, or a folder
-// set against a loop that is not its own: its counterpart's contents are not compared, so
-// nothing there is missing or extra.
+// set against a loop that is not its own, or at or below an entry whose path was too long in
+// either tree: its counterpart is not compared, so nothing there is missing or extra.
 bool BelowUncompared(const char* entry) {
     const VerifyState& s = verifyState();
     return BelowOneOf(s.baseUnlisted.entries, entry) ||
-           BelowOneOf(s.verifyUnlisted.entries, entry) || BelowOneOf(s.loopMismatches, entry);
+           BelowOneOf(s.verifyUnlisted.entries, entry) || BelowOneOf(s.loopMismatches, entry) ||
+           BelowOneOf(s.baseTooLong.entries, entry, true) ||
+           BelowOneOf(s.verifyTooLong.entries, entry, true);
 }
 
 bool AnyUncompared() {
     const VerifyState& s = verifyState();
     return s.baseUnlisted.entries.Count() > 0 || s.verifyUnlisted.entries.Count() > 0 ||
-           s.loopMismatches.Count() > 0;
+           s.loopMismatches.Count() > 0 || s.baseTooLong.entries.Count() > 0 ||
+           s.verifyTooLong.entries.Count() > 0;
+}
+
+// Empties the notes of both trees on folders not listed and entries too long.
+void ClearUncompared() {
+    VerifyState& s = verifyState();
+    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
+        unlisted->entries.Clear();
+        unlisted->error.Clear();
+    }
+    for (TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
+        tooLong->entries.Clear();
+        tooLong->folder.Clear();
+    }
 }
 
 // The outcome of collecting one tree, with the line naming a path that did not fit. It is
@@ -228,6 +273,7 @@ RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>&
         std::memcpy(scratch.tooLongPath, listing.tooLongPath, sizeof scratch.tooLongPath);
     }
     if (listing.result != 0) return ListingOutcome(listing.result, side);
+    if (!NoteTooLong(side, listing.tooLong)) return RunOutcome::OutOfMemory;
     TakeFiles(files, walk + 1, listing);
     if (files.problemSlot >= 0 && files.problem == kListNoMemory) return RunOutcome::OutOfMemory;
     const PathList& found = listing.folders;
@@ -649,16 +695,18 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
-        unlisted->entries.Clear();
-        unlisted->error.Clear();
-    }
+    ClearUncompared();
     s.loopMismatches.Clear();
     const RunOutcome collected = CollectTrees(base, verify, plan, baseListed);
-    // The folders that could not be listed are named before the run goes on or ends; those of
-    // the Verify tree only when its collection was not cut short by the Base tree's end.
+    // The folders that could not be listed and the entries too long are named before the run
+    // goes on or ends; those of the Verify tree only when its collection was not cut short by
+    // the Base tree's end.
     ReportUnlisted(base);
-    if (collected == kContinue || collected == verify.unreadable) ReportUnlisted(verify);
+    ReportTooLongEntries(base);
+    if (collected == kContinue || collected == verify.unreadable) {
+        ReportUnlisted(verify);
+        ReportTooLongEntries(verify);
+    }
     if (collected != kContinue) return collected;
 
     s.matchingFolders.store(1);
@@ -686,6 +734,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     StartComparing();
     s.missingFiles.store(0);
     s.unreadableFiles.store(0);
+    CountTooLongFiles();
     if (RunOutcome r = CompareAllFiles(plan, work, baseListed); r != kContinue) return r;
 
     s.extraFiles.store(0);
@@ -723,6 +772,17 @@ void StartComparing() {
     s.workEstimate.store(s.baseFileCount.load() * 200000.0 + s.totalBytes.load());
 }
 
+void CountTooLongFiles() {
+    VerifyState& s = verifyState();
+    for (const TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
+        for (std::size_t i = 0; i < tooLong->folder.size(); ++i) {
+            if (tooLong->folder[i] != 0) continue;
+            s.badFiles.fetch_add(1);
+            s.unreadableFiles.fetch_add(1);
+        }
+    }
+}
+
 RunOutcome VerifyFolderTrees() { return RunTrees(ComparePooledPair, false); }
 
 RunOutcome VerifyListedBase(PairWork work) { return RunTrees(work, true); }
@@ -732,12 +792,12 @@ RunOutcome CollectBaseTree(int threads) {
     const Side base = BaseSide();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    s.baseUnlisted.entries.Clear();
-    s.baseUnlisted.error.Clear();
+    ClearUncompared();
     const RunOutcome collected = CollectTreeOn(base, s.baseFolders, s.baseFolderCount,
                                                s.baseScratch, s.baseTreeFiles, true, threads);
     ReportLoops(base, s.baseFolders);
     ReportUnlisted(base);
+    ReportTooLongEntries(base);
     if (collected != kContinue) return Reported(collected, base, s.baseScratch);
     s.scanningFolders.store(0);
     s.listingFiles.store(1);

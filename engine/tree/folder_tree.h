@@ -19,6 +19,10 @@ RunOutcome VerifyListedBase(PairWork work);
 // listed on `threads`.
 RunOutcome CollectBaseTree(int threads);
 
+// Counts the files that the collection of the trees went on past, their paths too long, as
+// bad and unreadable files, once the counters of the comparing phase are set to 0.
+void CountTooLongFiles();
+
 // The comparing phase begins, after the Base files are counted and their work bytes summed:
 // when it started (seconds into the run), and the work it is estimated at.
 void StartComparing();

@@ -836,6 +836,80 @@ TEST_P(PathTooLongTest, APathBeyondThePlatformsLimitEndsTheRunNamingIt) {
     EXPECT_EQ(r.totalErrors, -1);
 }
 
+// With --keep-going an entry beyond the platform's limit is named on a line of its own,
+// counted as unreadable, and the run goes on: a changed file beside it is still reported.
+TEST_P(PathTooLongTest, WithKeepGoingTheEntryIsNamedAndTheRunGoesOn) {
+    const TooLongCase& c = GetParam();
+    TempTree tree;
+    const std::string side = c.onVerifySide ? "verify" : "base";
+    tree.File("base/changed", "old");
+    tree.File("verify/changed", "new");
+    const std::size_t rootLength = tree.Path(side).size();
+    const std::string entry = LongFolders(kMaxPathBytes - rootLength - 1 - 6) + "/" + "123456";
+    try {
+        const std::string folders = entry.substr(0, entry.rfind('/'));
+        tree.Folder("base/" + folders);
+        tree.Folder("verify/" + folders);
+        if (c.aFolder) {
+            tree.Folder(side + "/" + entry);
+        } else {
+            tree.File(side + "/" + entry, "x");
+        }
+    } catch (const std::runtime_error&) {
+        if (kPathSeparator == '/') throw;
+        GTEST_SKIP() << "the file system below cannot hold a path this long";
+    }
+    std::vector<SeenLine> seen;
+    const RunResult r = Verify(tree.Path("base"), tree.Path("verify"), {.keepGoing = true}, &seen);
+    EXPECT_EQ(r.outcome, RunOutcome::Completed);
+    std::vector<std::string> problems = ProblemLines(r);
+    std::sort(problems.begin(), problems.end());
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{"BAD FILE: " + tree.Path("verify/changed"),
+                                        "PATH TOO LONG: " + tree.Path(side + "/" + entry)}))
+        << r.report;
+    EXPECT_EQ(r.unreadableFiles, c.aFolder ? 0 : 1);
+    EXPECT_EQ(r.unreadableFolders, c.aFolder ? 1 : 0);
+    EXPECT_EQ(r.badFiles, c.aFolder ? 1 : 2);
+    EXPECT_EQ(r.totalErrors, 2);
+}
+
+// The entry too long in the Verify tree alone, its counterpart in the shorter Base root fitting:
+// neither it nor anything below it is missing.
+TEST(PathTooLong, WithKeepGoingTheCounterpartOfAnEntryTooLongIsNeitherMissingNorCompared) {
+    for (const bool aFolder : {false, true}) {
+        TempTree tree;
+        const std::size_t rootLength = tree.Path("verify").size();
+        const std::string entry = LongFolders(kMaxPathBytes - rootLength - 1 - 6) + "/" + "123456";
+        try {
+            for (const char* root : {"b", "verify"}) {
+                tree.File(std::string(root) + "/changed", root);
+                tree.Folder(std::string(root) + "/" + entry.substr(0, entry.rfind('/')));
+            }
+            if (aFolder) {
+                tree.File("b/" + entry + "/i", "x");  // fits: the Base root is shorter
+                tree.Folder("verify/" + entry);
+            } else {
+                tree.File("b/" + entry, "x");
+                tree.File("verify/" + entry, "x");
+            }
+        } catch (const std::runtime_error&) {
+            if (kPathSeparator == '/') throw;
+            GTEST_SKIP() << "the file system below cannot hold a path this long";
+        }
+        const RunResult r = Verify(tree.Path("b"), tree.Path("verify"), {.keepGoing = true});
+        EXPECT_EQ(r.outcome, RunOutcome::Completed) << aFolder;
+        std::vector<std::string> problems = ProblemLines(r);
+        std::sort(problems.begin(), problems.end());
+        EXPECT_EQ(problems,
+                  (std::vector<std::string>{"BAD FILE: " + tree.Path("verify/changed"),
+                                            "PATH TOO LONG: " + tree.Path("verify/" + entry)}))
+            << aFolder << "\n"
+            << r.report;
+        EXPECT_EQ(r.missingFiles + r.missingFolders + r.extraFiles + r.extraFolders, 0) << aFolder;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Limits, PathTooLongTest,
     ::testing::Values(TooLongCase{"BaseFile", false, false, RunOutcome::BasePathTooLong,

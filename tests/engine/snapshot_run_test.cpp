@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,13 @@ void CollectUnreadable(const char* path, int error) {
     unreadable.push_back(std::string(path) + ": " + std::to_string(error));
 }
 
-RunResult Snapshot(const std::string& path) {
+RunResult Snapshot(const std::string& path, bool keepGoing = false) {
     VerifyState& s = verifyState();
     listText.clear();
     unreadable.clear();
     s.checksumLineSink = CollectLine;
     s.unreadableObserver = CollectUnreadable;
-    RunResult r = Verify(path, "", {.mode = RunMode::Snapshot});
+    RunResult r = Verify(path, "", {.keepGoing = keepGoing, .mode = RunMode::Snapshot});
     s.checksumLineSink = nullptr;
     s.unreadableObserver = nullptr;
     return r;
@@ -132,6 +133,35 @@ TEST_F(SnapshotRun, UnreadableFilesAreNamedAndTheOthersStillRecorded) {
     EXPECT_EQ(ListedPaths(listText), (Lines{order[1]}));
     EXPECT_EQ(unreadable, (Lines{tree.Path("t") + platform::kPathSeparator + order[0] + ": " +
                                  std::to_string(EIO)}));
+}
+
+// A file whose path is longer than the platform names ends a snapshot; with --keep-going it is
+// named on a line of its own, counted as unreadable, and the other files are still recorded.
+TEST_F(SnapshotRun, WithKeepGoingAPathTooLongIsNamedAndTheOthersStillRecorded) {
+    WriteSide(tree, "t", {{"a", "1"}});
+    std::string deep = tree.Path("t");
+    std::string relative;
+    while (deep.size() + 201 <= std::size_t{platform::kMaxPathBytes}) {
+        relative += (relative.empty() ? "" : "/") + std::string(200, 'd');
+        deep += "/" + std::string(200, 'd');
+    }
+    const std::string tooLong = relative + "/" + std::string(220, 'f');
+    try {
+        tree.File("t/" + tooLong, "x");
+    } catch (const std::runtime_error&) {
+        if (platform::kPathSeparator == '/') throw;
+        GTEST_SKIP() << "the file system below cannot hold a path this long";
+    }
+    ASSERT_EQ(Snapshot(tree.Path("t")).outcome, RunOutcome::BasePathTooLong);
+    const RunResult r = Snapshot(tree.Path("t"), true);
+    ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
+    std::string shown = tree.Path("t") + "/" + tooLong;
+    for (char& c : shown) c = c == '\\' ? '/' : c;
+    EXPECT_EQ(ProblemLines(r), (Lines{"PATH TOO LONG: " + shown}));
+    EXPECT_EQ(ListedPaths(listText), (Lines{"a"}));
+    EXPECT_EQ(r.badFiles, 1);
+    EXPECT_EQ(r.unreadableFiles, 1);
+    EXPECT_EQ(r.totalErrors, 1);
 }
 
 // The format has no line for an entry without data: it is counted in a note, not a fault.
