@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 
+using platform::kMaxPathBytes;
 using platform::kPathSeparator;
 
 namespace {
@@ -293,6 +294,10 @@ bool ReadHashdeepColumns(std::string_view header, HashdeepColumns& columns) {
 std::string HashdeepRoot(std::string_view command, std::string_view invokedFrom,
                          std::string_view path, bool backslashSeparates) {
     const bool absolute = IsAbsolute(path, backslashSeparates);
+    // No folder is named by more than a path's bytes: a longer tail is not tried, so that a
+    // line of many spaces costs no more than a short one.
+    const std::size_t longest = static_cast<std::size_t>(kMaxPathBytes);
+    if (command.size() > longest) command.remove_prefix(command.size() - longest);
     for (std::size_t space = command.find(' '); space != std::string_view::npos;
          space = command.find(' ', space + 1)) {
         std::string root(command.substr(space + 1));
@@ -380,8 +385,9 @@ struct ChecksumListReader::State {
 
     ChecksumList& list;
     ChecksumListProblem& problem;
-    std::string pending;  // the bytes after the last whole line; all of them until formKnown
-    std::string name;     // the path of the line being read
+    std::string pending;       // the bytes after the last whole line; all of them until formKnown
+    std::size_t searched = 0;  // the bytes of `pending` known to hold no line end
+    std::string name;          // the path of the line being read
     bool formKnown = false;
     bool nulEnded = false;  // sha256sum -z: lines end in NUL, names are not escaped
     bool hashdeep = false;
@@ -422,11 +428,14 @@ struct ChecksumListReader::State {
     bool TakeWholeLines() {
         const char end = nulEnded ? '\0' : '\n';
         std::size_t at = 0;
-        for (std::size_t found; (found = pending.find(end, at)) != std::string::npos;
+        // A line that comes in many pieces is searched for its end once, not once a piece.
+        for (std::size_t found;
+             (found = pending.find(end, std::max(at, searched))) != std::string::npos;
              at = found + 1) {
             if (!TakeLine(std::string_view(pending).substr(at, found - at))) return false;
         }
         pending.erase(0, at);
+        searched = pending.size();
         return true;
     }
 

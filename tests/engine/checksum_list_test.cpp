@@ -325,6 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
             Hashdeep("size,sha256,filename", "/", "hashdeep -c sha256 x", {"1," + kHex + ",/p/a"}),
             {},
             "an absolute path"},
+        // Each tail of the command line is a folder it may name: a line of a million spaces
+        // must not try a million tails of a million bytes.
+        HashdeepCase{
+            "CommandOfManySpaces",
+            Hashdeep("size,sha256,filename", "/", "hashdeep" + std::string(1000000, ' ') + "x",
+                     {"1," + kHex + ",/p/a"}),
+            {},
+            "an absolute path"},
         HashdeepCase{
             "FieldMissing",
             Hashdeep("size,md5,sha256,filename", "/", "hashdeep -l -r p", {"1," + kHex + ",p/a"}),
