@@ -87,6 +87,39 @@ const char* TakeLedger(ArgumentWalk& walk, const char* file) {
     return nullptr;
 }
 
+// A duration as --older-than takes it: a whole number and its unit, s, m, h, d or w ("30d",
+// "12h"); 0 for anything else.
+std::int64_t SecondsOf(const char* text) {
+    std::int64_t value = 0;
+    const char* at = text;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (value > 1'000'000'000) return 0;
+        value = value * 10 + (*at - '0');
+    }
+    if (at == text || at[0] == '\0' || at[1] != '\0') return 0;
+    switch (*at) {
+        case 's':
+            return value;
+        case 'm':
+            return value * 60;
+        case 'h':
+            return value * 3600;
+        case 'd':
+            return value * 86400;
+        case 'w':
+            return value * 7 * 86400;
+        default:
+            return 0;
+    }
+}
+
+const char* TakeOlderThan(ArgumentWalk& walk, const char* text) {
+    walk.line.olderThan = SecondsOf(text);
+    return walk.line.olderThan == 0
+               ? "qorin-verify: --older-than takes a duration such as 30d, 12h or 90m, not '%s'"
+               : nullptr;
+}
+
 // --scrub LEDGER: the command, with its ledger.
 const char* TakeScrub(ArgumentWalk& walk, const char* file) {
     walk.line.action = CommandLine::Action::Scrub;
@@ -115,8 +148,9 @@ constexpr Option kOptions[] = {
      Choose<CommandLine::Action::Coverage>, nullptr,
      "print, for each tree the ledger knows (or for PATH alone), the share of its files and "
      "bytes proven good within 7, 30 and 365 days, its oldest proof and its files never proven"},
-    {"--ledger", '\0', nullptr, OptionValue::Ledger, kCoverageUsage, false, false, TakeLedger,
-     nullptr, "the ledger: one file that keeps, run after run, when each file was last proven good",
+    {"--ledger", '\0', nullptr, OptionValue::Ledger, kVerifyUsage | kCoverageUsage, false, false,
+     TakeLedger, nullptr,
+     "the ledger: one file that keeps, run after run, when each file was last proven good",
      kCoverageUsage},
     {"--scrub", '\0', nullptr, OptionValue::Ledger, kScrubUsage, true, false, TakeScrub, nullptr,
      "check the folder PATH against LEDGER: a file of the same size and time as recorded but "
@@ -125,6 +159,14 @@ constexpr Option kOptions[] = {
     {"--accept", '\0', nullptr, OptionValue::File, kScrubUsage, false, false, TakeAccepted, nullptr,
      "take FILE of PATH (or every file below the folder FILE) into LEDGER as it is now, though "
      "corrupt or gone; may be given again"},
+    {"--resume", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
+     Set<&CommandLine::resume>, nullptr,
+     "with --ledger: continue the last run of BASE and VERIFY that did not complete, reading "
+     "again only the pairs it did not find identical or that changed since"},
+    {"--older-than", '\0', nullptr, OptionValue::Duration, kVerifyUsage, false, false,
+     TakeOlderThan, nullptr,
+     "with --ledger: read only the pairs not proven identical within DURATION (30d, 12h, 90m) "
+     "or changed since"},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
@@ -393,6 +435,8 @@ const char* ValueName(OptionValue value) {
             return "FILE";
         case OptionValue::Ledger:
             return "LEDGER";
+        case OptionValue::Duration:
+            return "DURATION";
         case OptionValue::None:
             break;
     }
@@ -479,6 +523,16 @@ CommandLine ParseArguments(int argc, char** argv) {
     }
     if (!FitsRecord(paths[0])) return TooLong("BASE path", paths[0]);
     if (!FitsRecord(paths[1])) return TooLong("VERIFY path", paths[1]);
+    if ((line.resume || line.olderThan != 0) && line.ledger == nullptr) {
+        return Refused("qorin-verify: %s needs --ledger LEDGER (usage: %s)",
+                       line.resume ? "--resume" : "--older-than");
+    }
+    if (line.quick && line.ledger != nullptr) {
+        return Refused(
+            "qorin-verify: %s cannot be used with --ledger: a quick check proves only the first "
+            "10,000 bytes of each file (usage: %s)",
+            "--quick");
+    }
     line.action = CommandLine::Action::Verify;
     line.base = paths[0];
     line.verify = paths[1];

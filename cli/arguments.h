@@ -1,6 +1,7 @@
 // The command line of qorin-verify: two paths and a few options, checked before any run starts.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -24,6 +25,8 @@ struct CommandLine {
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
     const char* ledger = nullptr;  // --ledger LEDGER or --scrub LEDGER: the ledger of proofs
     std::vector<const char*> accepted;  // Scrub: --accept FILE, in the order given
+    bool resume = false;                // Verify: --resume, the last stopped run of the ledger
+    std::int64_t olderThan = 0;         // Verify: --older-than DURATION, in seconds; 0: none
     const char* tree = nullptr;         // Coverage: the one tree to show, or nullptr for all
     // --exclude PATTERN and --exclude-from FILE, in the order given.
     struct Exclude {
@@ -36,7 +39,7 @@ struct CommandLine {
 
 // What an option takes after it: nothing, or a value of one kind. The kind names the value in
 // the usage ("N", "LIST") and tells the shell completions what to offer.
-enum class OptionValue { None, Number, ChecksumList, Pattern, File, Ledger };
+enum class OptionValue { None, Number, ChecksumList, Pattern, File, Ledger, Duration };
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
 // --coverage, --scrub, and the line of the options that stand alone (--help | --version).

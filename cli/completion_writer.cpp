@@ -87,6 +87,7 @@ std::string Bash() {
                     ")\n            _qorin_verify_lists\n            return\n            ;;\n";
                 break;
             case OptionValue::Pattern:
+            case OptionValue::Duration:
                 script += std::string("        ") + option.name +
                           ")\n            return\n            ;;\n";
                 break;
@@ -160,6 +161,9 @@ std::string Zsh() {
                 case OptionValue::Ledger:
                     spec += ":ledger:_files";
                     break;
+                case OptionValue::Duration:
+                    spec += ":duration (30d, 12h): ";
+                    break;
             }
         }
         script += "    " + Quoted(spec) + " \\\n";
@@ -185,6 +189,7 @@ std::string Fish() {
                     " -r -k -a '(__fish_complete_suffix .sha256 .sha256sum .sha256sums .txt)'";
                 break;
             case OptionValue::Pattern:
+            case OptionValue::Duration:
                 script += " -x";
                 break;
             case OptionValue::File:

@@ -26,6 +26,7 @@
 #include "input_text.h"
 #include "json_report.h"
 #include "ledger.h"
+#include "ledger_run.h"
 #include "line_printer.h"
 #include "list_file.h"
 #include "path_text.h"
@@ -133,7 +134,106 @@ bool IsFolderOrUnreachable(const char* option, const char* path) {
     return false;
 }
 
+// A path as the ledger knows its tree: absolute and free of links, where it can be reached.
+std::string LedgerRoot(const char* path) {
+    char canonical[kPathCapacity];
+    return CanonicalPath(path, canonical, sizeof canonical) ? canonical : path;
+}
+
+// A time of the ledger in local time, as the notes name it: "2027-01-03 22:10".
+std::string LedgerTime(std::int64_t seconds) {
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+// What the runs of two folders record of the options they ran with.
+std::string VerifyOptions(const CommandLine& line) {
+    std::string options;
+    if (line.fromDevice) options += " --from-device";
+    if (line.keepGoing) options += " --keep-going";
+    if (line.noFollow) options += " --no-follow";
+    if (line.caseSensitive) options += " --case-sensitive";
+    if (!line.excludes.empty()) options += " --exclude ...";
+    if (line.resume) options += " --resume";
+    if (line.olderThan != 0) options += " --older-than " + std::to_string(line.olderThan) + "s";
+    return options.empty() ? options : options.substr(1);
+}
+
+// A run of two folders kept in a ledger: each pair found identical recorded, and with
+// --resume or --older-than the pairs proven before and unchanged since left unread.
+int VerifyWithLedger(const CommandLine& line) {
+    VerifyState& s = verifyState();
+    std::string error;
+    auto ledger = ledger::Ledger::Open(line.ledger, ledger::Ledger::Access::Run, error);
+    const std::int64_t started = static_cast<std::int64_t>(std::time(nullptr));
+    if (!ledger || !ledger->BeginRun(ledger::RunMode::Verify, LedgerRoot(line.base),
+                                     LedgerRoot(line.verify), VerifyOptions(line), started)) {
+        PrintDiagnostic(
+            ("qorin-verify: " + Shown(ledger ? ledger->Error().c_str() : error.c_str())).c_str());
+        return kTrouble;
+    }
+    static TextPrinter printer;
+    static JsonWriter writer;
+    LedgerRun run(line.json ? static_cast<RunSink&>(writer) : printer, *ledger, line.base,
+                  line.verify);
+    std::vector<ledger::FileRecord> proven;
+    std::string many;
+    std::string one;
+    if (line.resume) {
+        std::int64_t stopped = 0;
+        proven = ledger->ResumableFiles(stopped);
+        const std::string when = LedgerTime(stopped);
+        many = "NOTE: %lld FILES FOUND IDENTICAL BY THE STOPPED RUN OF " + when +
+               ", NOT READ AGAIN .....";
+        one =
+            "NOTE: 1 FILE FOUND IDENTICAL BY THE STOPPED RUN OF " + when + ", NOT READ AGAIN .....";
+        if (stopped == 0) {
+            PrintDiagnostic(
+                "qorin-verify: no stopped run of these folders to resume in the "
+                "ledger: every pair is read");
+        }
+    }
+    if (line.olderThan != 0) {
+        auto recent = ledger->FilesProvenSince(started - line.olderThan);
+        proven.insert(proven.end(), recent.begin(), recent.end());
+        if (!line.resume) {
+            const std::string since = LedgerTime(started - line.olderThan);
+            many = "NOTE: %lld FILES FOUND IDENTICAL SINCE " + since + ", NOT READ AGAIN .....";
+            one = "NOTE: 1 FILE FOUND IDENTICAL SINCE " + since + ", NOT READ AGAIN .....";
+        }
+    }
+    if (!ledger->Error().empty()) {
+        PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
+        return kTrouble;
+    }
+    run.LeaveOut(std::move(proven), many, one);
+    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
+    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
+    s.quickCheck.store(0);
+    LedgerRun::Install(&run);
+    const double seconds = StartAndWatch(line, &run);
+    LedgerRun::Install(nullptr);
+    const RunOutcome outcome = s.outcome.load();
+    const char* ending = !run.Recorded()                        ? "failed"
+                         : outcome == RunOutcome::Completed     ? "completed"
+                         : outcome == RunOutcome::StoppedByUser ? "stopped"
+                                                                : "failed";
+    const bool ended = ledger->EndRun(ending, static_cast<std::int64_t>(std::time(nullptr)));
+    PrintSummary(line, seconds);
+    if (!run.Recorded() || !ended) {
+        PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
+        return kTrouble;
+    }
+    if (!ReportWritten()) return kTrouble;
+    return ExitStatusFor(s);
+}
+
 int Verify(const CommandLine& line) {
+    if (line.ledger != nullptr) return VerifyWithLedger(line);
     VerifyState& s = verifyState();
     std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);

@@ -64,6 +64,9 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// The stamp of what a path names, links followed; size -1 when it cannot be asked.
+FileStamp StampAt(const char* path);
+
 // A regular file, or a block device read as a file of its size, open for reading. The
 // destructor closes it.
 class InputFile {

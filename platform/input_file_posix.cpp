@@ -196,6 +196,12 @@ bool InputFile::Open(const char* path, ReadSource source) {
     return true;
 }
 
+FileStamp StampAt(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return {};
+    return StampOf(info);
+}
+
 FileStamp InputFile::CurrentStamp() const {
     struct stat info;
     if (fd_ < 0 || fstat(fd_, &info) != 0) return {};

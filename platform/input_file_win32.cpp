@@ -161,6 +161,20 @@ bool InputFile::Open(const char* path, ReadSource source) {
     return true;
 }
 
+FileStamp StampAt(const char* path) {
+    WidePath wide;
+    if (!ToWidePath(path, &wide)) return {};
+    // Attributes alone, shared with every other opener, as a status is asked.
+    const HANDLE handle = CreateFileW(wide.text, FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known ? StampOf(info) : FileStamp{};
+}
+
 FileStamp InputFile::CurrentStamp() const {
     BY_HANDLE_FILE_INFORMATION info;
     if (handle_ == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle_, &info) == 0) {

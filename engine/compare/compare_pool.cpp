@@ -64,6 +64,14 @@ void PairPaths(int k, char* baseFile, char* verifyFile) {
     JoinPath(verifyFile, kPairPathCapacity, s.verifyPath, s.verifyFiles[s.plan.verifyEntry[pair]]);
 }
 
+bool ProvenBefore(int k) {
+    const VerifyState& s = verifyState();
+    if (s.pairAlreadyProven == nullptr) return false;
+    const std::size_t pair = static_cast<std::size_t>(k);
+    return s.pairAlreadyProven(s.baseFiles[s.plan.baseEntry[pair]],
+                               s.verifyFiles[s.plan.verifyEntry[pair]]);
+}
+
 CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
@@ -248,6 +256,10 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
     if (reader != nullptr) {
         PooledPairs pairs(*this);
         for (int k = first; k < end; ++k) {
+            if (ProvenBefore(k)) {
+                Publish(k, {Verdict::Equal, 0});
+                continue;
+            }
             const std::size_t pair = static_cast<std::size_t>(k);
             if (s.baseTreeFiles.ListedRegular(s.plan.baseEntry[pair]) &&
                 s.verifyTreeFiles.ListedRegular(s.plan.verifyEntry[pair])) {
@@ -259,7 +271,13 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
         if (pairs.Count() > 0) reader->Compare(pairs, reading);
         for (int i = 0; i < pairs.DeclinedCount(); ++i) own[owned++] = pairs.Declined(i);
     } else {
-        for (int k = first; k < end; ++k) own[owned++] = k;
+        for (int k = first; k < end; ++k) {
+            if (ProvenBefore(k)) {
+                Publish(k, {Verdict::Equal, 0});
+            } else {
+                own[owned++] = k;
+            }
+        }
     }
     for (int i = 0; i < owned; ++i) {
         Publish(own[i], StopRequested() ? CompareResult{Verdict::Equal, 0} : WorkOn(own[i]));

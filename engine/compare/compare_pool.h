@@ -73,6 +73,10 @@ class ComparePool {
     GrowingArray<Difference> differences_;
 };
 
+// True when the run's pairAlreadyProven takes pair k of verifyState().plan as proven: it is
+// taken as equal and not read.
+bool ProvenBefore(int k);
+
 // The full paths of pair k of verifyState().plan: its Base file and the Verify entry it
 // consumed, each under its own root. Each holds kPairPathCapacity bytes.
 inline constexpr int kPairPathCapacity = kPathCapacity;

@@ -104,6 +104,13 @@ struct NoteEvent {
     const char* pattern = nullptr;
 };
 
+// A pair of files found identical (or left out as proven before, see pairAlreadyProven), by
+// each side's entry relative to its root; a pair of one and the same file is no such pair.
+struct IdenticalEvent {
+    const char* baseEntry;
+    const char* verifyEntry;
+};
+
 // The end of a run: how it ended, its closing line, and for an UNABLE TO OPEN line why.
 struct EndEvent {
     RunOutcome outcome;

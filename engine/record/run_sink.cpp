@@ -36,6 +36,11 @@ void SendNote(const NoteEvent& event) {
     if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Note(event));
 }
 
+void SendIdentical(const IdenticalEvent& event) {
+    VerifyState& s = verifyState();
+    if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Identical(event));
+}
+
 void SendEnd(EndEvent event) {
     VerifyState& s = verifyState();
     RunSink* sink = LiveSink(s);

@@ -20,6 +20,8 @@ class RunSink {
     virtual SinkAnswer Begin(const BeginEvent& event) = 0;
     virtual SinkAnswer Problem(const ProblemEvent& event) = 0;
     virtual SinkAnswer Note(const NoteEvent& event) = 0;
+    // Most sinks show problems alone: a pair found identical is nothing to them.
+    virtual SinkAnswer Identical(const IdenticalEvent&) { return SinkAnswer::Continue; }
     virtual void End(const EndEvent& event) = 0;
 };
 
@@ -28,6 +30,7 @@ class RunSink {
 // sets sinkFailed.
 void SendProblem(ProblemEvent event);
 void SendNote(const NoteEvent& event);
+void SendIdentical(const IdenticalEvent& event);
 void SendEnd(EndEvent event);
 // The begin line of a run, made from timestampText.
 void SendBeginLine();

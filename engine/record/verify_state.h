@@ -283,6 +283,11 @@ struct VerifyState {
     void (*hashedFileSink)(const char* relative, const Sha256Digest& digest,
                            const platform::FileStamp& opened,
                            const platform::FileStamp& ended) = nullptr;
+    // Two-folder runs: asked for each pair before it is read, on whichever of the run's threads
+    // reads it, by each side's entry; true when the pair was proven identical before and is
+    // unchanged since, so that it is taken as identical without being read. Null: every pair
+    // is read.
+    bool (*pairAlreadyProven)(const char* baseEntry, const char* verifyEntry) = nullptr;
     // Optional probe called before every stop test, on whichever of the run's threads makes it;
     // tests use it to request a stop at an exact point.
     void (*beforeStopTest)() = nullptr;

@@ -635,6 +635,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
         const std::size_t at = static_cast<std::size_t>(b);
         for (int k = plan.first[at]; k < plan.first[at + 1]; ++k) {
             const CompareResult result = pool != nullptr       ? pool->Result(k)
+                                         : ProvenBefore(k)     ? CompareResult{Verdict::Equal, 0}
                                          : spinning != nullptr ? ComparePair(k, 0, spinning)
                                                                : work(k, 0);
             const char* verifyEntry = s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]];
@@ -649,8 +650,12 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
                     ReportBadFile(result, verifyEntry, s.baseFiles[b], baseFile, verifyFile);
                 }
             }
-            // A comparison that a stop request cut short never counts towards a completed run.
+            // A comparison that a stop request cut short never counts towards a completed run,
+            // nor as a pair found identical.
             if (StopRequested()) return false;
+            if (result.verdict == Verdict::Equal && !result.sameFile) {
+                SendIdentical({.baseEntry = s.baseFiles[b], .verifyEntry = verifyEntry});
+            }
         }
         if (plan.first[at] == plan.first[at + 1] &&
             !(anyUncompared && BelowUncompared(s.baseFiles[b]))) {

@@ -81,7 +81,7 @@ const Case kCases[] = {
     {"FlagGivenAValue",
      {"--quick=yes", "a", "b"},
      A::Refuse,
-     "qorin-verify: '--quick=yes' takes no value (usage: qorin-verify [--quick]"},
+     "qorin-verify: '--quick=yes' takes no value (usage: qorin-verify [--ledger LEDGER]"},
     {"HelpGivenAValue", {"--help=all"}, A::Refuse, "qorin-verify: '--help=all' takes no value"},
     {"EmptyValueAfterEquals",
      {"--threads=", "a", "b"},
@@ -154,6 +154,18 @@ const Case kCases[] = {
      {"--ledger=L", "--coverage", "--quick"},
      A::Refuse,
      "qorin-verify: --quick cannot be used with --coverage"},
+    {"OlderThanTakesADuration",
+     {"--ledger", "L", "--older-than", "30", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --older-than takes a duration such as 30d, 12h or 90m, not '30'"},
+    {"OlderThanTakesNoUnknownUnit",
+     {"--ledger", "L", "--older-than=2y", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --older-than takes a duration such as 30d, 12h or 90m, not '2y'"},
+    {"OlderThanNeedsALedger",
+     {"--older-than", "12h", "a", "b"},
+     A::Refuse,
+     "qorin-verify: --older-than needs --ledger LEDGER (usage: qorin-verify [--ledger LEDGER]"},
     {"ScrubNeedsItsPath",
      {"--scrub", "L"},
      A::Refuse,
@@ -185,6 +197,20 @@ TEST(CoverageArguments, TheLedgerAndTheTreeIfAny) {
     line = Parsed({"--ledger", "proofs.db", "--coverage"}, storage);
     ASSERT_EQ(line.action, A::Coverage) << line.error;
     EXPECT_EQ(line.tree, nullptr);
+}
+
+TEST(LedgerArguments, DurationsInTheirUnits) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"45s", 45}, {"90m", 5400}, {"12h", 43200}, {"30d", 2592000}, {"2w", 1209600}};
+    for (const auto& [text, seconds] : cases) {
+        std::vector<std::string> storage;
+        const CommandLine line =
+            Parsed({"--ledger", "L", "--resume", "--older-than", text, "a", "b"}, storage);
+        ASSERT_EQ(line.action, A::Verify) << line.error;
+        EXPECT_EQ(line.olderThan, seconds) << text;
+        EXPECT_TRUE(line.resume);
+        EXPECT_STREQ(line.ledger, "L");
+    }
 }
 
 TEST(ScrubArguments, TheLedgerTheTreeAndWhatIsAccepted) {
@@ -226,8 +252,17 @@ TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
         for (const Option& option : CommandLineOptions()) {
             if (option.leads || option.usages == kAloneUsage || option.usages == 0) continue;
             std::vector<std::string> args = command;
+            // The options of a run kept in a ledger are given one, for a command that takes it.
+            const std::string name = option.name;
+            if (command.empty() && (name == "--resume" || name == "--older-than")) {
+                args.insert(args.end(), {"--ledger", "L"});
+            }
             args.push_back(option.name);
-            if (option.value != OptionValue::None) args.push_back("2");
+            if (option.value == OptionValue::Duration) {
+                args.push_back("2d");
+            } else if (option.value != OptionValue::None) {
+                args.push_back("2");
+            }
             args.insert(args.end(), {"a", "b"});
             if (!command.empty()) args.pop_back();
             const CommandLine line = Parsed(args, storage);

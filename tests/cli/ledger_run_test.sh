@@ -1,0 +1,60 @@
+#!/bin/sh
+# Runs of two folders kept in a ledger, through the real executable: a run records the pairs
+# it finds identical, --older-than leaves them out with a note while they are unchanged, a pair
+# changed since is read again and its difference reported, --resume after a complete run reads
+# everything; and the options that a ledger cannot go with are refused.
+# Usage: ledger_run_test.sh QORIN_VERIFY
+set -u
+tool=$(realpath "$1") || exit 2
+tmp=$(mktemp -d) || exit 2
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 2
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# run EXPECTED-STATUS ARGS...: one run, its report in out and its stderr in err.
+run() {
+    expected=$1
+    shift
+    "$tool" --no-progress "$@" > out 2> err
+    status=$?
+    [ $status -eq "$expected" ] || fail "$*: exit $status, expected $expected: $(cat out err)"
+}
+
+mkdir -p base/sub
+for i in 1 2 3 4 5 6 7 8 9; do printf 'file %s\n' $i > base/f$i; done
+printf 'deep\n' > base/sub/deep
+touch -d '2020-01-01 00:00:00' base/f* base/sub/deep
+cp -a base copy
+
+run 0 --ledger ledger.db base copy
+"$tool" --ledger ledger.db --coverage > out 2> err || fail "coverage: $(cat err)"
+grep -q '^  files: 10 (' out || fail "the run recorded no pairs: $(cat out)"
+grep -q '^  proven within 7 days: 10 files (100.0%)' out || fail "coverage: $(cat out)"
+
+run 0 --ledger ledger.db --older-than 1h base copy
+grep -q '^NOTE: 10 FILES FOUND IDENTICAL SINCE .*, NOT READ AGAIN \.\.\.\.\.$' out ||
+    fail "--older-than left nothing out: $(cat out)"
+
+# A copy changed since (its time moves) is read again; the others are still left out.
+printf 'file X\n' > copy/f4
+run 1 --ledger ledger.db --older-than 1h base copy
+grep -qx 'BAD FILE: copy/f4' out || fail "the changed pair was not read: $(cat out)"
+grep -q '^NOTE: 9 FILES FOUND IDENTICAL SINCE ' out || fail "left out: $(cat out)"
+# A pair found bad is proven no more: read again by the next run too.
+run 1 --ledger ledger.db --older-than 1h base copy
+grep -qx 'BAD FILE: copy/f4' out || fail "a bad pair was left out: $(cat out)"
+
+# Nothing stopped to resume: every pair is read, and stderr says so.
+cp base/f4 copy/f4
+run 0 --ledger ledger.db --resume base copy
+grep -q 'no stopped run of these folders to resume' err || fail "resume: $(cat err)"
+grep -q 'NOT READ AGAIN' out && fail "resume after a complete run left pairs out: $(cat out)"
+
+run 2 --resume base copy
+grep -q 'qorin-verify: --resume needs --ledger LEDGER' err || fail "resume alone: $(cat err)"
+run 2 --older-than 30x --ledger ledger.db base copy
+grep -q "takes a duration such as 30d" err || fail "bad duration: $(cat err)"
+run 2 --quick --ledger ledger.db base copy
+grep -q 'quick check proves only the first' err || fail "quick with a ledger: $(cat err)"
+exit 0
