@@ -32,6 +32,7 @@ bool IsUsablePattern(std::string_view pattern);
 class ExcludeList {
   public:
     explicit ExcludeList(std::vector<std::string> patterns);
+    ~ExcludeList();
 
     // The first pattern that takes the entry, its count raised by one; -1 when none does.
     // Both trees' threads may call it at once.
@@ -42,9 +43,12 @@ class ExcludeList {
     const std::string& Pattern(std::size_t i) const { return patterns_[i]; }
     int Count(std::size_t i) const { return counts_[i].load(std::memory_order_relaxed); }
 
+    // A pattern as it is matched: folded as the paths are (platform::CaseFoldedText) and made
+    // ready once, its match bounded by its length times the path's.
+    struct CompiledPattern;
+
   private:
     std::vector<std::string> patterns_;
-    // The patterns as they are matched: folded as the paths are (platform::CaseFoldedText).
-    std::vector<std::string> foldedPatterns_;
+    std::vector<CompiledPattern> compiled_;
     std::unique_ptr<std::atomic<int>[]> counts_;
 };

@@ -72,6 +72,9 @@ const Case kCases[] = {
     // "**" across folders.
     {"**/cache", "cache", true, true},
     {"**/cache", "x/y/cache", true, true},
+    // ... but a "**" that took a byte must meet its separator.
+    {"**/aa", "aaa", false, false},
+    {"a/**/b", "a/xb", false, false},
     {"a/**/z", "a/z", false, true},
     {"a/**/z", "a/b/c/z", false, true},
     {"a/**/z", "a/b/c/y", false, false},
@@ -146,8 +149,8 @@ TEST(ExcludeListTest, CountsEachEntryForTheFirstPatternThatTakesIt) {
 
 }  // namespace
 
-// A star that cannot match gives up for every split after it: trying them all would take a
-// pattern of ten stars against a long name longer than any run may last.
+// No pattern tries every split of a name: trying them all would take a pattern of ten stars
+// against a long name longer than any run may last.
 TEST(PatternTakesStars, ManyStarsAgainstALongNameEnd) {
     const std::string name(200, 'a');
     EXPECT_FALSE(PatternTakes("*a*a*a*a*a*a*a*a*a*a*b", name, false));
@@ -155,4 +158,18 @@ TEST(PatternTakesStars, ManyStarsAgainstALongNameEnd) {
     const std::string path = Native("a/" + name + "/" + name + "/x");
     EXPECT_FALSE(PatternTakes("**a*a*a*a*a*a*a*a*a*a*/y", path, false));
     EXPECT_TRUE(PatternTakes("**a*a*a*a*a*a*a*a*a*a*/x", path, false));
+}
+
+// Stars after a "**" against one long name: each star multiplied the splits the others tried,
+// so that "**a*a*a*a*" took hours on a name of 4,000 bytes, and "**a*a*" seconds on one
+// that a fuzzer made. Every byte of the name is one step for the whole pattern.
+TEST(PatternTakesStars, StarsAfterAcrossAgainstALongName) {
+    const std::string name(4000, 'a');
+    EXPECT_FALSE(PatternTakes("**a*a*a*a*", Native(name + "/"), true));
+    EXPECT_FALSE(PatternTakes("**a*a*a*a*b", name, false));
+    EXPECT_TRUE(PatternTakes("**a*a*a*a*", name, false));
+    std::string made;
+    for (int i = 0; i < 700; ++i) made += i % 7 == 0 ? "*a," : "a*";
+    EXPECT_FALSE(PatternTakes("**a*a*", Native(made + "b/"), false));
+    EXPECT_TRUE(PatternTakes("**a*a*", made, false));
 }
