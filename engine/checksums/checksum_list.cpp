@@ -312,12 +312,6 @@ std::string HashdeepRoot(std::string_view command, std::string_view invokedFrom,
     return {};
 }
 
-// A line without the carriage return of a line end written on Windows.
-std::string_view Trimmed(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 // True when a list starts as hashdeep's files do, blank lines aside.
 bool IsHashdeepList(std::string_view text) {
     const std::size_t first = text.find_first_not_of("\r\n");
@@ -632,12 +626,21 @@ bool ParseChecksumList(std::string_view text, ChecksumList& list, ChecksumListPr
 
 bool LooksLikeChecksumList(std::string_view head, bool whole) {
     if (IsHashdeepList(head)) {
-        const std::size_t columns = head.find("\n%%%% ");
-        const std::size_t end = head.find('\n', columns + 1);
-        HashdeepColumns read;
-        return columns != std::string_view::npos && end != std::string_view::npos &&
-               ReadHashdeepColumns(Trimmed(head.substr(columns + 6, end - columns - 6)), read) &&
-               read.sha256 != std::string_view::npos;
+        // Its first line of columns, as the reader finds it: past blank lines, header lines and
+        // comments, before any other line.
+        ListLines lines(head);
+        std::string_view line;
+        long lineNumber = 0;
+        while (lines.Next(line, lineNumber) && (whole || lines.LastEnded())) {
+            if (line.empty() || line.starts_with(kHashdeepStart)) continue;
+            HashdeepColumns read;
+            if (line.starts_with("%%%% ")) {
+                return ReadHashdeepColumns(line.substr(5), read) &&
+                       read.sha256 != std::string_view::npos;
+            }
+            if (!line.starts_with("#")) return false;
+        }
+        return false;
     }
     ListLines lines(head);
     std::string_view line;

@@ -225,6 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"Sha256BesideMd5", "MD5 (a) = d41d8cd98f00b204e9800998ecf8427e\n" + kGood, true,
                  true},
         HeadCase{"Hashdeep", "%%%% HASHDEEP-1.0\r\n%%%% size,md5,sha256,filename\r\n", false, true},
+        // As the reader takes them: blank lines and more than one header line before the
+        // columns, each of which is no line of columns; the columns' line cut short, or a line
+        // of data before it, is no list.
+        HeadCase{"HashdeepAfterBlankLines", "\n\r\n%%%% HASHDEEP-1.0\n%%%% size,sha256,filename\n",
+                 false, true},
+        HeadCase{"HashdeepHeaderTwice",
+                 "%%%% HASHDEEP-1.0\n## x\n%%%% HASHDEEP-1.0\n%%%% size,sha256,filename\n", false,
+                 true},
+        HeadCase{"HashdeepColumnsCut", "%%%% HASHDEEP-1.0\n%%%% size,sha256,file", false, false},
+        HeadCase{"HashdeepColumnsWhole", "%%%% HASHDEEP-1.0\n%%%% size,sha256,filename", true,
+                 true},
+        HeadCase{"HashdeepDataFirst",
+                 "%%%% HASHDEEP-1.0\n1," + kHex + ",a\n%%%% size,sha256,filename\n", true, false},
         HeadCase{"HashdeepWithoutSha256", "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n## x\n",
                  false, false}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
