@@ -151,6 +151,8 @@ RunOutcome LoadListedBase() {
     }
     s.baseFiles.Clear();
     s.baseFolders.entries.Clear();
+    s.verifyTooLong.entries.Clear();
+    s.verifyTooLong.folder.Clear();
     std::unordered_set<std::string_view> seen;
     std::unordered_set<std::string_view> excludedFolders;
     std::vector<ImpliedFolder> folders;
@@ -160,10 +162,17 @@ RunOutcome LoadListedBase() {
         const ChecksumEntry& entry = list.entries[i];
         const char* path = list.Path(entry);
         if (ListedExcluded({path, entry.pathLength}, excludedFolders)) continue;
-        // The path must name a file in the Verify tree that the platform can name.
+        // The path must name a file in the Verify tree that the platform can name; with
+        // keepGoing the run goes on without it, and names it as a Verify entry too long.
         if (JoinedLength(s.verifyPath, entry.pathLength) >
             static_cast<std::size_t>(kMaxPathBytes)) {
-            return ListedTooLong(path);
+            if (s.keepGoing.load() == 0) return ListedTooLong(path);
+            if (!s.verifyTooLong.folder.Reserve(s.verifyTooLong.folder.size() + 1) ||
+                !s.verifyTooLong.entries.Append(path, entry.pathLength)) {
+                return RunOutcome::OutOfMemory;
+            }
+            s.verifyTooLong.folder.Append(0);  // cannot fail: reserved above
+            continue;
         }
         if (!s.baseFiles.Append(path, entry.pathLength)) return RunOutcome::OutOfMemory;
         s.fileHashes[static_cast<std::size_t>(files)] = FileHash{entry.digest, 0};

@@ -104,13 +104,28 @@ void ReportUnlisted(const Side& side) {
     }
 }
 
-// Notes the entries of one listing whose full paths did not fit into its tree's. False when
-// memory ran out.
+// True when `entry` is one of `entries`, byte for byte.
+bool Holds(const PathList& entries, const char* entry) {
+    for (int i = 0; i < entries.Count(); ++i) {
+        if (std::strcmp(entries[i], entry) == 0) return true;
+    }
+    return false;
+}
+
+// Notes the entries of one listing whose full paths did not fit into its tree's, each once: a
+// file that a checksum list names is noted as its path is read from the list. False when memory
+// ran out.
 bool NoteTooLong(const Side& side, const TooLongEntries& listed) {
     TooLongEntries& tooLong = *side.tooLongEntries;
-    return listed.entries.Count() == 0 ||
-           (tooLong.entries.Append(listed.entries) &&
-            tooLong.folder.Append(listed.folder.data(), listed.folder.size()));
+    for (int i = 0; i < listed.entries.Count(); ++i) {
+        if (Holds(tooLong.entries, listed.entries[i])) continue;
+        if (!tooLong.folder.Reserve(tooLong.folder.size() + 1) ||
+            !tooLong.entries.Append(listed.entries[i], listed.entries.Length(i))) {
+            return false;
+        }
+        tooLong.folder.Append(listed.folder[static_cast<std::size_t>(i)]);  // reserved above
+    }
+    return true;
 }
 
 // The PATH TOO LONG lines of one tree's entries that the run went on past, each counted as an
@@ -164,14 +179,16 @@ bool AnyUncompared() {
            s.verifyTooLong.entries.Count() > 0;
 }
 
-// Empties the notes of both trees on folders not listed and entries too long.
-void ClearUncompared() {
+// Empties the notes of both trees on folders not listed and entries too long; with
+// `baseListed`, the Verify tree's entries too long are those a checksum list named, kept.
+void ClearUncompared(bool baseListed = false) {
     VerifyState& s = verifyState();
     for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
         unlisted->entries.Clear();
         unlisted->error.Clear();
     }
     for (TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
+        if (baseListed && tooLong == &s.verifyTooLong) continue;
         tooLong->entries.Clear();
         tooLong->folder.Clear();
     }
@@ -700,7 +717,7 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    ClearUncompared();
+    ClearUncompared(baseListed);
     s.loopMismatches.Clear();
     const RunOutcome collected = CollectTrees(base, verify, plan, baseListed);
     // The folders that could not be listed and the entries too long are named before the run

@@ -49,14 +49,19 @@ RunResult Snapshot(const std::string& path, bool keepGoing = false) {
     return r;
 }
 
-RunResult Against(const std::string& listed, const std::string& path, bool fromDevice = false) {
+RunResult Against(const std::string& listed, const std::string& path, bool fromDevice = false,
+                  bool keepGoing = false) {
     ChecksumList list;
     ChecksumListProblem problem;
     if (!ParseChecksumList(listed, list, problem)) {
         ADD_FAILURE() << problem.line << ": " << problem.what;
         return {};
     }
-    return Verify("", path, {.fromDevice = fromDevice, .mode = RunMode::Against, .list = &list});
+    return Verify("", path,
+                  {.fromDevice = fromDevice,
+                   .keepGoing = keepGoing,
+                   .mode = RunMode::Against,
+                   .list = &list});
 }
 
 // The paths of a list's lines, in order.
@@ -437,6 +442,15 @@ TEST_F(AgainstRun, APathThePlatformCannotNameInTheCopyEndsTheRun) {
     ASSERT_EQ(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[1], "PATH TOO LONG: " + tree.Path("t") + "/" + path);
     EXPECT_EQ(r.lines[2], "UNABLE TO VERIFY - A PATH IN Base Path IS TOO LONG .....");
+
+    // With --keep-going the path is named, counted as unreadable, and the run goes on.
+    const RunResult going = Against(list, tree.Path("t"), false, true);
+    EXPECT_EQ(going.outcome, RunOutcome::Completed);
+    EXPECT_EQ(ProblemLines(going, tree.Path("t")),
+              (Lines{"PATH TOO LONG: V/" + path, "MISSING FILE: V/" + std::string(300, 'm')}));
+    EXPECT_EQ(going.unreadableFiles, 1);
+    EXPECT_EQ(going.missingFiles, 1);
+    EXPECT_EQ(going.totalErrors, 2);
 }
 
 }  // namespace
