@@ -166,8 +166,8 @@ class MainDialog final : public dialog::DialogHost {
                 return FALSE;  // the system's own
             case WM_CTLCOLOREDIT:
             case WM_CTLCOLORSTATIC:
-                return FieldBrush(reinterpret_cast<HDC>(w),
-                                  GetDlgCtrlID(reinterpret_cast<HWND>(l)));
+                return FieldBrush(reinterpret_cast<HDC>(w), GetDlgCtrlID(reinterpret_cast<HWND>(l)),
+                                  message == WM_CTLCOLOREDIT);
             case WM_CLOSE:  // the close box, Alt+F4, Close in the window menu
                 if (!dialog::MayEndDialog(*this)) return TRUE;
                 dialog::OnClose(*this, StateNow());
@@ -452,14 +452,19 @@ class MainDialog final : public dialog::DialogHost {
         return AskSaveFile(window_, title, suggestedName, destination);
     }
 
-    // The brush of a coloured field, with its text drawn on the same colour in the colour that
-    // reads on it; 0 leaves the control its system colours. A live field takes the theme's
-    // colours of a field for input.
-    INT_PTR FieldBrush(HDC deviceContext, int number) {
+    // The brush of a label, a frame or a field, with its text drawn on the same colour in the
+    // colour that reads on it: a live field in the scheme's colours of a field for input, a
+    // plain read-only one, a label and a frame in those of the dialog (as the system would, but
+    // for every control alike, whatever draws their captions); 0 leaves a field for typing its
+    // system colours.
+    INT_PTR FieldBrush(HDC deviceContext, int number, bool editable) {
         const dialog::FieldColour colour = dialog::FieldColourOf(number);
         switch (colour) {
             case dialog::FieldColour::Default:
-                return 0;
+                if (editable) return 0;
+                SetTextColor(deviceContext, GetSysColor(COLOR_BTNTEXT));
+                SetBkColor(deviceContext, GetSysColor(COLOR_BTNFACE));
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
             case dialog::FieldColour::Active:
                 SetTextColor(deviceContext, GetSysColor(COLOR_WINDOWTEXT));
                 SetBkColor(deviceContext, GetSysColor(COLOR_WINDOW));
