@@ -300,6 +300,11 @@ void CMainDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
 }
 
+void CMainDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) ShowFieldColours();
+    QDialog::changeEvent(event);
+}
+
 void CMainDlg::showEvent(QShowEvent* event) {
     if (!m_initialised) {
         m_initialised = true;

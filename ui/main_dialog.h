@@ -65,6 +65,8 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // A theme changed while the dialog is open: the fields take its colours at once.
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Places the controls for the new size: the report box takes the added room.
     void resizeEvent(QResizeEvent* event) override;

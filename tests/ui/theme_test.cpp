@@ -101,6 +101,28 @@ class ThemeTest : public QObject {
         VerifyFieldsRead(dialog.get(), "after a run with problems");
     }
 
+    // The desktop turned dark (or light again) while the dialog is open, after a run with
+    // problems.
+    void aThemeChangedWhileOpenIsFollowed() {
+        QApplication::setPalette(light_);
+        TempTree base, verify;
+        base.File("a.txt", "a");
+        verify.File("a.txt", "b");
+        base.File("gone.txt", "gone");
+        ResetRecordInputs();
+        const auto dialog = OpenMainDialog();
+        SetPaths(base.root().c_str(), verify.root().c_str());
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        for (const QPalette& palette : {DarkPalette(), light_}) {
+            QApplication::setPalette(palette);
+            QCoreApplication::processEvents();
+            VerifyFieldsRead(dialog.get(), "after the theme changed");
+            const QWidget* plain = ControlByNumber(dialog.get(), dialog::kBaseFoldersField);
+            QCOMPARE(plain->palette().color(QPalette::Base), palette.color(QPalette::Window));
+        }
+    }
+
     void theDesktopsFontAtAnySize_data() {
         QTest::addColumn<int>("points");
         QTest::newRow("8 pt") << 8;
