@@ -223,6 +223,7 @@ void PrintJsonSummary(double elapsedSeconds) {
     object["bytes_compared"] = static_cast<std::uint64_t>(s.bytesCompared.load());
     object["elapsed_seconds"] = std::round(elapsedSeconds * 1000.0) / 1000.0;
     object["mode"] = s.quickCheck.load() != 0 ? "quick" : "full";
+    object["quick"] = s.quickCheck.load() != 0;
     object["source"] = s.readFromDevice.load() != 0 ? "device" : "cache";
     Write(object, nullptr);
 }

@@ -129,6 +129,7 @@ SinkAnswer ReportBox::Note(const NoteEvent& event) {
             break;
         case NoteKind::CachedReads:
         case NoteKind::EntriesWithoutData:
+        case NoteKind::QuickCheck:
             AppendClosingLine(event.text, nullptr);
             break;
     }

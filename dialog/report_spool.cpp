@@ -8,7 +8,9 @@
 #include <memory>
 #include <system_error>
 
+#include "exclude_patterns.h"
 #include "file_system.h"
+#include "path_text.h"
 #include "run_summary.h"
 #include "verify_state.h"
 
@@ -27,10 +29,28 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Copies the first `size` bytes of `from` into `to`, then `tail`; false with *error on a failure
-// of either.
-bool CopyBytes(const std::string& from, std::uint64_t size, const std::string& tail, const char* to,
-               std::string* error) {
+// "YYYY-MM-DD HH:MM:SS" in local time.
+std::string DateOf(std::int64_t calendarTime) {
+    const std::time_t when = static_cast<std::time_t>(calendarTime);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// A header line naming `path` as the report lines name paths.
+std::string PathLine(const char* label, const char* path) {
+    static char line[kLineCapacity];  // the dialog's thread alone starts runs
+    const std::string format = std::string(label) + "%s";
+    FormatPathLine(line, format.c_str(), path);
+    return line;
+}
+
+// Writes `head`, then copies the first `size` bytes of `from` into `to`, then `tail`; false
+// with *error on a failure of any.
+bool CopyBytes(const std::string& head, const std::string& from, std::uint64_t size,
+               const std::string& tail, const char* to, std::string* error) {
     OwnedFile in(std::fopen(from.c_str(), "rb"));
     if (!in) {
         *error = ErrorText("cannot read", from, errno);
@@ -42,7 +62,8 @@ bool CopyBytes(const std::string& from, std::uint64_t size, const std::string& t
         return false;
     }
     static char buffer[1 << 16];  // the dialog's thread alone saves
-    bool ok = true;
+    bool ok = std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    if (!ok) *error = ErrorText("cannot write", to, errno);
     while (size > 0 && ok) {
         const std::size_t want =
             size < sizeof buffer ? static_cast<std::size_t>(size) : sizeof buffer;
@@ -73,9 +94,31 @@ bool CopyBytes(const std::string& from, std::uint64_t size, const std::string& t
 
 }  // namespace
 
+std::string RunHeader(std::int64_t startTime) {
+    const VerifyState& s = verifyState();
+    std::string mode = s.quickCheck.load() != 0
+                           ? "quick check (the sizes and the first 10000 bytes of each file)"
+                           : "full comparison";
+    mode += s.readFromDevice.load() != 0 ? ", read from the device" : ", read through the cache";
+    mode += s.keepGoing.load() != 0 ? ", goes on past folders that cannot be listed"
+                                    : ", ends at a folder that cannot be listed";
+    if (s.excludes != nullptr && s.excludes->Size() > 0) {
+        mode += ", excluding ";
+        for (std::size_t i = 0; i < s.excludes->Size(); ++i) {
+            mode += (i > 0 ? ", " : "") + s.excludes->Pattern(i);
+        }
+    }
+    const std::string end(kLineEnd);
+    return "Qorin - Verify Data report" + end + PathLine("Base Path: ", s.basePath) + end +
+           PathLine("Verify Path: ", s.verifyPath) + end + "Mode: " + mode + end +
+           "Started: " + DateOf(startTime) + end;
+}
+
 void ReportSpool::Restart(const std::string& path) {
     Discard();
+    const std::string header = RunHeader(static_cast<std::int64_t>(std::time(nullptr)));
     std::lock_guard<std::mutex> guard(lock_);
+    header_ = header;
     path_ = path;
     failure_.clear();
     file_ = std::fopen(path.c_str(), "wb");
@@ -126,6 +169,7 @@ bool ReportSpool::HasRun() {
 
 ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string* error) {
     std::string path;
+    std::string header;
     long size = 0;
     {
         // Only the lines complete at this moment are copied; the run may go on appending.
@@ -144,7 +188,10 @@ ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string
             return SaveResult::SpoolFailed;
         }
         path = path_;
+        header = header_;
     }
+    header +=
+        "Saved: " + DateOf(static_cast<std::int64_t>(std::time(nullptr))) + kLineEnd + kLineEnd;
     // Writing over the spool itself would truncate the lines it is about to copy.
     std::error_code ignored;
     if (std::filesystem::equivalent(path, destination, ignored)) {
@@ -153,8 +200,8 @@ ReportSpool::SaveResult ReportSpool::SaveTo(const char* destination, std::string
     }
     char summary[kSummaryLineCapacity];
     FormatSummaryLine(summary);
-    return CopyBytes(path, static_cast<std::uint64_t>(size), summary + std::string(kLineEnd),
-                     destination, error)
+    return CopyBytes(header, path, static_cast<std::uint64_t>(size),
+                     summary + std::string(kLineEnd), destination, error)
                ? SaveResult::Saved
                : SaveResult::WriteFailed;
 }

@@ -45,6 +45,10 @@ inline constexpr char kNoDataNotChecked[] =
 inline constexpr char kOneNoDataNotChecked[] =
     "NOTE: 1 ENTRY OF Verify Path HOLDS NO DATA, NOT CHECKED .....";
 
+// A quick check compared the sizes and each file's first 10,000 bytes only.
+inline constexpr char kQuickCheck[] =
+    "NOTE: QUICK CHECK: ONLY THE SIZES AND THE FIRST 10000 BYTES OF EACH FILE WERE COMPARED .....";
+
 inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....";
 inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....";
 inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....";

@@ -95,6 +95,7 @@ enum class NoteKind : int {
     CachedReads,         // count: Verify files that could not be read from the device
     EntriesWithoutData,  // count: entries that hold no data, not recorded or not checked
     LedgerFiles,         // count: files a run with a ledger counted as its text says
+    QuickCheck,          // the run compared the sizes and the first 10,000 bytes of each file
 };
 struct NoteEvent {
     NoteKind kind;

@@ -271,6 +271,12 @@ unsigned RunVerification(void* /*ignored*/) {
                   .text = line,
                   .count = static_cast<std::uint64_t>(noData)});
     }
+    // A quick check that compared files says so, so that its verdict is not taken for a full
+    // one's.
+    const bool compared = outcome == RunOutcome::Completed || outcome == RunOutcome::StoppedByUser;
+    if (compared && s.mode.load() == RunMode::Compare && s.quickCheck.load() != 0) {
+        SendNote({.kind = NoteKind::QuickCheck, .text = report::kQuickCheck});
+    }
     // A sink that could not write ended the run, whatever the run had come to.
     if (s.sinkFailed.load() != 0) outcome = RunOutcome::ReportNotWritten;
     FormatClosingLine(outcome, line, sizeof line);

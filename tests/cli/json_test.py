@@ -85,6 +85,13 @@ def compare_with_plain(name, args):
     check(isinstance(summary["elapsed_seconds"], (int, float)) and summary["elapsed_seconds"] >= 0,
           f"{name}: elapsed_seconds {summary['elapsed_seconds']!r}")
     check(summary["mode"] == ("quick" if "--quick" in args else "full"), f"{name}: mode {summary}")
+    check(summary.get("quick") is ("--quick" in args), f"{name}: quick {summary}")
+    # A quick check says so in a note before its closing line, and only a quick check.
+    quick_notes = [o for o in objects if o.get("type") == "note" and "QUICK CHECK" in o.get("text", "")]
+    closing = next((o for o in objects if "outcome" in o), {})
+    compared = closing.get("outcome") in ("completed", "stopped")
+    check(len(quick_notes) == (1 if "--quick" in args and compared else 0),
+          f"{name}: quick-check notes {quick_notes}")
     check(summary["source"] == ("device" if "--from-device" in args else "cache"),
           f"{name}: source {summary}")
     # The reasons on stderr are those of the plain run; only the summary line differs.

@@ -7,6 +7,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -429,7 +430,9 @@ class DialogRunTest : public DialogLogicTest {
     }
 
     // The report of the run as Save Report writes it.
-    Lines SavedLines() {
+    // The report of the run as Save Report writes it, without its head (`head`, when not
+    // null, gets that).
+    Lines SavedLines(Lines* head = nullptr) {
         const std::string saved = tree_.Path("saved.txt");
         std::string error;
         EXPECT_EQ(dialog::reportSpool().SaveTo(saved.c_str(), &error),
@@ -438,7 +441,12 @@ class DialogRunTest : public DialogLogicTest {
         std::ifstream in(saved, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
-        return LinesOf(bytes.str());
+        Lines lines = LinesOf(bytes.str());
+        const auto blank = std::find(lines.begin(), lines.end(), std::string());
+        EXPECT_NE(blank, lines.end()) << "no head";
+        if (blank == lines.end()) return lines;
+        if (head != nullptr) *head = Lines(lines.begin(), blank);
+        return Lines(blank + 1, lines.end());
     }
 
     TempTree tree_;
@@ -592,6 +600,51 @@ TEST_F(DialogRunTest, StopIsTheDefaultButtonDuringARun) {
     const std::vector<std::string> expected = {"default 1005", "timer on", "timer off",
                                                "default 1"};
     EXPECT_EQ(defaults, expected);
+}
+
+// The saved report starts with both paths, the run's mode and its dates with the year, as they
+// were when the run started, whatever the fields hold since.
+TEST_F(DialogRunTest, TheSavedReportStartsWithThePathsTheModeAndTheDates) {
+    WriteSide(tree_, "base", {{"a.txt", "a"}});
+    WriteSide(tree_, "verify", {{"a.txt", "a"}});
+    const struct {
+        bool quick, device, keepGoing;
+        const char* mode;
+    } cases[] = {
+        {false, false, false,
+         "Mode: full comparison, read through the cache, ends at a folder that cannot be listed"},
+        {true, true, true,
+         "Mode: quick check (the sizes and the first 10000 bytes of each file), read from the "
+         "device, goes on past folders that cannot be listed"},
+    };
+    for (const auto& c : cases) {
+        VerifyState& s = verifyState();
+        s.quickCheck.store(c.quick ? 1 : 0);
+        s.readFromDevice.store(c.device ? 1 : 0);
+        s.keepGoing.store(c.keepGoing ? 1 : 0);
+        RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+        std::strcpy(s.basePath, "/changed/since");
+        Lines head;
+        const Lines body = SavedLines(&head);
+        s.quickCheck.store(0);
+        s.readFromDevice.store(0);
+        ASSERT_EQ(head.size(), 6u);
+        EXPECT_EQ(head[0], "Qorin - Verify Data report");
+        EXPECT_EQ(head[1], "Base Path: " + tree_.Path("base"));
+        EXPECT_EQ(head[2], "Verify Path: " + tree_.Path("verify"));
+        EXPECT_EQ(head[3], c.mode);
+        // YYYY-MM-DD HH:MM:SS: the year in full.
+        for (const auto& [line, label] : {std::pair{head[4], "Started: "}, {head[5], "Saved: "}}) {
+            const std::string date = line.substr(std::min(line.size(), std::strlen(label)));
+            EXPECT_EQ(line.rfind(label, 0), 0u) << line;
+            ASSERT_EQ(date.size(), 19u) << line;
+            EXPECT_TRUE(std::all_of(date.begin(), date.begin() + 4, [](char c) {
+                return c >= '0' && c <= '9';
+            })) << line;
+            EXPECT_EQ(date.substr(4, 1) + date.substr(7, 1) + date.substr(13, 1), "--:") << line;
+        }
+        EXPECT_EQ(body.front(), "Begin Verify - (TIME) .....");
+    }
 }
 
 TEST_F(DialogRunTest, AStoppedRunIsNeverGreen) {
@@ -774,7 +827,7 @@ TEST_F(DialogRunTest, SaveReportAsksWhereAndSavesOrSaysWhyNot) {
     std::ifstream saved(host_.destination);
     std::string first;
     std::getline(saved, first);
-    EXPECT_EQ(first.rfind("Begin Verify - (", 0), 0u) << first;
+    EXPECT_EQ(first.rfind("Qorin - Verify Data report", 0), 0u) << first;
 
     host_.calls.clear();
     host_.destination = tree_.Path("no such folder/report.txt");

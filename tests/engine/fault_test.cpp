@@ -14,6 +14,7 @@
 
 #include "fault_injection.h"
 #include "file_system.h"
+#include "report_lines.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 #include "verify_state.h"
@@ -115,11 +116,11 @@ TEST_F(TreeChanges, FilesThatGrowOrShrinkAreComparedAsTheyAreFound) {
         std::vector<SeenLine> seen;
         const RunResult r =
             Verify(tree.Path("base"), tree.Path("verify"), {.quick = c.quick}, &seen);
-        EXPECT_EQ(r.lines,
-                  (Lines{"Begin Verify - (TIME) .....", "BAD FILE: " + tree.Path("verify/big.bin"),
-                         "VERIFICATION COMPLETE - (TIME) ....."}))
-            << c.name;
-        ASSERT_EQ(seen.size(), 3u) << c.name;
+        Lines expected{"Begin Verify - (TIME) .....", "BAD FILE: " + tree.Path("verify/big.bin")};
+        if (c.quick) expected.push_back(report::kQuickCheck);
+        expected.push_back("VERIFICATION COMPLETE - (TIME) .....");
+        EXPECT_EQ(r.lines, expected) << c.name;
+        ASSERT_EQ(seen.size(), expected.size()) << c.name;
         EXPECT_EQ(seen[1].reason, BadReason::Size) << c.name;
         EXPECT_EQ(Conclusion(r), 1) << c.name;
     }

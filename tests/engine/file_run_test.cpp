@@ -71,6 +71,8 @@ TEST_P(FileRunTest, ReportsAndCountsAsAFrontEndSeesIt) {
 
 const RunOutcome kDone = RunOutcome::Completed;
 const char kComplete[] = "VERIFICATION COMPLETE - (TIME) .....";
+const char kQuickNote[] =
+    "NOTE: QUICK CHECK: ONLY THE SIZES AND THE FIRST 10000 BYTES OF EACH FILE WERE COMPARED .....";
 const char kBad[] = "BAD FILE: {V}";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Identical", "same", "same-copy", false, kDone, {kComplete}, 0, 0, 1, 1},
         PathCase{"Different", "same", "other", false, kDone, {kBad, kComplete}, 1, 1, 1, 1},
         PathCase{"LateDifference", "same", "late", false, kDone, {kBad, kComplete}, 1, 1, 1, 1},
-        PathCase{"QuickHidesALateDifference", "same", "late", true, kDone, {kComplete}, 0, 0, 1, 1},
+        PathCase{"QuickHidesALateDifference",
+                 "same",
+                 "late",
+                 true,
+                 kDone,
+                 {kQuickNote, kComplete},
+                 0,
+                 0,
+                 1,
+                 1},
         PathCase{"MissingBase",
                  "missing",
                  "same",

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "report_lines.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 
@@ -271,7 +272,9 @@ void ExpectModelReport(const TempTree& tree, bool quick, const std::string& what
         verifyState().runThreads.store(0);
         ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
         const std::vector<std::string> problems = ProblemLines(r);
-        ASSERT_EQ(problems, m.lines);
+        std::vector<std::string> expected = m.lines;
+        if (quick) expected.push_back(report::kQuickCheck);  // a quick check says so, last
+        ASSERT_EQ(problems, expected);
         EXPECT_EQ(r.missingFolders, m.missingFolders);
         EXPECT_EQ(r.extraFolders, m.extraFolders);
         EXPECT_EQ(r.missingFiles, m.missingFiles);

@@ -19,7 +19,9 @@ namespace {
 SeenLine OnlyProblem(const std::vector<SeenLine>& seen) {
     std::vector<SeenLine> problems;
     for (const SeenLine& line : seen) {
-        if (line.kind != LineKind::Begin && line.kind != LineKind::Closing)
+        // A quick check's note is no problem.
+        if (line.kind != LineKind::Begin && line.kind != LineKind::Closing &&
+            line.kind != LineKind::Note)
             problems.push_back(line);
     }
     EXPECT_EQ(problems.size(), 1u);

@@ -204,7 +204,8 @@ TEST(DeviceRead, ReadsADeviceOf4096ByteSectorsDirectlyAtEverySize) {
             const std::string where = name + (quick ? " bytes, quick" : " bytes");
             const RunResult same = Verify(tree.Path("base/" + name), disk.Path(name),
                                           {.quick = quick, .fromDevice = true});
-            EXPECT_EQ(same.lines.size(), 2u) << where << "\n" << same.report;  // and no NOTE
+            // No NOTE but a quick check's.
+            EXPECT_EQ(same.lines.size(), quick ? 3u : 2u) << where << "\n" << same.report;
             EXPECT_EQ(same.bytesCompared,
                       quick && size > 10000 ? 10000.0 : static_cast<double>(size))
                 << where;
@@ -213,7 +214,7 @@ TEST(DeviceRead, ReadsADeviceOf4096ByteSectorsDirectlyAtEverySize) {
             const RunResult changed = Verify(tree.Path("base/" + name), disk.Path("c" + name),
                                              {.quick = quick, .fromDevice = true});
             EXPECT_EQ(changed.badFiles, 1) << where << "\n" << changed.report;
-            EXPECT_EQ(changed.lines.size(), 3u) << where << "\n" << changed.report;
+            EXPECT_EQ(changed.lines.size(), quick ? 4u : 3u) << where << "\n" << changed.report;
         }
     }
 }

@@ -71,6 +71,17 @@ QStringList LinesOf(const QString& path) {
     return lines;
 }
 
+// The lines of a saved report after its head, which must name the report and end in an empty
+// line.
+QStringList ReportOf(const QString& path) {
+    const QStringList lines = LinesOf(path);
+    const qsizetype blank = lines.indexOf(QString());
+    if (lines.isEmpty() || lines.first() != QStringLiteral("Qorin - Verify Data report") ||
+        blank < 0)
+        return {QStringLiteral("no head: ") + lines.mid(0, 8).join(QLatin1Char('|'))};
+    return lines.mid(blank + 1);
+}
+
 QString SpoolFolder() { return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/qorin"); }
 
 QStringList SpoolFiles() { return QDir(SpoolFolder()).entryList(QDir::Files); }
@@ -127,7 +138,7 @@ class SaveReportTest : public QObject {
         QCOMPARE(answers.suggestedFolder, QString::fromStdString(documents_.root()));
         QCOMPARE(answers.message, QString());
 
-        const QStringList lines = LinesOf(saved_);
+        const QStringList lines = ReportOf(saved_);
         QCOMPARE(lines.size(), kProblems + 3);
         QVERIFY2(lines.first().startsWith(QStringLiteral("Begin Verify - (")),
                  qPrintable(lines.first()));
@@ -196,7 +207,7 @@ class SaveReportTest : public QObject {
         SaveAnswers answers(saved_);
         save->trigger();
         QCOMPARE(answers.message, QString());
-        const QStringList lines = LinesOf(saved_);
+        const QStringList lines = ReportOf(saved_);
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(1), bad);
         QCOMPARE(lines.at(2), reason);
@@ -229,7 +240,7 @@ class SaveReportTest : public QObject {
         SaveAnswers answers(saved_);
         dialog->OnSaveReport();
         QCOMPARE(answers.message, QString());
-        const QStringList lines = LinesOf(saved_);
+        const QStringList lines = ReportOf(saved_);
         QCOMPARE(lines.size(), 5);  // and the summary line
         QVERIFY(lines.contains(QStringLiteral("MISSING FILE: ") +
                                QString::fromStdString(verify.Path("a.txt"))));
@@ -253,7 +264,7 @@ class SaveReportTest : public QObject {
         }
         ReleaseWorker();
         QVERIFY(WaitForRunEnd(dialog.get()));
-        const QStringList lines = LinesOf(saved_);
+        const QStringList lines = ReportOf(saved_);
         // The begin line and the missing folder, no closing line yet, and the counters as they
         // stood.
         QCOMPARE(lines.size(), 3);

@@ -364,8 +364,13 @@ lines=$(wc -l < "$saved")
 crlf=$(grep -c $'\r$' "$saved")
 missing=$(grep -c '^MISSING FILE: ' "$saved")
 last=$(tail -n1 "$saved" | tr -d '\r')
-[ "$lines" = 603 ] && [ "$crlf" = 603 ] && [ "$missing" = 600 ] ||
+# A head of seven lines (the paths, the mode, the dates with the year, an empty line), the run's
+# 602 lines and the summary.
+[ "$lines" = 610 ] && [ "$crlf" = 610 ] && [ "$missing" = 600 ] ||
     fail "the saved report has $lines lines, $crlf with CR LF, $missing MISSING FILE lines"
+head=$(head -n 7 "$saved" | tr -d '\r')
+[[ $head == "Qorin - Verify Data report"$'\n'"Base Path: $manybase"$'\n'"Verify Path: $manycopy"$'\n'"Mode: full comparison, read through the cache, "*$'\n'"Started: 20"*$'\n'"Saved: 20"* ]] ||
+    fail "the saved report does not start with its head: $head"
 [[ $last == "base folders 0, folders verified 0, missing folders 0, extra folders 0, "*"; base files 600, files verified 600, missing files 600, "* ]] ||
     fail "the saved report does not end with the summary line: $last"
 grep -q 'EXCESS ERRORS' "$saved" && fail "the saved report holds the report box's EXCESS ERRORS line"
