@@ -159,14 +159,15 @@ constexpr Option kOptions[] = {
     {"--accept", '\0', nullptr, OptionValue::File, kScrubUsage, false, false, TakeAccepted, nullptr,
      "take FILE of PATH (or every file below the folder FILE) into LEDGER as it is now, though "
      "corrupt or gone; may be given again"},
-    {"--resume", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
+    {"--resume", '\0', nullptr, OptionValue::None, kVerifyUsage | kScrubUsage, false, false,
      Set<&CommandLine::resume>, nullptr,
-     "with --ledger: continue the last run of BASE and VERIFY that did not complete, reading "
-     "again only the pairs it did not find identical or that changed since"},
-    {"--older-than", '\0', nullptr, OptionValue::Duration, kVerifyUsage, false, false,
+     "with --ledger (or --scrub): continue the last run of BASE and VERIFY (or PATH) that did "
+     "not complete, reading again only what it did not find identical (or good) or what "
+     "changed since"},
+    {"--older-than", '\0', nullptr, OptionValue::Duration, kVerifyUsage | kScrubUsage, false, false,
      TakeOlderThan, nullptr,
-     "with --ledger: read only the pairs not proven identical within DURATION (30d, 12h, 90m) "
-     "or changed since"},
+     "with --ledger (or --scrub): read only the pairs (or files) not proven within DURATION "
+     "(30d, 12h, 90m) or changed since"},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "

@@ -433,6 +433,8 @@ std::string ScrubOptions(const CommandLine& line) {
     if (line.noFollow) options += " --no-follow";
     if (!line.excludes.empty()) options += " --exclude ...";
     for (const char* accepted : line.accepted) options += std::string(" --accept ") + accepted;
+    if (line.resume) options += " --resume";
+    if (line.olderThan != 0) options += " --older-than " + std::to_string(line.olderThan) + "s";
     return options;
 }
 
@@ -488,6 +490,32 @@ int Scrub(const CommandLine& line) {
     s.mode.store(RunMode::Snapshot);
     TextPrinter printer;
     ScrubReport report(printer, book, line.base);
+    std::vector<ledger::FileRecord> proven;
+    std::string many;
+    std::string one;
+    if (line.resume) {
+        std::int64_t stopped = 0;
+        proven = ledger->ResumableFiles(stopped);
+        const std::string when = LedgerTime(stopped);
+        many = "NOTE: %lld FILES FOUND GOOD BY THE STOPPED SCRUB OF " + when +
+               ", NOT READ AGAIN .....";
+        one = "NOTE: 1 FILE FOUND GOOD BY THE STOPPED SCRUB OF " + when + ", NOT READ AGAIN .....";
+        if (stopped == 0) {
+            PrintDiagnostic(
+                "qorin-verify: no stopped scrub of this folder to resume in the "
+                "ledger: every file is read");
+        }
+    }
+    if (line.olderThan != 0) {
+        auto recent = ledger->FilesProvenSince(started - line.olderThan);
+        proven.insert(proven.end(), recent.begin(), recent.end());
+        if (!line.resume) {
+            const std::string since = LedgerTime(started - line.olderThan);
+            many = "NOTE: %lld FILES FOUND GOOD SINCE " + since + ", NOT READ AGAIN .....";
+            one = "NOTE: 1 FILE FOUND GOOD SINCE " + since + ", NOT READ AGAIN .....";
+        }
+    }
+    report.LeaveOut(std::move(proven), many, one);
     ScrubReport::Install(&report);
     StartAndWatch(line, &report);
     ScrubReport::Install(nullptr);
@@ -500,12 +528,12 @@ int Scrub(const CommandLine& line) {
     const bool ended = ledger->EndRun(ending, static_cast<std::int64_t>(std::time(nullptr)));
     const ledger::ScrubBook::Counts& counts = book.counts();
     std::fprintf(stderr,
-                 "files %d: good %lld, corrupt %lld, changed %lld, new %lld, written while read "
-                 "%lld, missing %lld, unreadable %lld\n",
+                 "files %d: good %lld, left out %lld, corrupt %lld, changed %lld, new %lld, "
+                 "written while read %lld, missing %lld, unreadable %lld\n",
                  s.baseFileCount.load(), static_cast<long long>(counts.good),
-                 static_cast<long long>(counts.corrupt), static_cast<long long>(counts.edited),
-                 static_cast<long long>(counts.added), static_cast<long long>(counts.moving),
-                 static_cast<long long>(report.Missing()),
+                 static_cast<long long>(counts.leftOut), static_cast<long long>(counts.corrupt),
+                 static_cast<long long>(counts.edited), static_cast<long long>(counts.added),
+                 static_cast<long long>(counts.moving), static_cast<long long>(report.Missing()),
                  static_cast<long long>(report.Unreadable()));
     if (!recorded || !ended) {
         PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());

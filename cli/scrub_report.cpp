@@ -44,22 +44,49 @@ bool StillThere(const std::string& path) {
 ScrubReport::ScrubReport(RunSink& printer, ledger::ScrubBook& book, const char* root)
     : printer_(printer), book_(book), root_(root) {}
 
+void ScrubReport::LeaveOut(std::vector<ledger::FileRecord> files, std::string noteMany,
+                           std::string noteOne) {
+    for (ledger::FileRecord& file : files) {
+        std::string path = file.path;
+        proven_.emplace(std::move(path), std::move(file));
+    }
+    noteMany_ = std::move(noteMany);
+    noteOne_ = std::move(noteOne);
+}
+
 void ScrubReport::Install(ScrubReport* report) {
     installed = report;
     VerifyState& s = verifyState();
     s.hashedFileSink = report != nullptr ? OnHashed : nullptr;
     s.unreadableObserver = report != nullptr ? OnUnreadable : nullptr;
+    s.fileAlreadyProven =
+        report != nullptr && !report->proven_.empty() ? FileAlreadyProven : nullptr;
+}
+
+// On any of the run's threads, before the file is read: the map is only read, and the stamp
+// asked of the file system.
+bool ScrubReport::FileAlreadyProven(const char* relative) {
+    const ScrubReport& report = *installed;
+    const auto found = report.proven_.find(relative);
+    if (found == report.proven_.end()) return false;
+    const platform::FileStamp now =
+        platform::StampAt(JoinedPath(report.root_.c_str(), relative).c_str());
+    return now.size >= 0 && StampOf(now) == found->second.stamp;
 }
 
 SinkAnswer ScrubReport::Begin(const BeginEvent& event) { return printer_.Begin(event); }
 SinkAnswer ScrubReport::Problem(const ProblemEvent& event) { return printer_.Problem(event); }
 SinkAnswer ScrubReport::Note(const NoteEvent& event) { return printer_.Note(event); }
 
-void ScrubReport::OnHashed(const char* relative, const Sha256Digest& digest,
+void ScrubReport::OnHashed(const char* relative, const Sha256Digest* digest,
                            const platform::FileStamp& opened, const platform::FileStamp& ended) {
     ScrubReport& report = *installed;
+    if (digest == nullptr) {
+        report.book_.LeftOut(relative);
+        return;
+    }
     ledger::Sha256 hash;
-    std::memcpy(hash.data(), digest.bytes, hash.size());
+    std::memcpy(hash.data(), digest->bytes, hash.size());
     const ledger::ScrubVerdict verdict =
         report.book_.Check(relative, hash, StampOf(opened), StampOf(ended));
     if (!report.book_.Recorded()) {
@@ -129,6 +156,7 @@ void ScrubReport::End(const EndEvent& event) {
               counts.added);
     SendCount("NOTE: %lld FILES WERE WRITTEN WHILE THEY WERE READ, NOT JUDGED .....",
               "NOTE: 1 FILE WAS WRITTEN WHILE IT WAS READ, NOT JUDGED .....", counts.moving);
+    if (!noteMany_.empty()) SendCount(noteMany_.c_str(), noteOne_.c_str(), counts.leftOut);
     SendCount("NOTE: %lld FILES ACCEPTED AS THEY ARE NOW .....",
               "NOTE: 1 FILE ACCEPTED AS IT IS NOW .....", counts.accepted + counts.forgotten);
     printer_.End(event);

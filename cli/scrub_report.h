@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "input_file.h"
 #include "run_sink.h"
@@ -17,7 +19,12 @@ class ScrubReport final : public RunSink {
     // Lines go to `printer`; `root` is PATH as given, which the lines name.
     ScrubReport(RunSink& printer, ledger::ScrubBook& book, const char* root);
 
-    // The record's hashedFileSink and unreadableObserver, for the one report of the run.
+    // Files not to read again when their size and time are as recorded, and the note that
+    // counts those left out: a format with one %lld.
+    void LeaveOut(std::vector<ledger::FileRecord> files, std::string noteMany, std::string noteOne);
+
+    // The record's hashedFileSink, unreadableObserver and fileAlreadyProven, for the one
+    // report of the run.
     static void Install(ScrubReport* report);
 
     SinkAnswer Begin(const BeginEvent& event) override;
@@ -29,7 +36,8 @@ class ScrubReport final : public RunSink {
     std::int64_t Unreadable() const { return unreadable_; }
 
   private:
-    static void OnHashed(const char* relative, const Sha256Digest& digest,
+    static bool FileAlreadyProven(const char* relative);
+    static void OnHashed(const char* relative, const Sha256Digest* digest,
                          const platform::FileStamp& opened, const platform::FileStamp& ended);
     static void OnUnreadable(const char* path, int error);
     void SendCount(const char* many, const char* one, std::int64_t count);
@@ -37,6 +45,9 @@ class ScrubReport final : public RunSink {
     RunSink& printer_;
     ledger::ScrubBook& book_;
     std::string root_;
+    std::unordered_map<std::string, ledger::FileRecord> proven_;
+    std::string noteMany_;
+    std::string noteOne_;
     std::int64_t missing_ = 0;
     std::int64_t unreadable_ = 0;
 };

@@ -137,11 +137,14 @@ void HashAhead::Hash(Folder& folder, int i) {
     HashedFile& file = folder.hashed[static_cast<std::size_t>(i)];
     const Listed& listed = *folder.listed;
     if (Wanted(listed.files[i])) {
+        const auto proven = verifyState().fileAlreadyProven;
+        file.leftOut = proven != nullptr && proven(listed.files[i]);
         char path[kPathCapacity];
         JoinPath(path, sizeof path, root_, listed.files[i]);
-        file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
-                               counting_.load() ? verifyState().bytesCompared : bytes_,
-                               listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
+        if (!file.leftOut)
+            file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
+                                   counting_.load() ? verifyState().bytesCompared : bytes_,
+                                   listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
         file.hash.holdsNoData = file.result == HashResult::NoData;
         file.hashed = true;
     }

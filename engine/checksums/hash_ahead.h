@@ -24,7 +24,8 @@ struct HashedFile {
     FileHash hash;
     HashStamps stamps;
     HashResult result = HashResult::Unreadable;
-    bool hashed = false;  // false for a file left to the run (see HashAhead's `wanted`)
+    bool hashed = false;   // false for a file left to the run (see HashAhead's `wanted`)
+    bool leftOut = false;  // not read: fileAlreadyProven took it as proven
 };
 
 class HashAhead {

@@ -61,6 +61,11 @@ ScrubVerdict ScrubBook::Check(const std::string& path, const Sha256& digest,
 
 void ScrubBook::Unreadable(const std::string& path) { unseen_.erase(path); }
 
+void ScrubBook::LeftOut(const std::string& path) {
+    ++counts_.leftOut;
+    unseen_.erase(path);
+}
+
 std::vector<std::string> ScrubBook::Gone(
     const std::function<bool(const std::string&)>& stillThere) {
     std::vector<std::string> gone;

@@ -29,6 +29,8 @@ class ScrubBook {
                        const FileStamp& ended);
     // A file that could not be read: seen, and its record kept as it is.
     void Unreadable(const std::string& path);
+    // A file left unread as proven before and unchanged since: seen, its proof kept.
+    void LeftOut(const std::string& path);
     // Once the whole tree was seen: the recorded files that were not, in path order, less those
     // that `stillThere` finds (left out of the run, not gone) and those accepted, which leave
     // the ledger.
@@ -39,7 +41,7 @@ class ScrubBook {
 
     struct Counts {
         std::int64_t good = 0, corrupt = 0, accepted = 0, edited = 0, added = 0, moving = 0,
-                     forgotten = 0;
+                     forgotten = 0, leftOut = 0;
     };
     const Counts& counts() const { return counts_; }
     // The start of the last run on the tree before this one (0: none), for the notes.

@@ -279,10 +279,15 @@ struct VerifyState {
     void (*unreadableObserver)(const char* path, int error) = nullptr;
     // Snapshot runs: receives each file hashed, by its path relative to the root, with its
     // size and modification time when it was opened and after its last byte was read, in the
-    // same order (a scrub checks them against its ledger).
-    void (*hashedFileSink)(const char* relative, const Sha256Digest& digest,
+    // same order (a scrub checks them against its ledger); the digest is null for a file that
+    // fileAlreadyProven left unread.
+    void (*hashedFileSink)(const char* relative, const Sha256Digest* digest,
                            const platform::FileStamp& opened,
                            const platform::FileStamp& ended) = nullptr;
+    // Snapshot runs: asked for each file before it is hashed, on whichever of the run's threads
+    // hashes it, by its path relative to the root; true when it was proven before and is
+    // unchanged since, so that it is not read. Null: every file is read.
+    bool (*fileAlreadyProven)(const char* relative) = nullptr;
     // Two-folder runs: asked for each pair before it is read, on whichever of the run's threads
     // reads it, by each side's entry; true when the pair was proven identical before and is
     // unchanged since, so that it is taken as identical without being read. Null: every pair

@@ -27,9 +27,14 @@ namespace {
 // The hash of file `entry` of `files` under `root`, hashed on the calling thread.
 HashedFile HashListedFile(const char* root, const PathList& files, const TreeFiles& tree,
                           int entry) {
+    HashedFile file;
+    const auto proven = verifyState().fileAlreadyProven;
+    if (proven != nullptr && proven(files[entry])) {
+        file.leftOut = true;
+        return file;
+    }
     char path[kPathCapacity];
     JoinPath(path, sizeof path, root, files[entry]);
-    HashedFile file;
     file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
                            verifyState().bytesCompared, tree.ListedRegular(entry), &file.stamps);
     file.hash.holdsNoData = file.result == HashResult::NoData;
@@ -86,12 +91,14 @@ bool TakeHashes(HashAhead* ahead) {
         // A hash that a stop request cut short is never written.
         if (StopRequested()) return false;
         const FileHash& hash = file.hash;
-        if (file.result == HashResult::Hashed || file.result == HashResult::Stopped) {
+        if (file.leftOut) {
+            if (s.hashedFileSink != nullptr) s.hashedFileSink(s.baseFiles[k], nullptr, {}, {});
+        } else if (file.result == HashResult::Hashed || file.result == HashResult::Stopped) {
             line.clear();
             AppendChecksumLine(line, hash.digest, s.baseFiles[k], s.checksumLineForm);
             if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
             if (s.hashedFileSink != nullptr) {
-                s.hashedFileSink(s.baseFiles[k], hash.digest, file.stamps.opened,
+                s.hashedFileSink(s.baseFiles[k], &hash.digest, file.stamps.opened,
                                  file.stamps.ended);
             }
         } else if (hash.holdsNoData) {

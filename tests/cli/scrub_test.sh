@@ -2,8 +2,9 @@
 # Scrubs through the real executable, run after run on one ledger: untouched files are good, an
 # edit (time moved) and a grown file are noted and recorded, a rotted file (bytes changed, size
 # and time put back) is CORRUPT FILE until accepted, a new file is recorded, a gone file is
-# MISSING FILE until accepted; a ledger inside the tree is left out; a damaged or foreign
-# ledger is refused and left as it is; and --coverage reads what the scrubs recorded.
+# MISSING FILE until accepted; a ledger inside the tree is left out; --older-than leaves out
+# files proven lately and unchanged; a damaged or foreign ledger is refused and left as it is;
+# and --coverage reads what the scrubs recorded.
 # Usage: scrub_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -28,11 +29,11 @@ for name in untouched edited rotted grown gone sub/kept; do
 done
 scrub 0 --scrub ledger.db tree
 grep -q '^NOTE: 6 NEW FILES RECORDED \.\.\.\.\.$' out || fail "first scrub: $(cat out)"
-grep -q 'good 0, corrupt 0, changed 0, new 6' err || fail "first scrub summary: $(cat err)"
+grep -q 'good 0, left out 0, corrupt 0, changed 0, new 6' err || fail "first scrub summary: $(cat err)"
 
 scrub 0 --scrub ledger.db tree
 grep -q 'NOTE' out && fail "an untouched tree has notes: $(cat out)"
-grep -q 'good 6, corrupt 0, changed 0, new 0' err || fail "second scrub summary: $(cat err)"
+grep -q 'good 6, left out 0, corrupt 0, changed 0, new 0' err || fail "second scrub summary: $(cat err)"
 
 # The edit moves the time; the rot changes one byte and puts size and time back.
 printf 'the bytes of edited, edited\n' > tree/edited
@@ -62,18 +63,28 @@ grep -q 'CHANGED\|NEW' out && fail "edits noted twice: $(cat out)"
 scrub 0 --scrub ledger.db tree --accept tree/rotted --accept gone
 grep -q '^NOTE: 2 FILES ACCEPTED AS THEY ARE NOW \.\.\.\.\.$' out || fail "accept: $(cat out)"
 scrub 0 --scrub ledger.db tree
-grep -q 'good 6, corrupt 0, changed 0, new 0, written while read 0, missing 0' err ||
+grep -q 'good 6, left out 0, corrupt 0, changed 0, new 0, written while read 0, missing 0' err ||
     fail "after accepting: $(cat err)"
 
 # A ledger kept in the tree it checks is not a file of the tree.
 scrub 0 --scrub tree/ledger.db tree
 scrub 0 --scrub tree/ledger.db tree
-grep -q 'good 6, corrupt 0, changed 0, new 0' err || fail "own ledger in the tree: $(cat err)"
+grep -q 'good 6, left out 0, corrupt 0, changed 0, new 0' err || fail "own ledger in the tree: $(cat err)"
 
 # The coverage of what the scrubs proved.
 "$tool" --ledger ledger.db --coverage tree > out 2> err || fail "coverage: $(cat err)"
 grep -q "^Tree $tmp/tree\$" out || fail "coverage names no tree: $(cat out)"
 grep -q '^  proven within 7 days: 6 files (100.0%)' out || fail "coverage: $(cat out)"
+
+# Files proven lately and unchanged since are not read again; an edit still is.
+scrub 0 --scrub ledger.db tree --older-than 1h
+grep -q '^NOTE: 6 FILES FOUND GOOD SINCE .*, NOT READ AGAIN \.\.\.\.\.$' out ||
+    fail "--older-than left nothing out: $(cat out)"
+grep -q 'good 0, left out 6, corrupt 0, changed 0' err || fail "--older-than: $(cat err)"
+printf 'edited again\n' > tree/edited
+scrub 0 --scrub ledger.db tree --older-than 1h
+grep -q '^NOTE: 5 FILES FOUND GOOD SINCE ' out || fail "--older-than after an edit: $(cat out)"
+grep -q 'left out 5, corrupt 0, changed 1, new 0' err || fail "--older-than edit: $(cat err)"
 
 # Foreign and damaged ledgers are refused, byte for byte as they were.
 printf 'my shopping list\n' > list.txt

@@ -132,13 +132,19 @@ TEST_F(ScrubBookTest, OnlyTheSameStampWithAnotherHashIsRot) {
 
 TEST_F(ScrubBookTest, AFileLeftOutOrUnreadableIsNotGone) {
     std::vector<std::string> gone;
-    Scrub({{"left out", {{1, 1}, 1}}, {"unreadable", {{1, 1}, 1}}, {"a/b", {{1, 1}, 1}}}, gone);
+    Scrub({{"left out", {{1, 1}, 1}},
+           {"unreadable", {{1, 1}, 1}},
+           {"a/b", {{1, 1}, 1}},
+           {"proven lately", {{1, 1}, 1}}},
+          gone);
     ASSERT_TRUE(ledger_->BeginRun(RunMode::Scrub, "/tree", "", "--scrub", run_ + 100));
     ScrubBook book(*ledger_, {"a"});  // a folder accepts what is below it
     book.Unreadable("unreadable");
+    book.LeftOut("proven lately");
     const auto missing = book.Gone([](const std::string& path) { return path == "left out"; });
     EXPECT_TRUE(missing.empty());
     EXPECT_EQ(book.counts().forgotten, 1);
+    EXPECT_EQ(book.counts().leftOut, 1);
 }
 
 }  // namespace
