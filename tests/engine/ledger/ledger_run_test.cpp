@@ -4,6 +4,9 @@
 #include "ledger_run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -43,7 +46,8 @@ class Collector final : public RunSink {
 };
 
 // Counts the pairs found identical on their way to the ledger, and asks for a stop at the
-// count its collector names.
+// count its collector names; with `killAt`, the process kills itself there instead, as a
+// power cut or kill -9 would end it.
 class Counting final : public RunSink {
   public:
     Counting(LedgerRun& run, Collector& collector) : run_(run), collector_(collector) {}
@@ -53,12 +57,14 @@ class Counting final : public RunSink {
     SinkAnswer Identical(const IdenticalEvent& e) override {
         const SinkAnswer answer = run_.Identical(e);
         ++identical;
+        if (killAt > 0 && identical == killAt) raise(SIGKILL);
         if (collector_.stopAfter_ > 0 && identical >= collector_.stopAfter_)
             return SinkAnswer::Stop;
         return answer;
     }
     void End(const EndEvent& e) override { run_.End(e); }
     int identical = 0;
+    int killAt = 0;
 
   private:
     LedgerRun& run_;
@@ -87,7 +93,8 @@ class LedgerRunTest : public ::testing::Test {
 
     // One run on the ledger; `resume` and `since` as the command line's --resume and
     // --older-than give them.
-    RunOutcome Run(Collector& collector, bool resume, std::int64_t since, std::int64_t& leftOut) {
+    RunOutcome Run(Collector& collector, bool resume, std::int64_t since, std::int64_t& leftOut,
+                   int killAt = 0) {
         std::string error;
         auto ledger = Ledger::Open(tree_.Path("ledger"), Ledger::Access::Run, error, 100ms);
         EXPECT_TRUE(ledger) << error;
@@ -107,6 +114,8 @@ class LedgerRunTest : public ::testing::Test {
         if (since != 0) proven = ledger->FilesProvenSince(since);
         run.LeaveOut(std::move(proven), "%lld LEFT OUT", "1 LEFT OUT");
         Counting counting(run, collector);
+        counting.killAt = killAt;
+        if (killAt > 0) ledger->SetCommitInterval(0ms);  // each record is on disk once made
         s.sink = &counting;
         LedgerRun::Install(&run);
         ClearRunRecord();
@@ -150,6 +159,30 @@ TEST_F(LedgerRunTest, AStoppedRunResumedReportsWhatAFullRunReports) {
     EXPECT_EQ(resumed.lines, again.lines);
     EXPECT_EQ(resumed.notes,
               std::vector<std::string>{std::to_string(kFiles / 2 - 1) + " LEFT OUT"});
+}
+
+// A run killed at half (in a child process) leaves a ledger the resumed run opens, with every
+// pair recorded before the kill; the resumed run reports what a full run reports.
+TEST_F(LedgerRunTest, ARunKilledAtHalfIsResumed) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Collector collector;
+        std::int64_t leftOut = 0;
+        Run(collector, false, 0, leftOut, kFiles / 2);
+        _exit(3);  // never reached: the run kills the child at half
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    clock_ += 10;
+    std::int64_t leftOut = 0;
+    Collector resumed;
+    ASSERT_EQ(Run(resumed, true, 0, leftOut), RunOutcome::Completed);
+    EXPECT_EQ(leftOut, kFiles / 2);
+    Collector full;
+    ASSERT_EQ(Run(full, false, 0, leftOut), RunOutcome::Completed);
+    EXPECT_EQ(resumed.lines, full.lines);
 }
 
 TEST_F(LedgerRunTest, PairsProvenLatelyAreLeftOutAndDifferencesForgotten) {
