@@ -31,6 +31,20 @@ std::string Since(std::int64_t seconds) {
     return text;
 }
 
+// The run's own begin and closing lines in the words of a scrub: "Begin Scrub - ...",
+// "SCRUB COMPLETE - ...", "UNABLE TO SCRUB - ...".
+std::string ScrubWording(const char* text) {
+    std::string line = text;
+    for (const auto& [from, to] :
+         {std::pair<const char*, const char*>{"Snapshot", "Scrub"}, {"SNAPSHOT", "SCRUB"}}) {
+        if (const std::size_t at = line.find(from); at != std::string::npos) {
+            line.replace(at, std::strlen(from), to);
+            break;
+        }
+    }
+    return line;
+}
+
 // A recorded file that is not seen is gone only when nothing is there: a file left out of
 // the run (excluded, or in a folder that could not be listed) may still be, or be out of reach.
 bool StillThere(const std::string& path) {
@@ -74,7 +88,10 @@ bool ScrubReport::FileAlreadyProven(const char* relative) {
     return now.size >= 0 && StampOf(now) == found->second.stamp;
 }
 
-SinkAnswer ScrubReport::Begin(const BeginEvent& event) { return printer_.Begin(event); }
+SinkAnswer ScrubReport::Begin(const BeginEvent& event) {
+    const std::string line = ScrubWording(event.text);
+    return printer_.Begin({.text = line.c_str()});
+}
 SinkAnswer ScrubReport::Problem(const ProblemEvent& event) { return printer_.Problem(event); }
 SinkAnswer ScrubReport::Note(const NoteEvent& event) { return printer_.Note(event); }
 
@@ -159,5 +176,11 @@ void ScrubReport::End(const EndEvent& event) {
     if (!noteMany_.empty()) SendCount(noteMany_.c_str(), noteOne_.c_str(), counts.leftOut);
     SendCount("NOTE: %lld FILES ACCEPTED AS THEY ARE NOW .....",
               "NOTE: 1 FILE ACCEPTED AS IT IS NOW .....", counts.accepted + counts.forgotten);
-    printer_.End(event);
+    // A scrub that the ledger ended (a full disk) was not stopped by its user.
+    const std::string line = book_.Recorded()
+                                 ? ScrubWording(event.text)
+                                 : "SCRUB ENDED - THE LEDGER COULD NOT BE WRITTEN .....";
+    EndEvent ending = event;
+    ending.text = line.c_str();
+    printer_.End(ending);
 }

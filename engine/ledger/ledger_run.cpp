@@ -120,5 +120,9 @@ void LedgerRun::End(const EndEvent& event) {
                        .text = line,
                        .count = static_cast<std::uint64_t>(count)});
     }
-    printer_.End(event);
+    // A run that the ledger ended (a full disk) was not stopped by its user.
+    EndEvent ending = event;
+    if (!recorded_.load())
+        ending.text = "VERIFICATION ENDED - THE LEDGER COULD NOT BE WRITTEN .....";
+    printer_.End(ending);
 }

@@ -28,6 +28,7 @@ for name in untouched edited rotted grown gone sub/kept; do
     printf 'the bytes of %s\n' "$name" > "tree/$name"
 done
 scrub 0 --scrub ledger.db tree
+grep -q '^Begin Scrub - ' out || fail "first scrub: no begin line: $(cat out)"
 grep -q '^NOTE: 6 NEW FILES RECORDED \.\.\.\.\.$' out || fail "first scrub: $(cat out)"
 grep -q 'good 0, left out 0, corrupt 0, changed 0, new 6' err || fail "first scrub summary: $(cat err)"
 
@@ -52,7 +53,7 @@ grep -q '^NOTE: 2 FILES CHANGED SINCE .*, RECORDED AS THEY ARE NOW \.\.\.\.\.$' 
     fail "edits not noted: $(cat out)"
 grep -q '^NOTE: 1 NEW FILE RECORDED \.\.\.\.\.$' out || fail "new file not noted: $(cat out)"
 [ "$(grep -c 'CORRUPT\|MISSING' out)" -eq 2 ] || fail "more problems than two: $(cat out)"
-tail -n 1 out | grep -q '^SNAPSHOT COMPLETE - ' || fail "the closing line is not last: $(cat out)"
+tail -n 1 out | grep -q '^SCRUB COMPLETE - ' || fail "the closing line is not last: $(cat out)"
 
 # The rot is never taken as the new truth: the next scrub finds it again.
 scrub 1 --scrub ledger.db tree
@@ -99,4 +100,23 @@ cp damaged.db before
 scrub 2 --scrub damaged.db tree
 grep -q 'damaged\|not a ledger' err || fail "damaged: $(cat err)"
 cmp -s damaged.db before || fail "a damaged ledger was written"
+
+# A ledger on a full disk (a small tmpfs, where one can be mounted): the scrub ends with exit
+# status 2 and the reason, and the ledger opens afterwards as of its last commit.
+mkdir small many
+i=0
+while [ $i -lt 400 ]; do
+    printf '%s' $i > "many/a file with a long name to fill the ledger quickly, number $i"
+    i=$((i + 1))
+done
+if mount -t tmpfs -o size=96k qorin-scrub-test small 2> /dev/null; then
+    trap 'umount small 2> /dev/null; rm -rf "$tmp"' EXIT
+    "$tool" --no-progress --scrub small/ledger.db many > out 2> err
+    status=$?
+    [ $status -eq 2 ] || fail "full disk: exit $status: $(cat out err)"
+    grep -q 'the disk is full' err || fail "full disk: $(cat err)"
+    mount -o remount,size=4m small || fail "cannot grow the tmpfs"
+    "$tool" --ledger small/ledger.db --coverage > out 2> err || fail "after a full disk: $(cat err)"
+    umount small
+fi
 exit 0
