@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The installer's pages under Xvfb and Wine. At 144 DPI with nothing installed, and at 96 DPI
-# over an install in another folder than Program Files, every wrapped text of the licence and
-# folder pages fits its control (tests/win32/text_fit_probe.cpp); the folder page offers the
-# folder of the install. With qorin.exe running from it, Install asks to close it, and Cancel
-# ends the setup with "Cancelled" in its caption and status line, never "Completed", and the
-# install as it was. Screenshots of the folder pages and of the cancelled setup are kept as
-# setup-folder-144dpi.png, setup-folder.png and setup-cancelled.png in WORK, and the screen as
-# it was as setup-missing.png when a window does not appear.
+# over an install in another folder than Program Files, every text of the setup's and the
+# uninstaller's pages fits its control (tests/win32/text_fit_probe.cpp), and the folder page
+# offers the folder of the install. With qorin.exe running from it, Install asks to close it,
+# and Cancel ends the setup with "Cancelled" in its caption and status line, never
+# "Completed", and the install as it was; so does Uninstall. Screenshots are kept in WORK:
+# setup-folder-144dpi.png, setup-folder.png, setup-cancelled.png, setup-uninstall.png and
+# setup-uninstall-cancelled.png, and setup-missing.png or setup-cut.png of a failure.
 #
 # setup_test.sh SETUP_EXE DIALOG_PROBE_EXE TEXT_FIT_PROBE_EXE WORK, with the WINEPREFIX of
 # scripts/test-windows, nothing installed and no Wine process running; it ends the Wine
@@ -64,7 +64,7 @@ press() {  # the name of the window, then the keys
 fits() {  # the name of the window
     wait_for_window "$1"
     timeout 20 wine "$fit_probe" "$1" | tr -d '\r' > "$work/setup-fit.txt" ||
-        fail "a text of \"$1\" is cut:"$'\n'"$(cat "$work/setup-fit.txt")"
+        { import -window root "$work/setup-cut.png"; fail "a text of \"$1\" is cut:"$'\n'"$(cat "$work/setup-fit.txt")"; }
 }
 # The session's settings, read when it starts: Windows 10, Wine's X11 driver, the screen's scale.
 new_session() {  # dpi
@@ -120,6 +120,28 @@ status=$(timeout 20 wine "$dialog_probe" "$title: Cancelled" 1006 | tr -d '\r')
 import -window root "$work/setup-cancelled.png"
 [ "$(cd "$apps_dir" && ls -l --time-style=+%s.%N)" = "$before" ] ||
     fail "a cancelled setup changed the install in $apps"
+press "$title: Cancelled" Escape
+for _ in $(seq 50); do
+    kill -0 "$setup_pid" 2> /dev/null || break
+    sleep 0.2
+done
+kill -0 "$setup_pid" 2> /dev/null && fail "Cancel did not end the cancelled setup"
+setup_pid=""
+
+# The uninstaller, over the same running qorin.exe: its page fits, and Cancel says so too.
+uninstall="Qorin - Verify Data Uninstall"
+timeout 60 wine "$apps_dir/Uninstall.exe" > /dev/null 2>&1
+fits "$uninstall: Confirmation"
+import -window root "$work/setup-uninstall.png"
+press "$uninstall: Confirmation" Return
+press "$uninstall" Escape
+fits "$uninstall: Cancelled"
+import -window root "$work/setup-uninstall-cancelled.png"
+status=$(timeout 20 wine "$dialog_probe" "$uninstall: Cancelled" 1006 | tr -d '\r')
+[ "$status" = "1006=Cancelled: nothing was changed." ] ||
+    fail "the cancelled uninstall says: $status"
+[ "$(cd "$apps_dir" && ls -l --time-style=+%s.%N)" = "$before" ] ||
+    fail "a cancelled uninstall changed the install in $apps"
 end_session
 
 # A copy of the uninstaller, run in place with _?=, ends when it is done.
