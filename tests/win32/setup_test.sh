@@ -72,6 +72,7 @@ new_session() {  # dpi
     timeout 30 wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f > /dev/null
     timeout 30 wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f > /dev/null 2>&1 || true
     timeout 30 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null
+    timeout 30 wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f > /dev/null
     end_session
 }
 start_setup() {
