@@ -11,7 +11,6 @@
 #include "exclude_patterns.h"
 #include "line_printer.h"
 #include "run_summary.h"
-#include "verify_state.h"
 
 namespace {
 
@@ -154,18 +153,19 @@ SinkAnswer WriteEvent(Json& object, const Failure& failure) {
 }  // namespace
 
 SinkAnswer JsonWriter::Begin(const BeginEvent& event) {
-    const VerifyState& s = verifyState();
     Json object;
     object["type"] = TypeOf(LineKind::Begin);
     object["text"] = event.text;
     // Against a checksum list, the list plays the Base tree.
-    if (s.mode.load() == RunMode::Against && s.listName != nullptr) {
-        PutName(object, "list", s.listName);
+    if (event.mode == RunMode::Against && event.listName != nullptr) {
+        PutName(object, "list", event.listName);
     } else {
-        PutName(object, "base", s.basePath);
+        PutName(object, "base", event.basePath);
     }
-    PutName(object, "verify", s.verifyPath);
-    if (s.excludes != nullptr && s.excludes->Size() > 0) PutPatterns(object, *s.excludes);
+    PutName(object, "verify", event.verifyPath);
+    if (event.excludes != nullptr && event.excludes->Size() > 0) {
+        PutPatterns(object, *event.excludes);
+    }
     return WriteEvent(object, {});
 }
 
@@ -204,8 +204,8 @@ void JsonWriter::End(const EndEvent& event) {
     WriteEvent(object, event.failure);
 }
 
-void PrintJsonSummary(double elapsedSeconds) {
-    const VerifyState& s = verifyState();
+void PrintJsonSummary(const RunRequest& request, double elapsedSeconds) {
+    const RunCounters run = TakeRunCounters();
     Json object;
     object["type"] = "summary";
     SummaryCounter counters[kSummaryCounters];
@@ -219,11 +219,11 @@ void PrintJsonSummary(double elapsedSeconds) {
             object[key] = counter.value;
         }
     }
-    object["same_files"] = s.sameFiles.load();
-    object["bytes_compared"] = static_cast<std::uint64_t>(s.bytesCompared.load());
+    object["same_files"] = run.sameFiles;
+    object["bytes_compared"] = static_cast<std::uint64_t>(run.bytesCompared);
     object["elapsed_seconds"] = std::round(elapsedSeconds * 1000.0) / 1000.0;
-    object["mode"] = s.quickCheck.load() != 0 ? "quick" : "full";
-    object["quick"] = s.quickCheck.load() != 0;
-    object["source"] = s.readFromDevice.load() != 0 ? "device" : "cache";
+    object["mode"] = request.quickCheck ? "quick" : "full";
+    object["quick"] = request.quickCheck;
+    object["source"] = request.readFromDevice ? "device" : "cache";
     Write(object, nullptr);
 }

@@ -2,6 +2,7 @@
 // each report line, and a closing summary object.
 #pragma once
 
+#include "run_request.h"
 #include "run_sink.h"
 
 // The run's sink with --json: the object for each event (its type, and what the line names:
@@ -18,4 +19,4 @@ class JsonWriter final : public RunSink {
 
 // The last object: every counter of the summary, the bytes compared, the elapsed seconds and
 // the mode of the run.
-void PrintJsonSummary(double elapsedSeconds);
+void PrintJsonSummary(const RunRequest& request, double elapsedSeconds);

@@ -1,5 +1,5 @@
-// qorin-verify: sets the inputs, starts the run as the dialog does, watches the shared record
-// until the worker ends, and maps how the run ended to the exit status.
+// qorin-verify: makes the request of the run, starts it as the dialog does, awaits its end,
+// and maps how the run ended to the exit status.
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +33,7 @@
 #include "qorin_verify.h"
 #include "qorin_version.h"
 #include "run_start.h"
+#include "run_summary.h"
 #include "scrub_report.h"
 #include "status_line.h"
 #include "stop_signals.h"
@@ -57,11 +58,13 @@ constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
 
 // A file or folder that could not be read leaves the copy unverified, whatever else was found:
 // that is trouble, as cmp and diff report it, not a difference.
-int ExitStatusFor(const VerifyState& s) {
-    switch (s.outcome.load()) {
-        case RunOutcome::Completed:
-            if (s.unreadableFiles.load() > 0 || s.unreadableFolders.load() > 0) return kTrouble;
-            return s.totalErrors.load() == 0 ? kIdentical : kDifferent;
+int ExitStatusFor(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Completed: {
+            const RunCounters counters = TakeRunCounters();
+            if (counters.unreadableFiles > 0 || counters.unreadableFolders > 0) return kTrouble;
+            return counters.totalErrors == 0 ? kIdentical : kDifferent;
+        }
         case RunOutcome::StoppedByUser:
             return kStopped;
         default:
@@ -78,34 +81,38 @@ void WatchRun(bool showStatus) {
     EraseStatusLine();
 }
 
-// Starts the run set up in the record, with the reading options of `line`, and watches it
-// until the worker has ended; the seconds it took. The run's events go to `sink`, or by
-// default to the text printer (the JSON writer with --json).
-double StartAndWatch(const CommandLine& line, RunSink* sink = nullptr) {
-    VerifyState& s = verifyState();
-    s.readFromDevice.store(line.fromDevice ? 1 : 0);
-    s.keepGoing.store(line.keepGoing ? 1 : 0);
-    s.followLinks.store(line.noFollow ? 0 : 1);
-    s.caseSensitive.store(line.caseSensitive ? 1 : 0);
-    s.runThreads.store(line.threads);
+// The request of every mode: the reading options of `line`, its excludes, and the sink of its
+// report lines; each mode adds its paths.
+RunRequest RequestOf(const CommandLine& line, ExcludeList& excludes) {
     static TextPrinter printer;
     static JsonWriter writer;
-    s.sink = sink != nullptr ? sink : line.json ? static_cast<RunSink*>(&writer) : &printer;
+    return {.readFromDevice = line.fromDevice,
+            .keepGoing = line.keepGoing,
+            .followLinks = !line.noFollow,
+            .caseSensitive = line.caseSensitive,
+            .threads = line.threads,
+            .excludes = &excludes,
+            .sink = line.json ? static_cast<RunSink*>(&writer) : &printer};
+}
+
+// Starts the run of `request`, with the display of `line`, and watches it until the worker has
+// ended; the seconds it took.
+double StartAndWatch(const CommandLine& line, const RunRequest& request) {
     InstallStopSignals();
     ClearRunRecord();
     const auto started = std::chrono::steady_clock::now();
-    StartRun();
+    StartRun(request);
     // StartRun clears stopRequested as it sends the begin line: a signal received by then is
     // asked for again.
-    if (StopSignalReceived()) s.stopRequested.store(1);
+    if (StopSignalReceived()) RequestStop();
     WatchRun(StatusLineWanted(line.progress));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 // The summary line on stderr, and with --json the summary object on stdout.
-void PrintSummary(const CommandLine& line, double elapsedSeconds) {
+void PrintSummary(const CommandLine& line, const RunRequest& request, double elapsedSeconds) {
     PrintSummaryLine();
-    if (line.json) PrintJsonSummary(elapsedSeconds);
+    if (line.json) PrintJsonSummary(request, elapsedSeconds);
 }
 
 // False, with the message printed, when a report line could not be written.
@@ -165,8 +172,7 @@ std::string VerifyOptions(const CommandLine& line) {
 
 // A run of two folders kept in a ledger: each pair found identical recorded, and with
 // --resume or --older-than the pairs proven before and unchanged since left unread.
-int VerifyWithLedger(const CommandLine& line) {
-    VerifyState& s = verifyState();
+int VerifyWithLedger(const CommandLine& line, RunRequest request) {
     std::string error;
     auto ledger = ledger::Ledger::Open(line.ledger, ledger::Ledger::Access::Run, error);
     const std::int64_t started = static_cast<std::int64_t>(std::time(nullptr));
@@ -211,36 +217,35 @@ int VerifyWithLedger(const CommandLine& line) {
         return kTrouble;
     }
     run.LeaveOut(std::move(proven), many, one);
-    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
-    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
-    s.quickCheck.store(0);
+    request.basePath = line.base;
+    request.verifyPath = line.verify;
+    request.sink = &run;
     LedgerRun::Install(&run);
-    const double seconds = StartAndWatch(line, &run);
+    const double seconds = StartAndWatch(line, request);
     LedgerRun::Install(nullptr);
-    const RunOutcome outcome = s.outcome.load();
+    const RunOutcome outcome = LastRunOutcome();
     const char* ending = !run.Recorded()                        ? "failed"
                          : outcome == RunOutcome::Completed     ? "completed"
                          : outcome == RunOutcome::StoppedByUser ? "stopped"
                                                                 : "failed";
     const bool ended = ledger->EndRun(ending, static_cast<std::int64_t>(std::time(nullptr)));
-    PrintSummary(line, seconds);
+    PrintSummary(line, request, seconds);
     if (!run.Recorded() || !ended) {
         PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
         return kTrouble;
     }
     if (!ReportWritten()) return kTrouble;
-    return ExitStatusFor(s);
+    return ExitStatusFor(outcome);
 }
 
-int Verify(const CommandLine& line) {
-    if (line.ledger != nullptr) return VerifyWithLedger(line);
-    VerifyState& s = verifyState();
-    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
-    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
-    s.quickCheck.store(line.quick ? 1 : 0);
-    PrintSummary(line, StartAndWatch(line));
+int Verify(const CommandLine& line, RunRequest request) {
+    if (line.ledger != nullptr) return VerifyWithLedger(line, request);
+    request.basePath = line.base;
+    request.verifyPath = line.verify;
+    request.quickCheck = line.quick;
+    PrintSummary(line, request, StartAndWatch(line, request));
     if (!ReportWritten()) return kTrouble;
-    return ExitStatusFor(s);
+    return ExitStatusFor(LastRunOutcome());
 }
 
 // Where a snapshot writes its lines, the errno of the first write that failed, and the lines
@@ -257,7 +262,7 @@ void WritePendingLines() {
         std::fwrite(pendingLines.data(), 1, pendingLines.size(), listOutput) !=
             pendingLines.size()) {
         listWriteError.store(errno != 0 ? errno : EIO);
-        verifyState().stopRequested.store(1);  // the list could not hold the rest either
+        RequestStop();  // the list could not hold the rest either
     }
     pendingLines.clear();
 }
@@ -274,21 +279,25 @@ void ReportUnreadable(const char* path, int error) {
 }
 
 void PrintSnapshotSummary() {
-    const VerifyState& s = verifyState();
-    const int unreadableFiles = s.unreadableFiles.load() < 0 ? 0 : s.unreadableFiles.load();
-    const int unreadableFolders = s.unreadableFolders.load() < 0 ? 0 : s.unreadableFolders.load();
+    const RunCounters counters = TakeRunCounters();
+    const int unreadableFiles = counters.unreadableFiles < 0 ? 0 : counters.unreadableFiles;
+    const int unreadableFolders = counters.unreadableFolders < 0 ? 0 : counters.unreadableFolders;
     std::fprintf(stderr,
                  "base folders %d, unreadable folders %d; base files %d, files recorded %d, "
                  "unreadable files %d\n",
-                 s.baseFolderCount.load(), unreadableFolders, s.baseFileCount.load(), linesGiven,
+                 counters.baseFolders, unreadableFolders, counters.baseFiles, linesGiven,
                  unreadableFiles);
 }
 
-// Notes in the record, as own entry `slot`, the entry `path` is in `tree` when it lies inside
+// The run's own entries in its tree (see RunRequest::ownEntries), for the one run of the tool.
+char ownEntries[VerifyState::kOwnFiles][kPathCapacity];
+
+// Notes in `request`, as own entry `slot`, the entry `path` is in `tree` when it lies inside
 // it, so that the run leaves it out; "-", or a path outside the tree, leaves the slot empty.
-void NoteOwnEntry(int slot, const char* path, const char* tree) {
-    char* entry = verifyState().ownEntries[slot];
+void NoteOwnEntry(RunRequest& request, int slot, const char* path, const char* tree) {
+    char* entry = ownEntries[slot];
     entry[0] = '\0';
+    request.ownEntries[slot] = entry;
     char ownPath[kPathCapacity];
     char treePath[kPathCapacity];
     if (std::strcmp(path, "-") == 0 || !CanonicalPath(path, ownPath, sizeof ownPath) ||
@@ -372,7 +381,7 @@ bool OpenListOutput(const char* list, ReplacementFile& replacement, std::string&
 // the whole tree and every line was written; otherwise it is removed.
 void CloseListOutput(ReplacementFile& replacement, const std::string& target) {
     WritePendingLines();
-    const bool completed = verifyState().outcome.load() == RunOutcome::Completed;
+    const bool completed = LastRunOutcome() == RunOutcome::Completed;
     if (replacement.stream != nullptr) {
         if (!completed || listWriteError.load() != 0) {
             DiscardReplacement(replacement);
@@ -386,32 +395,31 @@ void CloseListOutput(ReplacementFile& replacement, const std::string& target) {
 
 // Notes the run's own files in `tree`: the list, and the file stdout writes to (the list, or
 // the report), which is no more a file of the tree than the list is.
-void NoteOwnFiles(const char* list, const char* tree) {
-    NoteOwnEntry(0, list, tree);
+void NoteOwnFiles(RunRequest& request, const char* list, const char* tree) {
+    NoteOwnEntry(request, 0, list, tree);
     char output[kPathCapacity];
-    if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(2, output, tree);
+    if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(request, 2, output, tree);
 }
 
-int Snapshot(const CommandLine& line) {
+int Snapshot(const CommandLine& line, RunRequest request) {
     if (!IsFolderOrUnreachable("--snapshot", line.base)) return kTrouble;
     ReplacementFile replacement;
     std::string target;
     if (!OpenListOutput(line.list, replacement, target)) return kTrouble;
     const bool toStdout = listOutput == stdout;
     if (toStdout) SendReportToStderr();
-    NoteOwnFiles(line.list, line.base);
+    NoteOwnFiles(request, line.list, line.base);
     if (replacement.stream != nullptr) {
-        NoteOwnEntry(1, replacement.path.c_str(), line.base);
+        NoteOwnEntry(request, 1, replacement.path.c_str(), line.base);
         RemoveOnImmediateExit(replacement.path.c_str());
     }
-    VerifyState& s = verifyState();
-    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
-    s.verifyPath[0] = '\0';
-    s.mode.store(RunMode::Snapshot);
-    s.checksumLineSink = WriteChecksumLine;
-    s.checksumLineForm = line.tag ? ChecksumLineForm::Tagged : ChecksumLineForm::Plain;
-    s.unreadableObserver = ReportUnreadable;
-    StartAndWatch(line);
+    request.basePath = line.base;
+    request.mode = RunMode::Snapshot;
+    request.listName = line.list;
+    request.checksumLineSink = WriteChecksumLine;
+    request.checksumLineForm = line.tag ? ChecksumLineForm::Tagged : ChecksumLineForm::Plain;
+    request.unreadableObserver = ReportUnreadable;
+    StartAndWatch(line, request);
     CloseListOutput(replacement, target);
     RemoveOnImmediateExit(nullptr);
     PrintSnapshotSummary();
@@ -422,7 +430,7 @@ int Snapshot(const CommandLine& line) {
         return kTrouble;
     }
     if (!reportWritten) return kTrouble;
-    return ExitStatusFor(s);
+    return ExitStatusFor(LastRunOutcome());
 }
 
 // What a scrub's runs record of the options they ran with.
@@ -458,7 +466,7 @@ std::string AcceptedPath(const char* given, const char* root, const char* canoni
     return given;
 }
 
-int Scrub(const CommandLine& line) {
+int Scrub(const CommandLine& line, RunRequest request) {
     if (!IsFolderOrUnreachable("--scrub", line.base)) return kTrouble;
     // The ledger knows a tree by its path made absolute and free of links.
     char root[kPathCapacity];
@@ -480,14 +488,12 @@ int Scrub(const CommandLine& line) {
     ledger::ScrubBook book(*ledger, std::move(accepted));
     // The ledger and its write-ahead log are the run's own files when they lie in the tree.
     const std::string log = std::string(line.ledger) + "-wal";
-    NoteOwnEntry(0, line.ledger, line.base);
-    NoteOwnEntry(1, log.c_str(), line.base);
+    NoteOwnEntry(request, 0, line.ledger, line.base);
+    NoteOwnEntry(request, 1, log.c_str(), line.base);
     char output[kPathCapacity];
-    if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(2, output, line.base);
-    VerifyState& s = verifyState();
-    std::snprintf(s.basePath, sizeof s.basePath, "%s", line.base);
-    s.verifyPath[0] = '\0';
-    s.mode.store(RunMode::Snapshot);
+    if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(request, 2, output, line.base);
+    request.basePath = line.base;
+    request.mode = RunMode::Snapshot;
     TextPrinter printer;
     ScrubReport report(printer, book, line.base);
     std::vector<ledger::FileRecord> proven;
@@ -516,10 +522,12 @@ int Scrub(const CommandLine& line) {
         }
     }
     report.LeaveOut(std::move(proven), many, one);
-    ScrubReport::Install(&report);
-    StartAndWatch(line, &report);
-    ScrubReport::Install(nullptr);
-    const RunOutcome outcome = s.outcome.load();
+    request.sink = &report;
+    ScrubReport::Install(&report, request);
+    StartAndWatch(line, request);
+    ScrubReport::Install(nullptr, request);
+    const RunOutcome outcome = LastRunOutcome();
+    const RunCounters counters = TakeRunCounters();
     const bool recorded = book.Recorded();
     const char* ending = !recorded                              ? "failed"
                          : outcome == RunOutcome::Completed     ? "completed"
@@ -530,7 +538,7 @@ int Scrub(const CommandLine& line) {
     std::fprintf(stderr,
                  "files %d: good %lld, left out %lld, corrupt %lld, changed %lld, new %lld, "
                  "written while read %lld, missing %lld, unreadable %lld\n",
-                 s.baseFileCount.load(), static_cast<long long>(counts.good),
+                 counters.baseFiles, static_cast<long long>(counts.good),
                  static_cast<long long>(counts.leftOut), static_cast<long long>(counts.corrupt),
                  static_cast<long long>(counts.edited), static_cast<long long>(counts.added),
                  static_cast<long long>(counts.moving), static_cast<long long>(report.Missing()),
@@ -540,12 +548,12 @@ int Scrub(const CommandLine& line) {
         return kTrouble;
     }
     if (!ReportWritten()) return kTrouble;
-    if (outcome != RunOutcome::Completed) return ExitStatusFor(s);
-    if (report.Unreadable() > 0 || s.unreadableFolders.load() > 0) return kTrouble;
+    if (outcome != RunOutcome::Completed) return ExitStatusFor(outcome);
+    if (report.Unreadable() > 0 || counters.unreadableFolders > 0) return kTrouble;
     return counts.corrupt > 0 || report.Missing() > 0 ? kDifferent : kIdentical;
 }
 
-int Against(const CommandLine& line) {
+int Against(const CommandLine& line, RunRequest request) {
     if (!IsFolderOrUnreachable("--against", line.verify)) return kTrouble;
     // Read as it comes: a list of a million files is never held as text beside its entries.
     ChecksumList list;
@@ -566,16 +574,14 @@ int Against(const CommandLine& line) {
         }
         return kTrouble;
     }
-    NoteOwnFiles(line.list, line.verify);
-    VerifyState& s = verifyState();
-    s.basePath[0] = '\0';
-    std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", line.verify);
-    s.mode.store(RunMode::Against);
-    s.checksumList = &list;
-    s.listName = line.list;
-    PrintSummary(line, StartAndWatch(line));
+    NoteOwnFiles(request, line.list, line.verify);
+    request.verifyPath = line.verify;
+    request.mode = RunMode::Against;
+    request.checksumList = &list;
+    request.listName = line.list;
+    PrintSummary(line, request, StartAndWatch(line, request));
     if (!ReportWritten()) return kTrouble;
-    return ExitStatusFor(s);
+    return ExitStatusFor(LastRunOutcome());
 }
 
 }  // namespace
@@ -604,15 +610,15 @@ int QorinVerifyMain(int argc, char** argv) {
     if (!GatherExcludes(line, patterns)) return kTrouble;
     // Lives until the process ends: a run reads it until its very end.
     ExcludeList excludes(std::move(patterns));
-    verifyState().excludes = &excludes;
+    const RunRequest request = RequestOf(line, excludes);
     switch (line.action) {
         case CommandLine::Action::Snapshot:
-            return Snapshot(line);
+            return Snapshot(line, request);
         case CommandLine::Action::Against:
-            return Against(line);
+            return Against(line, request);
         case CommandLine::Action::Scrub:
-            return Scrub(line);
+            return Scrub(line, request);
         default:
-            return Verify(line);
+            return Verify(line, request);
     }
 }

@@ -9,7 +9,7 @@
 #include "file_hash.h"
 #include "line_printer.h"
 #include "path_text.h"
-#include "verify_state.h"
+#include "run_start.h"
 
 namespace {
 
@@ -68,12 +68,11 @@ void ScrubReport::LeaveOut(std::vector<ledger::FileRecord> files, std::string no
     noteOne_ = std::move(noteOne);
 }
 
-void ScrubReport::Install(ScrubReport* report) {
+void ScrubReport::Install(ScrubReport* report, RunRequest& request) {
     installed = report;
-    VerifyState& s = verifyState();
-    s.hashedFileSink = report != nullptr ? OnHashed : nullptr;
-    s.unreadableObserver = report != nullptr ? OnUnreadable : nullptr;
-    s.fileAlreadyProven =
+    request.hashedFileSink = report != nullptr ? OnHashed : nullptr;
+    request.unreadableObserver = report != nullptr ? OnUnreadable : nullptr;
+    request.fileAlreadyProven =
         report != nullptr && !report->proven_.empty() ? FileAlreadyProven : nullptr;
 }
 
@@ -107,7 +106,7 @@ void ScrubReport::OnHashed(const char* relative, const Sha256Digest* digest,
     const ledger::ScrubVerdict verdict =
         report.book_.Check(relative, hash, StampOf(opened), StampOf(ended));
     if (!report.book_.Recorded()) {
-        verifyState().stopRequested.store(1);  // the ledger takes no more: the run ends here
+        RequestStop();  // the ledger takes no more: the run ends here
         return;
     }
     if (verdict != ledger::ScrubVerdict::Corrupt) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "run_request.h"
 #include "run_sink.h"
 #include "scrub_book.h"
 #include "sha256_digest.h"
@@ -23,9 +24,9 @@ class ScrubReport final : public RunSink {
     // counts those left out: a format with one %lld.
     void LeaveOut(std::vector<ledger::FileRecord> files, std::string noteMany, std::string noteOne);
 
-    // The record's hashedFileSink, unreadableObserver and fileAlreadyProven, for the one
+    // The request's hashedFileSink, unreadableObserver and fileAlreadyProven, for the one
     // report of the run.
-    static void Install(ScrubReport* report);
+    static void Install(ScrubReport* report, RunRequest& request);
 
     SinkAnswer Begin(const BeginEvent& event) override;
     SinkAnswer Problem(const ProblemEvent& event) override;

@@ -6,7 +6,6 @@
 #include "line_printer.h"
 #include "progress_display.h"
 #include "run_summary.h"
-#include "verify_state.h"
 
 namespace {
 
@@ -61,12 +60,12 @@ void RefreshStatusLine(StatusDisplay& display, std::int64_t now) {
     const char* left = display.remainingSeconds >= 0 ? " left" : "";
     const int percent = display.barPosition / 10;
 
-    const VerifyState& s = verifyState();
-    const int baseFolders = s.baseFolderCount.load(), foldersVerified = s.foldersVerified.load();
-    const int baseFiles = s.baseFileCount.load(), filesVerified = s.filesVerified.load();
-    const int missingFolders = s.missingFolders.load(), extraFolders = s.extraFolders.load();
-    const int missingFiles = s.missingFiles.load(), extraFiles = s.extraFiles.load();
-    const int badFiles = s.badFiles.load();
+    const RunCounters run = TakeRunCounters();
+    const int baseFolders = run.baseFolders, foldersVerified = run.foldersVerified;
+    const int baseFiles = run.baseFiles, filesVerified = run.filesVerified;
+    const int missingFolders = run.missingFolders, extraFolders = run.extraFolders;
+    const int missingFiles = run.missingFiles, extraFiles = run.extraFiles;
+    const int badFiles = run.badFiles;
 
     char full[512];
     std::snprintf(full, sizeof full,

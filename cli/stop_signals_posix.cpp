@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "line_printer.h"
+#include "run_start.h"
 #include "stop_signals.h"
-#include "verify_state.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void OnStopSignal(int) {
 }  // namespace
 
 void InstallStopSignals() {
-    stopFlag = &verifyState().stopRequested;
+    stopFlag = &StopRequestFlag();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);

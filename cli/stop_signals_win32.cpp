@@ -6,8 +6,8 @@
 #include <string>
 
 #include "line_printer.h"
+#include "run_start.h"
 #include "stop_signals.h"
-#include "verify_state.h"
 #include "wide_path.h"
 
 namespace {
@@ -33,7 +33,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 }  // namespace
 
 void InstallStopSignals() {
-    stopFlag = &verifyState().stopRequested;
+    stopFlag = &StopRequestFlag();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 

@@ -132,10 +132,20 @@ void StartVerification(DialogHost& host) {
     // The spool is in place before the begin line goes out; the last run's spool goes here.
     reportSpool().Restart(host.ReportSpoolPath());
     static ReportBox box(&reportSpool());
-    verifyState().sink = &box;
+    // The paths and boxes of the dialog, as the record holds them.
+    const VerifyState& s = verifyState();
+    const RunRequest request{.basePath = s.basePath,
+                             .verifyPath = s.verifyPath,
+                             .quickCheck = s.quickCheck.load() != 0,
+                             .readFromDevice = s.readFromDevice.load() != 0,
+                             .keepGoing = s.keepGoing.load() != 0,
+                             .followLinks = s.followLinks.load() != 0,
+                             .caseSensitive = s.caseSensitive.load() != 0,
+                             .threads = s.runThreads.load(),
+                             .sink = &box};
     // When the worker cannot be started the run is already closed with its own line; the
     // first tick ends its display like that of any run.
-    StartRun();
+    StartRun(request);
     host.SetDefaultButton(kStopButton);  // Enter stops the run; it never exits during it
     host.StartProgressTimer();
 }

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+class ExcludeList;
+
+// What a run does with its paths. Compare: the Base Path against the Verify Path. Snapshot:
+// the SHA-256 of every file of the Base tree, as checksum lines. Against: the Verify tree
+// against a checksum list, which plays the Base tree.
+enum class RunMode : int { Compare, Snapshot, Against };
+
 // How a run ended; it chooses the closing line.
 enum class RunOutcome : int {
     Completed,
@@ -59,8 +66,14 @@ struct Failure {
     const char* text = nullptr;
 };
 
+// The begin of a run: its line, and what the run was asked to verify.
 struct BeginEvent {
     const char* text;
+    RunMode mode = RunMode::Compare;
+    const char* basePath = "";
+    const char* verifyPath = "";
+    const char* listName = nullptr;  // Snapshot and Against: the checksum list as named
+    const ExcludeList* excludes = nullptr;
 };
 
 // A problem the run found: what is missing, extra or bad, or could not be listed or named.

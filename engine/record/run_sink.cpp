@@ -60,5 +60,11 @@ void SendBeginLine() {
     std::snprintf(line, sizeof line,
                   s.mode.load() == RunMode::Snapshot ? report::snapshot::kBegin : report::kBegin,
                   s.timestampText);
-    if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Begin({.text = line}));
+    const BeginEvent begin{.text = line,
+                           .mode = s.mode.load(),
+                           .basePath = s.basePath,
+                           .verifyPath = s.verifyPath,
+                           .listName = s.listName,
+                           .excludes = s.excludes};
+    if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Begin(begin));
 }

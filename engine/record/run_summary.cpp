@@ -7,8 +7,7 @@
 
 void TakeSummaryCounters(SummaryCounter (&counters)[kSummaryCounters]) {
     const VerifyState& s = verifyState();
-    // A two-file run has no folders: its folder counters do not apply.
-    const bool twoFiles = s.unreadableFolders.load() < 0 && s.unreadableFiles.load() >= 0;
+    const bool twoFiles = s.twoFiles.load() != 0;
     counters[0] = {"base folders", twoFiles ? -1 : s.baseFolderCount.load()};
     counters[1] = {"folders verified", twoFiles ? -1 : s.foldersVerified.load()};
     counters[2] = {"missing folders", s.missingFolders.load()};
@@ -37,4 +36,22 @@ void FormatSummaryLine(char* out) {
         if (written < 0) break;
         at += static_cast<std::size_t>(written);
     }
+}
+
+RunCounters TakeRunCounters() {
+    const VerifyState& s = verifyState();
+    return {.baseFolders = s.baseFolderCount.load(),
+            .foldersVerified = s.foldersVerified.load(),
+            .missingFolders = s.missingFolders.load(),
+            .extraFolders = s.extraFolders.load(),
+            .unreadableFolders = s.unreadableFolders.load(),
+            .baseFiles = s.baseFileCount.load(),
+            .filesVerified = s.filesVerified.load(),
+            .missingFiles = s.missingFiles.load(),
+            .extraFiles = s.extraFiles.load(),
+            .badFiles = s.badFiles.load(),
+            .unreadableFiles = s.unreadableFiles.load(),
+            .totalErrors = s.totalErrors.load(),
+            .sameFiles = s.sameFiles.load(),
+            .bytesCompared = s.bytesCompared.load()};
 }

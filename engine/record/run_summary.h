@@ -18,3 +18,13 @@ void TakeSummaryCounters(SummaryCounter (&counters)[kSummaryCounters]);
 // line end, into `out` (kSummaryLineCapacity bytes); "-" for a counter at -1.
 inline constexpr std::size_t kSummaryLineCapacity = 512;
 void FormatSummaryLine(char* out);
+
+// The counters of the run as they stand, for a front end that shows them: -1 where a counter
+// does not apply (yet), as in the record.
+struct RunCounters {
+    int baseFolders, foldersVerified, missingFolders, extraFolders, unreadableFolders;
+    int baseFiles, filesVerified, missingFiles, extraFiles, badFiles, unreadableFiles;
+    int totalErrors, sameFiles;
+    double bytesCompared;
+};
+RunCounters TakeRunCounters();

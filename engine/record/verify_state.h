@@ -126,11 +126,6 @@ struct TooLongEntries {
     GrowingArray<unsigned char> folder;
 };
 
-// What a run does with its paths. Compare: the Base Path against the Verify Path. Snapshot:
-// the SHA-256 of every file of the Base tree, as checksum lines. Against: the Verify tree
-// against a checksum list, which plays the Base tree.
-enum class RunMode : int { Compare, Snapshot, Against };
-
 // The SHA-256 of one Base file of a snapshot or against run: computed by a snapshot run
 // (error is then 0, or why the file could not be read), or read from the checksum list.
 struct FileHash {
@@ -181,10 +176,6 @@ struct VerifyState {
     std::mutex endLock;
     std::condition_variable runEnded;
     std::atomic<RunOutcome> outcome{RunOutcome::Completed};  // valid once running is 0
-    // What the path of an UNABLE TO OPEN closing line is when it exists but cannot be verified
-    // ("a character device", "a FIFO", "a socket"), or null. Written by the worker before it
-    // clears running; valid once running is 0.
-    const char* refusedPathKind = nullptr;
     // Set when the sink could not write an event: the run ends as soon as it can, as
     // ReportNotWritten.
     std::atomic<int> sinkFailed{0};
@@ -214,8 +205,6 @@ struct VerifyState {
     // Base folders set against a folder that is not the same loop (a real folder, or a loop to
     // another place): what lies below the pair is not compared.
     PathList loopMismatches;
-    // Why the path that ended the run as unreadable could not be opened (errno), or 0.
-    int openError;
 
     // Counters; the five problem counters and totalErrors hold -1 while they do not apply.
     std::atomic<int> baseFolderCount{0};
@@ -249,6 +238,9 @@ struct VerifyState {
     std::atomic<std::int64_t> startTime{0};
     std::atomic<int> compareStartOffset{0};
     std::atomic<int> lastEtaSecond{0};
+
+    // Set by a run of two files, which has no folders: its folder counters do not apply.
+    std::atomic<int> twoFiles{0};
 
     // Phase and display flags.
     std::atomic<int> scanningFolders{0};

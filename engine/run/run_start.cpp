@@ -1,6 +1,7 @@
 // Clearing the record and starting the worker.
 #include "run_start.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "detached_thread.h"
@@ -22,14 +23,55 @@ void ClearRunRecord() {
                           &s.badFiles, &s.totalErrors, &s.unreadableFiles, &s.unreadableFolders}) {
         counter->store(-1);
     }
-    for (auto* flag : {&s.reportOverflow, &s.scanningFolders, &s.matchingFolders, &s.listingFiles,
-                       &s.comparingFiles, &s.elapsedShown, &s.etaShown}) {
+    for (auto* flag : {&s.twoFiles, &s.reportOverflow, &s.scanningFolders, &s.matchingFolders,
+                       &s.listingFiles, &s.comparingFiles, &s.elapsedShown, &s.etaShown}) {
         flag->store(0);
     }
 }
 
-bool StartRun() {
+namespace {
+
+// Copies `path` into a path of the record, unless it is that path already (the dialog's).
+void SetPath(char* to, const char* path) {
+    if (to != path) std::snprintf(to, kPathCapacity, "%s", path);
+}
+
+// The inputs of the run, where the engine and the dialog read them.
+void TakeRequest(VerifyState& s, const RunRequest& request) {
+    SetPath(s.basePath, request.basePath);
+    SetPath(s.verifyPath, request.verifyPath);
+    s.mode.store(request.mode);
+    s.quickCheck.store(request.quickCheck ? 1 : 0);
+    s.readFromDevice.store(request.readFromDevice ? 1 : 0);
+    s.keepGoing.store(request.keepGoing ? 1 : 0);
+    s.followLinks.store(request.followLinks ? 1 : 0);
+    s.caseSensitive.store(request.caseSensitive ? 1 : 0);
+    s.runThreads.store(request.threads);
+    s.excludes = request.excludes;
+    s.sink = request.sink;
+    s.checksumList = request.checksumList;
+    s.listName = request.listName;
+    for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
+        const char* own = request.ownEntries[i];
+        SetPath(s.ownEntries[i], own != nullptr ? own : "");
+    }
+    s.checksumLineSink = request.checksumLineSink;
+    s.checksumLineForm = request.checksumLineForm;
+    s.unreadableObserver = request.unreadableObserver;
+    s.hashedFileSink = request.hashedFileSink;
+    s.fileAlreadyProven = request.fileAlreadyProven;
+}
+
+unsigned RunWorker(void* /*unused*/) {
+    RunVerification();
+    return 0;
+}
+
+}  // namespace
+
+bool StartRun(const RunRequest& request) {
     VerifyState& s = verifyState();
+    TakeRequest(s, request);
     // Cleared before the begin line goes out, so that a stop asked for as soon as a front end
     // sees that line is not lost.
     s.stopRequested.store(0);
@@ -43,11 +85,10 @@ bool StartRun() {
     s.verifyBytesBeyond.store(0);
     s.noDataEntries.store(0);
     if (s.excludes != nullptr) s.excludes->ResetCounts();
-    s.openError = 0;
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
-    if (StartDetachedThread(RunVerification)) return true;
+    if (StartDetachedThread(RunWorker)) return true;
     SendEnd({.outcome = RunOutcome::WorkerNotStarted,
              .text = s.mode.load() == RunMode::Snapshot ? report::snapshot::kNotStarted
                                                         : report::kWorkerNotStarted});
@@ -62,3 +103,9 @@ bool AwaitRunEnd(std::chrono::milliseconds most) {
     return s.runEnded.wait_for(lock, most,
                                [&s] { return s.running.load(std::memory_order_acquire) == 0; });
 }
+
+RunOutcome LastRunOutcome() { return verifyState().outcome.load(); }
+
+void RequestStop() { verifyState().stopRequested.store(1); }
+
+std::atomic<int>& StopRequestFlag() { return verifyState().stopRequested; }

@@ -27,6 +27,7 @@ namespace {
 
 RunOutcome CompareTwoFiles() {
     VerifyState& s = verifyState();
+    s.twoFiles.store(1);
     s.comparingFiles.store(1);
     s.compareStartOffset.store(0);
     s.baseFileCount.store(1);
@@ -72,21 +73,25 @@ const char* RefusedKindOf(const char* path) {
     }
 }
 
+// What a run found: how it ended, and for a path it could not open why (an errno value, or
+// what the path is when it holds no fixed data to verify).
+struct Finding {
+    RunOutcome outcome;
+    int openError = 0;
+    const char* refusedKind = nullptr;
+};
+
 // A snapshot has only its Base Path, an against run only its Verify Path: each must be a
 // folder or disk.
-RunOutcome ClassifyOneTree(const char* path, RunOutcome unreadable, RunOutcome (*run)()) {
+Finding ClassifyOneTree(const char* path, RunOutcome unreadable, RunOutcome (*run)()) {
     const PathStatus status = QueryPathStatus(path);
-    if (status == PathStatus::Unreachable) {
-        verifyState().openError = LastFileError();
-        return unreadable;
-    }
-    if (status != PathStatus::Folder) return RunOutcome::KindMismatch;
-    return run();
+    if (status == PathStatus::Unreachable) return {unreadable, LastFileError()};
+    if (status != PathStatus::Folder) return {RunOutcome::KindMismatch};
+    return {run()};
 }
 
-RunOutcome Classify() {
+Finding Classify() {
     VerifyState& s = verifyState();
-    s.refusedPathKind = nullptr;
     switch (s.mode.load()) {
         case RunMode::Snapshot:
             return ClassifyOneTree(s.basePath, RunOutcome::BasePathUnreadable, TakeSnapshot);
@@ -101,22 +106,20 @@ RunOutcome Classify() {
     const PathStatus verifyStatus = QueryPathStatus(s.verifyPath);
     const int verifyError = LastFileError();
     // Everything wrong with the Base Path is told before anything about the Verify Path.
-    if (baseStatus == PathStatus::Unreachable) {
-        s.openError = baseError;
-        return RunOutcome::BasePathUnreadable;
+    if (baseStatus == PathStatus::Unreachable) return {RunOutcome::BasePathUnreadable, baseError};
+    if (const char* kind = RefusedKindOf(s.basePath); kind != nullptr) {
+        return {RunOutcome::BasePathUnreadable, 0, kind};
     }
-    s.refusedPathKind = RefusedKindOf(s.basePath);
-    if (s.refusedPathKind != nullptr) return RunOutcome::BasePathUnreadable;
     if (verifyStatus == PathStatus::Unreachable) {
-        s.openError = verifyError;
-        return RunOutcome::VerifyPathUnreadable;
+        return {RunOutcome::VerifyPathUnreadable, verifyError};
     }
-    s.refusedPathKind = RefusedKindOf(s.verifyPath);
-    if (s.refusedPathKind != nullptr) return RunOutcome::VerifyPathUnreadable;
+    if (const char* kind = RefusedKindOf(s.verifyPath); kind != nullptr) {
+        return {RunOutcome::VerifyPathUnreadable, 0, kind};
+    }
     const bool baseIsFolder = baseStatus == PathStatus::Folder;
     const bool verifyIsFolder = verifyStatus == PathStatus::Folder;
-    if (baseIsFolder != verifyIsFolder) return RunOutcome::KindMismatch;
-    return baseIsFolder ? VerifyFolderTrees() : CompareTwoFiles();
+    if (baseIsFolder != verifyIsFolder) return {RunOutcome::KindMismatch};
+    return {baseIsFolder ? VerifyFolderTrees() : CompareTwoFiles()};
 }
 
 // The closing lines of a snapshot, which has only its Base tree; null where it shares the
@@ -218,16 +221,17 @@ void FormatClosingLine(RunOutcome outcome, char* line, int capacity) {
     }
 }
 
-unsigned RunVerification(void* /*ignored*/) {
+RunOutcome RunVerification() {
     VerifyState& s = verifyState();
-    RunOutcome outcome;
+    Finding found{RunOutcome::OutOfMemory};
     // The run's own lists report when they cannot grow; this catches what the standard
     // containers of the checksum-list runs throw, so that no run ends the process.
     try {
-        outcome = Classify();
+        found = Classify();
     } catch (const std::bad_alloc&) {
-        outcome = RunOutcome::OutOfMemory;
+        found = {RunOutcome::OutOfMemory};
     }
+    RunOutcome outcome = found.outcome;
     if (s.excludes != nullptr) ReportExcluded(*s.excludes);
     char line[kLineCapacity];
     if (const int same = s.sameFiles.load(); same > 0) {
@@ -281,20 +285,19 @@ unsigned RunVerification(void* /*ignored*/) {
     if (s.sinkFailed.load() != 0) outcome = RunOutcome::ReportNotWritten;
     FormatClosingLine(outcome, line, sizeof line);
     EndEvent end{.outcome = outcome, .text = line};
-    // The path named by an UNABLE TO OPEN line, when it could not even be queried.
-    if (s.openError != 0 && (outcome == RunOutcome::BasePathUnreadable ||
-                             outcome == RunOutcome::VerifyPathUnreadable)) {
-        end.failure.error = s.openError;
-        end.failure.path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
-    }
-    // The path named by an UNABLE TO OPEN line, when it is not a file, folder or disk.
-    if (s.refusedPathKind != nullptr) {
-        end.failure.refusedKind = s.refusedPathKind;
-        end.failure.path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath;
+    // The path named by an UNABLE TO OPEN line, when it could not even be queried or is not a
+    // file, folder or disk.
+    if ((found.openError != 0 || found.refusedKind != nullptr) &&
+        (outcome == RunOutcome::BasePathUnreadable ||
+         outcome == RunOutcome::VerifyPathUnreadable)) {
+        end.failure = {
+            .error = found.openError,
+            .refusedKind = found.refusedKind,
+            .path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath};
     }
     SendEnd(end);
     ReleaseRunStorage();
     s.outcome.store(outcome);
     MarkRunEnded();  // nothing of the record is written after
-    return 0;
+    return outcome;
 }

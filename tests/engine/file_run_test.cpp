@@ -9,6 +9,7 @@
 
 #include "file_compare.h"
 #include "run_helper.h"
+#include "run_summary.h"
 #include "temp_tree.h"
 
 namespace {
@@ -206,10 +207,11 @@ TEST(FileRun, CharacterDevicesFifosAndSocketsGivenAsPathsAreNeverIdentical) {
     };
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.base + " against " + c.verify);
-        const RunResult r = Verify(c.base, c.verify);
+        std::vector<SeenLine> seen;
+        const RunResult r = Verify(c.base, c.verify, {}, &seen);
         EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", c.line}));
-        const char* kind = verifyState().refusedPathKind;
-        EXPECT_STREQ(kind != nullptr ? kind : "", c.kind);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().refusedKind, c.kind);
         EXPECT_EQ(r.badFiles, -1);
         EXPECT_EQ(r.baseFileCount, 0);
         EXPECT_EQ(r.bytesCompared, 0.0);
@@ -258,6 +260,32 @@ TEST(FileRun, AStopAfterADifferenceKeepsTheBadFileLine) {
                               "VERIFICATION TERMINATED BY USER ....."}));
     EXPECT_EQ(r.badFiles, 1);
     EXPECT_EQ(r.totalErrors, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The summary line of the run just ended, as the command line prints it.
+std::string SummaryLine() {
+    char line[kSummaryLineCapacity];
+    FormatSummaryLine(line);
+    return line;
+}
+
+TEST(FileRun, TheSummaryOfATwoFileRunLeavesOutTheFolderCountersAndThatOfAFolderRunDoesNot) {
+    TempTree tree;
+    tree.File("base/a", "a");
+    tree.File("verify/a", "a");
+    tree.File("base/d/b", "b");
+    tree.File("verify/d/b", "b");
+    Verify(tree.Path("base/a"), tree.Path("verify/a"));
+    EXPECT_EQ(SummaryLine().rfind("base folders -, folders verified -, ", 0), 0u) << SummaryLine();
+    Verify(tree.Path("base"), tree.Path("verify"));
+    EXPECT_EQ(SummaryLine().rfind("base folders 1, folders verified 1, ", 0), 0u) << SummaryLine();
+    // A run that ends before it has compared anything is no two-file run either.
+    Verify(tree.Path("missing"), tree.Path("verify/a"));
+    EXPECT_EQ(SummaryLine().rfind("base folders 0, folders verified 0, ", 0), 0u) << SummaryLine();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ RunOutcome RunHere(const std::string& root, std::string* lastLine) {
     s.sink = &box;
     SendBeginLine();
     s.running.store(1);
-    RunVerification(nullptr);
+    RunVerification();
     char text[kReportCapacity];
     CopyReport(text);
     const std::string report = text;

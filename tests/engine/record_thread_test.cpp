@@ -25,13 +25,10 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
                          i % 3 == 0 ? kFileSize - 1 : -1);
     }
     VerifyState& s = verifyState();
-    std::strcpy(s.basePath, tree.Path("base").c_str());
-    std::strcpy(s.verifyPath, tree.Path("verify").c_str());
-    s.quickCheck.store(0);
+    const std::string base = tree.Path("base"), verify = tree.Path("verify");
     dialog::ReportBox box(nullptr);  // the report text, as the dialog's run fills it
-    s.sink = &box;
     ClearRunRecord();
-    ASSERT_TRUE(StartRun());
+    ASSERT_TRUE(StartRun({.basePath = base.c_str(), .verifyPath = verify.c_str(), .sink = &box}));
     static char report[kReportCapacity];
     double lastCompared = 0.0;
     std::string shown;
@@ -64,12 +61,11 @@ TEST(RecordHandOff, TheEndOfARunIsAwaitedAndSeenOnceItComes) {
     tree.File("base/a", "a");
     tree.File("verify/a", "a");
     VerifyState& s = verifyState();
-    std::strcpy(s.basePath, tree.Path("base").c_str());
-    std::strcpy(s.verifyPath, tree.Path("verify").c_str());
+    const std::string base = tree.Path("base"), verify = tree.Path("verify");
     held.store(1);
     s.beforeStopTest = HoldHere;
     ClearRunRecord();
-    ASSERT_TRUE(StartRun());
+    ASSERT_TRUE(StartRun({.basePath = base.c_str(), .verifyPath = verify.c_str()}));
     EXPECT_FALSE(AwaitRunEnd(std::chrono::milliseconds(20)));  // it cannot end while held
     held.store(0);
     bool ended = false;

@@ -108,22 +108,18 @@ class Answering final : public RunSink {
 // Runs base against verify on the run's own thread alone, with `sink`, to its end.
 RunOutcome RunWith(RunSink& sink, const std::string& base, const std::string& verify) {
     VerifyState& s = verifyState();
-    std::strcpy(s.basePath, base.c_str());
-    std::strcpy(s.verifyPath, verify.c_str());
-    s.runThreads.store(1);
-    s.sink = &sink;
     ClearRunRecord();
     {
         std::lock_guard<std::mutex> guard(s.reportLock);
         s.reportLength = 0;
         s.reportText[0] = '\0';
     }
-    StartRun();
+    StartRun({.basePath = base.c_str(), .verifyPath = verify.c_str(), .threads = 1, .sink = &sink});
     while (!AwaitRunEnd(std::chrono::seconds(1))) {
     }
     s.sink = nullptr;
     s.runThreads.store(0);
-    return s.outcome.load();
+    return LastRunOutcome();
 }
 
 // Trees whose every file is missing from the copy: a problem line for each.

@@ -39,9 +39,17 @@ class Collector final : public RunSink {
         return box_.Begin(event);
     }
     SinkAnswer Problem(const ProblemEvent& event) override {
-        Add({event.kind, Text(event.root), Text(event.relative), event.reason, event.failure.error,
-             Text(event.failure.path), Text(event.baseEntry), Text(event.verifyEntry),
-             event.baseSize, event.verifySize, event.firstDifference});
+        Add({.kind = event.kind,
+             .root = Text(event.root),
+             .relative = Text(event.relative),
+             .reason = event.reason,
+             .error = event.failure.error,
+             .failedPath = Text(event.failure.path),
+             .baseEntry = Text(event.baseEntry),
+             .verifyEntry = Text(event.verifyEntry),
+             .baseSize = event.baseSize,
+             .verifySize = event.verifySize,
+             .firstDifference = event.firstDifference});
         return box_.Problem(event);
     }
     SinkAnswer Note(const NoteEvent& event) override {
@@ -51,7 +59,8 @@ class Collector final : public RunSink {
     void End(const EndEvent& event) override {
         Add({.kind = LineKind::Closing,
              .error = event.failure.error,
-             .failedPath = Text(event.failure.path)});
+             .failedPath = Text(event.failure.path),
+             .refusedKind = Text(event.failure.refusedKind)});
         box_.End(event);
     }
 
@@ -107,17 +116,33 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     if (base.size() >= kPathCapacity || verify.size() >= kPathCapacity) {
         throw std::invalid_argument("path does not fit the record");
     }
-    std::strcpy(s.basePath, base.c_str());
-    std::strcpy(s.verifyPath, verify.c_str());
-    s.quickCheck.store(options.quick ? 1 : 0);
-    s.readFromDevice.store(options.fromDevice ? 1 : 0);
-    s.keepGoing.store(options.keepGoing ? 1 : 0);
-    s.mode.store(options.mode);
-    s.checksumList = options.list;
     Collector collector(seen);
-    s.sink = &collector;
+    // The settings a test made in the record stand, as the dialog's do; `options` and the
+    // paths are this run's own.
+    RunRequest request{.basePath = base.c_str(),
+                       .verifyPath = verify.c_str(),
+                       .mode = options.mode,
+                       .quickCheck = options.quick,
+                       .readFromDevice = options.fromDevice,
+                       .keepGoing = options.keepGoing,
+                       .followLinks = s.followLinks.load() != 0,
+                       .caseSensitive = s.caseSensitive.load() != 0,
+                       .threads = s.runThreads.load(),
+                       .excludes = s.excludes,
+                       .sink = &collector,
+                       .checksumList = options.list,
+                       .listName = s.listName,
+                       .checksumLineSink = s.checksumLineSink,
+                       .checksumLineForm = s.checksumLineForm,
+                       .unreadableObserver = s.unreadableObserver};
+    // The record's own entries are copied whole: a test may have set them.
+    std::string own[VerifyState::kOwnFiles];
+    for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
+        own[i] = s.ownEntries[i];
+        request.ownEntries[i] = own[i].c_str();
+    }
     ClearRunRecord();
-    StartRun();
+    StartRun(request);
     while (!AwaitRunEnd(std::chrono::seconds(1))) {
     }
     s.sink = nullptr;

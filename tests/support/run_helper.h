@@ -36,6 +36,7 @@ struct SeenLine {
     BadReason reason = BadReason::None;
     int error = 0;
     std::string failedPath = {};
+    std::string refusedKind = {};  // the closing line's: what a refused path is
     // A problem's entries ("" for none) and what the comparison knew of a bad file.
     std::string baseEntry = {}, verifyEntry = {};
     long long baseSize = -1, verifySize = -1, firstDifference = -1;

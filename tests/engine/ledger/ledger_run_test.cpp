@@ -119,8 +119,10 @@ class LedgerRunTest : public ::testing::Test {
         s.sink = &counting;
         LedgerRun::Install(&run);
         ClearRunRecord();
-        StartRun();
-        while (s.running.load(std::memory_order_acquire) != 0) std::this_thread::sleep_for(1ms);
+        StartRun(
+            {.basePath = s.basePath, .verifyPath = s.verifyPath, .threads = 1, .sink = &counting});
+        while (!AwaitRunEnd(std::chrono::seconds(1))) {
+        }
         LedgerRun::Install(nullptr);
         s.sink = nullptr;
         s.runThreads.store(0);
