@@ -25,4 +25,9 @@ class Sha256 {
     void* context_ = nullptr;
 };
 
+// Frees what the library keeps for the calling thread. A thread that hashed calls it before
+// it tells the others it has ended: the process may end as soon as they know, before the
+// thread's own end would free it.
+void ReleaseThreadHashState();
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 // SHA-256 through libcrypto's EVP interface.
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "sha256.h"
@@ -38,5 +39,7 @@ bool Sha256::Finish(unsigned char (&digest)[kBytes]) {
     unsigned int length = 0;
     return EVP_DigestFinal_ex(Context(context_), digest, &length) == 1 && length == kBytes;
 }
+
+void ReleaseThreadHashState() { OPENSSL_thread_stop(); }
 
 }  // namespace platform

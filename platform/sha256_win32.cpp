@@ -57,4 +57,6 @@ bool Sha256::Finish(unsigned char (&digest)[kBytes]) {
     return BCryptFinishHash(context_, digest, kBytes, 0) == 0;
 }
 
+void ReleaseThreadHashState() {}  // CNG keeps nothing for a thread
+
 }  // namespace platform

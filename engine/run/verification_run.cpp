@@ -14,6 +14,7 @@
 #include "report_lines.h"
 #include "run_report.h"
 #include "run_sink.h"
+#include "sha256.h"
 #include "snapshot_run.h"
 #include "spinning_reader.h"
 
@@ -298,6 +299,7 @@ RunOutcome RunVerification() {
     SendEnd(end);
     ReleaseRunStorage();
     s.outcome.store(outcome);
+    platform::ReleaseThreadHashState();
     MarkRunEnded();  // nothing of the record is written after
     return outcome;
 }
