@@ -22,7 +22,6 @@
 #include "report_saving.h"
 #include "report_spool.h"
 #include "save_file_dialog.h"
-#include "verify_state.h"
 #include "wide_text.h"
 
 namespace {
