@@ -1,5 +1,8 @@
 #include "help_about.h"
 
+#include <vector>
+
+#include "desktop_font.h"
 #include "dialog_host.h"
 #include "help_text.h"
 #include "wide_text.h"
@@ -63,11 +66,26 @@ INT_PTR CALLBACK AboutBox(HWND box, UINT message, WPARAM w, LPARAM l) {
 
 }  // namespace
 
+namespace {
+
+// Box `number` in the desktop's font, or as its template has it where that cannot be read.
+void ShowBox(HWND owner, HINSTANCE instance, int number, DLGPROC procedure) {
+    const std::vector<WORD> box = TemplateInDesktopFont(instance, number);
+    const auto parameter = reinterpret_cast<LPARAM>(instance);
+    if (box.empty()) {
+        DialogBoxParamW(instance, MAKEINTRESOURCEW(number), owner, procedure, parameter);
+    } else {
+        DialogBoxIndirectParamW(instance, reinterpret_cast<LPCDLGTEMPLATEW>(box.data()), owner,
+                                procedure, parameter);
+    }
+}
+
+}  // namespace
+
 void ShowHelpBox(HWND owner, HINSTANCE instance) {
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(kHelpTemplate), owner, HelpBox, 0);
+    ShowBox(owner, instance, kHelpTemplate, HelpBox);
 }
 
 void ShowAboutBox(HWND owner, HINSTANCE instance) {
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(kAboutTemplate), owner, AboutBox,
-                    reinterpret_cast<LPARAM>(instance));
+    ShowBox(owner, instance, kAboutTemplate, AboutBox);
 }

@@ -11,6 +11,7 @@
 
 #include "accessible_names.h"
 #include "control_layout.h"
+#include "desktop_font.h"
 #include "dialog_run.h"
 #include "exit_question.h"
 #include "help_about.h"
@@ -529,8 +530,13 @@ void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // Modeless, with a loop of its own, so that Ctrl+S and Ctrl+V reach the dialog wherever
     // the focus is in it; Tab, Enter and Escape work as in a modal dialog.
-    HWND window = CreateDialogParamW(instance, MAKEINTRESOURCEW(kMainTemplate), nullptr,
-                                     MainDialogProcedure, 0);
+    // In the desktop's font, or as the template has it where that cannot be read.
+    const std::vector<WORD> main = TemplateInDesktopFont(instance, kMainTemplate);
+    HWND window = main.empty() ? CreateDialogParamW(instance, MAKEINTRESOURCEW(kMainTemplate),
+                                                    nullptr, MainDialogProcedure, 0)
+                               : CreateDialogIndirectParamW(
+                                     instance, reinterpret_cast<LPCDLGTEMPLATEW>(main.data()),
+                                     nullptr, MainDialogProcedure, 0);
     ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'S', kSaveReportKey},
                     {FCONTROL | FVIRTKEY, 'V', kPasteKey},
                     {FVIRTKEY, VK_F1, kHelpKey}};

@@ -19,6 +19,9 @@
 //   dialog_probe --message CODE        prints the system's text for the error CODE
 //   dialog_probe --default CAPTION     prints the id of the window's default button
 //   dialog_probe --focus CAPTION       prints the id of the control that has the focus
+//   dialog_probe --message-font [POINTS]  prints "FACE POINTS" of the system's message font;
+//                                      with POINTS, makes it that size first, as the user's
+//                                      choice of text size does
 //   dialog_probe --labels CAPTION NUMBER...  prints "NUMBER=NAME" for each control: the text of
 //                                      the label or frame just before it, else its caption,
 //                                      without '&' and a final ':' (a screen reader's name)
@@ -219,6 +222,30 @@ int PrintLabels(HWND window, int count, wchar_t** numbers) {
     return 0;
 }
 
+int PointsOf(const LOGFONTW& font) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, dpi);
+}
+
+int MessageFont(int points) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 2;
+    if (points > 0) {
+        HDC screen = GetDC(nullptr);
+        metrics.lfMessageFont.lfHeight = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        ReleaseDC(nullptr, screen);
+        if (!SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics,
+                                   SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+            return 2;
+    }
+    Print(Narrow(metrics.lfMessageFont.lfFaceName) + " " +
+          std::to_string(PointsOf(metrics.lfMessageFont)) + "\n");
+    return 0;
+}
+
 int PrintFocus(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -237,13 +264,18 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"--message") return argc == 3 ? PrintMessage(std::stoi(argv[2])) : 2;
     if (mode == L"--question") return argc == 3 ? PrintQuestion(argv[2]) : 2;
     if (mode == L"--answer") return argc == 4 ? Answer(argv[2], std::stoi(argv[3])) : 2;
+    if (mode == L"--message-font") {
+        return argc == 2 ? MessageFont(0) : argc == 3 ? MessageFont(std::stoi(argv[2])) : 2;
+    }
     const bool place = mode == L"--place", grow = mode == L"--grow", frame = mode == L"--frame",
                click = mode == L"--click", menu = mode == L"--menu",
                defaultId = mode == L"--default", close = mode == L"--close",
-               focus = mode == L"--focus", labels = mode == L"--labels";
+               focus = mode == L"--focus", labels = mode == L"--labels", font = mode == L"--font";
     const int first =
-        place || grow || frame || click || menu || defaultId || close || focus || labels ? 2 : 1;
-    if (argc <= first || ((place || click || menu) && argc != 4) || (grow && argc != 5) ||
+        place || grow || frame || click || menu || defaultId || close || focus || labels || font
+            ? 2
+            : 1;
+    if (argc <= first || ((place || click || menu || font) && argc != 4) || (grow && argc != 5) ||
         ((frame || defaultId || close || focus) && argc != 3) || (labels && argc < 4)) {
         return 2;
     }

@@ -460,5 +460,26 @@ wait_for_window "$caption"
     fail "the next start is not ${sw}x${sh}: $(timeout 20 wine "$probe" --frame "$caption")"
 end_dialog "$window" Escape Escape
 rm -rf "$long"
+
+# The dialog and its boxes take the desktop's font, at the size the user chose for text: with
+# a message font 4 points larger, Help opens that much larger than it did before.
+desktop=$(timeout 20 wine "$probe" --message-font | tr -d '\r')
+larger="${desktop% *} $((${desktop##* } + 4))"
+[ "$(timeout 20 wine "$probe" --message-font $((${desktop##* } + 4)) | tr -d '\r')" = "$larger" ] ||
+    fail "the message font could not be made larger than $desktop"
+timeout 60 wine "$qorin" > "$work/dialog5.log" 2>&1 &
+qorin_pid=$!
+wait_for_window "$caption"
+dialog_window=$window
+timeout 20 wine "$probe" --click "$caption" 1024
+wait_for_window "Help on Qorin"
+read -r _ _ lw lh < <(timeout 20 wine "$probe" --frame "Help on Qorin" | tr -d '\r')
+import -window root "$work/dialog-larger-font.png"
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+end_dialog "$dialog_window" Escape Escape
+timeout 20 wine "$probe" --message-font "${desktop##* }" > /dev/null
+((lw * 8 > hw * 10 && lh * 8 > hh * 10)) ||
+    fail "Help in the desktop's $larger is ${lw}x${lh}, in $desktop ${hw}x${hh}"
 echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png, dialog-larger.png, dialog-running.png
 and dialog-question.png"
