@@ -28,9 +28,33 @@ bool StoppedByUser(const VerifyState& s) {
     return s.outcome.load() == RunOutcome::StoppedByUser;
 }
 
-FieldColour OkOrError(const VerifyState& s, int counter) {
+// A problem counter: red as soon as it is above 0, green for 0 only once `done`.
+FieldColour OkOrError(const VerifyState& s, int counter, bool done = true) {
     if (counter < 0 || StoppedByUser(s)) return FieldColour::Default;
-    return counter == 0 ? FieldColour::Ok : FieldColour::Error;
+    if (counter > 0) return FieldColour::Error;
+    return done ? FieldColour::Ok : FieldColour::Default;
+}
+
+bool RunEnded(const VerifyState& s) { return s.running.load(std::memory_order_acquire) == 0; }
+
+// The folders are matched once the files are taken over or compared.
+bool FoldersDone(const VerifyState& s) {
+    return RunEnded(s) || s.listingFiles.load() == 1 || s.comparingFiles.load() == 1;
+}
+
+// The files that differ: Bad Files without the unreadable ones, or -1.
+int DifferingFiles(const VerifyState& s) {
+    const int bad = s.badFiles.load();
+    const int unreadable = s.unreadableFiles.load();
+    return bad < 0 || unreadable < 0 ? bad : bad - unreadable;
+}
+
+// The folders and files that could not be read, or -1 while neither count applies.
+int UnreadableItems(const VerifyState& s) {
+    const int folders = s.unreadableFolders.load();
+    const int files = s.unreadableFiles.load();
+    if (folders < 0 && files < 0) return -1;
+    return (folders > 0 ? folders : 0) + (files > 0 ? files : 0);
 }
 
 void ShowCount(DialogHost& host, int number, int value) {
@@ -75,15 +99,17 @@ FieldColour FieldColourOf(int number) {
         case kRemainingTimeField:
             return ActiveWhen(s.etaShown.load());
         case kMissingFoldersField:
-            return OkOrError(s, s.missingFolders.load());
+            return OkOrError(s, s.missingFolders.load(), FoldersDone(s));
         case kExtraFoldersField:
-            return OkOrError(s, s.extraFolders.load());
+            return OkOrError(s, s.extraFolders.load(), FoldersDone(s));
         case kMissingFilesField:
-            return OkOrError(s, s.missingFiles.load());
+            return OkOrError(s, s.missingFiles.load(), RunEnded(s));
         case kExtraFilesField:
-            return OkOrError(s, s.extraFiles.load());
+            return OkOrError(s, s.extraFiles.load(), RunEnded(s));
         case kBadFilesField:
-            return OkOrError(s, s.badFiles.load());
+            return OkOrError(s, DifferingFiles(s), RunEnded(s));
+        case kUnreadableField:
+            return OkOrError(s, UnreadableItems(s), RunEnded(s));
         case kReportBox:
             return OkOrError(s, s.totalErrors.load());
         default:
@@ -107,9 +133,10 @@ DialogState InitDialog(DialogHost& host) {
 
 void ResetRunState(DialogHost& host) {
     ClearRunRecord();
-    for (int number : {kElapsedTimeField, kBaseFoldersField, kFoldersVerifiedField, kBaseFilesField,
-                       kFilesVerifiedField, kMissingFoldersField, kExtraFoldersField,
-                       kMissingFilesField, kExtraFilesField, kBadFilesField, kReportBox}) {
+    for (int number :
+         {kElapsedTimeField, kBaseFoldersField, kFoldersVerifiedField, kBaseFilesField,
+          kFilesVerifiedField, kMissingFoldersField, kExtraFoldersField, kMissingFilesField,
+          kExtraFilesField, kBadFilesField, kUnreadableField, kReportBox}) {
         host.SetControlText(number, "");
     }
     host.SetProgressPosition(0);
@@ -194,7 +221,8 @@ void OnProgressTimer(DialogHost& host) {
     ShowCount(host, kFilesVerifiedField, s.filesVerified.load());
     ShowCounter(host, kMissingFilesField, s.missingFiles.load());
     ShowCounter(host, kExtraFilesField, s.extraFiles.load());
-    ShowCounter(host, kBadFilesField, s.badFiles.load());
+    ShowCounter(host, kBadFilesField, DifferingFiles(s));
+    ShowCounter(host, kUnreadableField, UnreadableItems(s));
 
     static char report[kReportCapacity];  // the dialog thread's copy, too big for the stack
     if (TakeChangedReport(report)) host.SetControlText(kReportBox, report);

@@ -27,10 +27,13 @@ Rgb RgbOf(FieldColour colour);
 inline constexpr int kColouredFields[] = {
     kBaseFoldersField,  kFoldersVerifiedField, kBaseFilesField,      kFilesVerifiedField,
     kElapsedTimeField,  kRemainingTimeField,   kMissingFoldersField, kExtraFoldersField,
-    kMissingFilesField, kExtraFilesField,      kBadFilesField,       kReportBox,
+    kMissingFilesField, kExtraFilesField,      kBadFilesField,       kUnreadableField,
+    kReportBox,
 };
 // The colour of a field from the state of the run: Active while its phase or display is live,
-// green or red for a problem count (and for the report box, the run's total) of 0 or above.
+// red for a problem count above 0 as soon as it is, green for one of 0 only once its phase is
+// done (the folders' from the taking of the files on, the files' and the unreadable items' at
+// the end of the run), and for the report box the run's total.
 // A run stopped by the user proves nothing: from STOP on, its problem counters and the report
 // box keep the default colour.
 FieldColour FieldColourOf(int number);
@@ -61,7 +64,8 @@ void OnReadFromDevice(DialogHost& host, bool checked);
 // instead of ending the run.
 void OnKeepGoing(DialogHost& host, bool checked);
 
-// One tick of the display timer: elapsed time, progress bar and estimate, the nine counters, the
+// One tick of the display timer: elapsed time, progress bar and estimate, the ten counters (Bad
+// Files the files that differ, Unreadable the folders and files that could not be read), the
 // report when it changed. The first tick that finds the run ended stops the timer, empties the
 // estimate, fills the bar for a completed run (empties it for any other), unlocks the inputs and
 // makes EXIT the default button again, after showing the run's last lines and counters.

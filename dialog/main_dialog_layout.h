@@ -10,7 +10,7 @@
 
 #define QORIN_MAIN_DIALOG_CAPTION "Qorin - Verify Data"
 #define QORIN_MAIN_DIALOG_WIDTH 253
-#define QORIN_MAIN_DIALOG_HEIGHT 297
+#define QORIN_MAIN_DIALOG_HEIGHT 302
 #define QORIN_MAIN_DIALOG_FRAME (MinimizeBox | Resizable)
 /* The report box may be made this low (from its 70), so that the whole dialog fits a screen
    768 pixels high at a scale of 1.5: the dialog's smallest height is the template's less the
@@ -29,9 +29,11 @@
    counters only show figures: they are out of the Tab order, yet a screen reader reads them.
    A label or frame names the control in the row after it, for a screen reader as on Windows
    (dialog/control_names.h), and the Qt dialog links the label to it.
-   Everything below the quick-check box sits 24 units lower than in the original layout, to
-   make room for the device-read box 1021 and the keep-going box 1023 under it. The option
-   boxes start further left and the labels beside them are wider than in the original layout,
+   The Unreadable counter 1032 takes the left column's fifth row, where the quick-check box was:
+   the option boxes sit 12 units lower for it, 11 units apart, and everything below them 5.
+   Before that, everything below the quick-check box sat 24 units lower than in the original
+   layout, to make room for the device-read box 1021 and the keep-going box 1023 under it. The
+   option boxes start further left and the labels beside them are wider than in the original layout,
    so that their captions fit in the desktop's font, whatever its size. */
 // clang-format off
 #define QORIN_MAIN_DIALOG_CONTROLS(NAMED, UNNAMED) \
@@ -59,18 +61,20 @@
     NAMED(BadFilesField, 1015, Field, "", 187, 121, 40, 12, 0) \
     UNNAMED(Label, "Extra Files", 139, 138, 44, 8, 0) \
     NAMED(ExtraFilesField, 1008, Field, "", 187, 138, 40, 12, 0) \
-    NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 10, 138, 126, 10, TabStop) \
-    NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 150, 140, 10, TabStop) \
-    NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 162, 170, 10, TabStop) \
-    NAMED(ReportBox, 1019, ReportBox, "", 7, 179, 239, 70, TabStop) \
-    NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 251, 239, 6, 0) \
-    UNNAMED(Label, "Elapsed Time:", 7, 261, 51, 8, 0) \
-    NAMED(ElapsedTimeField, 1029, TimeField, "", 60, 261, 25, 12, 0) \
-    UNNAMED(Label, "Estimated Remaining Time:", 90, 261, 95, 8, 0) \
-    NAMED(RemainingTimeField, 1031, TimeField, "", 187, 261, 25, 12, 0) \
-    NAMED(VerifyButton, 1004, Button, "&VERIFY DATA", 174, 277, 72, 14, TabStop) \
-    NAMED(StopButton, 1005, Button, "&STOP", 131, 277, 34, 14, TabStop) \
-    NAMED(ExitButton, 1, DefaultButton, "E&XIT", 91, 277, 35, 14, TabStop) \
-    NAMED(HelpButton, 1024, Button, "&Help", 7, 277, 40, 14, TabStop) \
-    NAMED(AboutButton, 1025, Button, "About", 51, 277, 35, 14, TabStop)
+    UNNAMED(Label, "Unreadable", 7, 138, 65, 8, 0) \
+    NAMED(UnreadableField, 1032, Field, "", 75, 138, 40, 12, 0) \
+    NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 10, 150, 126, 10, TabStop) \
+    NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 161, 140, 10, TabStop) \
+    NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 172, 170, 10, TabStop) \
+    NAMED(ReportBox, 1019, ReportBox, "", 7, 184, 239, 70, TabStop) \
+    NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 256, 239, 6, 0) \
+    UNNAMED(Label, "Elapsed Time:", 7, 266, 51, 8, 0) \
+    NAMED(ElapsedTimeField, 1029, TimeField, "", 60, 266, 25, 12, 0) \
+    UNNAMED(Label, "Estimated Remaining Time:", 90, 266, 95, 8, 0) \
+    NAMED(RemainingTimeField, 1031, TimeField, "", 187, 266, 25, 12, 0) \
+    NAMED(VerifyButton, 1004, Button, "&VERIFY DATA", 174, 282, 72, 14, TabStop) \
+    NAMED(StopButton, 1005, Button, "&STOP", 131, 282, 34, 14, TabStop) \
+    NAMED(ExitButton, 1, DefaultButton, "E&XIT", 91, 282, 35, 14, TabStop) \
+    NAMED(HelpButton, 1024, Button, "&Help", 7, 282, 40, 14, TabStop) \
+    NAMED(AboutButton, 1025, Button, "About", 51, 282, 35, 14, TabStop)
 // clang-format on

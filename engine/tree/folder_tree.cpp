@@ -172,6 +172,18 @@ bool BelowUncompared(const char* entry) {
            BelowOneOf(s.verifyTooLong.entries, entry, true);
 }
 
+// True when `entry` is one of the folders either tree could not list, or lies below one, or
+// below a folder set against a loop that is not its own: it was not verified.
+bool AtOrBelowUncompared(const char* entry) {
+    const VerifyState& s = verifyState();
+    for (const PathList* unlisted : {&s.baseUnlisted.entries, &s.verifyUnlisted.entries}) {
+        for (int i = 0; i < unlisted->Count(); ++i) {
+            if ((*unlisted)[i][0] != '\0' && NamesMatch((*unlisted)[i], entry)) return true;
+        }
+    }
+    return BelowUncompared(entry);
+}
+
 bool AnyUncompared() {
     const VerifyState& s = verifyState();
     return s.baseUnlisted.entries.Count() > 0 || s.verifyUnlisted.entries.Count() > 0 ||
@@ -565,7 +577,8 @@ RunOutcome MatchFolders(bool baseListed, int threads) {
                                                 .relative = baseFolders[b],
                                                 .baseEntry = baseFolders[b]});
         }
-        s.foldersVerified.fetch_add(1);
+        // A folder that either side could not list, and all below it, was never verified.
+        if (!(anyUncompared && AtOrBelowUncompared(baseFolders[b]))) s.foldersVerified.fetch_add(1);
     }
     s.extraFolders.store(0);
     if (baseListed && !FlagFoldersHoldingFiles(verifyCount)) return RunOutcome::OutOfMemory;
@@ -648,7 +661,10 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
     const bool anyUncompared = AnyUncompared();
     for (int b = 0; b < baseCount; ++b) {
         if (StopRequested()) return false;
-        s.filesVerified.fetch_add(1);  // the turn of this file has begun
+        // The turn of this file has begun; one in a folder that either side could not list is
+        // never compared, and never counted verified.
+        const bool uncompared = anyUncompared && BelowUncompared(s.baseFiles[b]);
+        if (!uncompared) s.filesVerified.fetch_add(1);
         const std::size_t at = static_cast<std::size_t>(b);
         for (int k = plan.first[at]; k < plan.first[at + 1]; ++k) {
             const CompareResult result = pool != nullptr       ? pool->Result(k)
@@ -674,8 +690,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
                 SendIdentical({.baseEntry = s.baseFiles[b], .verifyEntry = verifyEntry});
             }
         }
-        if (plan.first[at] == plan.first[at + 1] &&
-            !(anyUncompared && BelowUncompared(s.baseFiles[b]))) {
+        if (plan.first[at] == plan.first[at + 1] && !uncompared) {
             s.missingFiles.fetch_add(1);
             ReportPath(report::kMissingFile, {.kind = LineKind::MissingFile,
                                               .root = s.verifyPath,

@@ -110,7 +110,7 @@ TEST_F(DialogLogicTest, ResetClearsTheRecordBeforeTheFieldsInTheirOrder) {
     const std::vector<std::string> expected = {
         "text 1029 ''", "text 1018 ''", "text 1010 ''", "text 1017 ''", "text 1006 ''",
         "text 1011 ''", "text 1012 ''", "text 1007 ''", "text 1008 ''", "text 1015 ''",
-        "text 1019 ''", "bar 0",        "colours"};
+        "text 1032 ''", "text 1019 ''", "bar 0",        "colours"};
     EXPECT_EQ(host_.calls, expected);
 }
 
@@ -182,6 +182,48 @@ TEST_F(DialogLogicTest, EndingTheDialogDuringARunAsksFirst) {
         EXPECT_EQ(s.stopRequested.load(), c.stopRequested);
     }
     s.running.store(0);
+}
+
+// During a run a problem counter turns red as soon as it is above 0, but green only once its
+// phase is done; Bad Files counts the files that differ, Unreadable the folders and files that
+// could not be read.
+TEST_F(DialogLogicTest, ProblemCountersAreGreenOnlyOnceTheirPhaseIsDone) {
+    using dialog::FieldColourOf;
+    VerifyState& s = verifyState();
+    dialog::ResetRunState(host_);
+    s.outcome.store(RunOutcome::Completed);
+    s.running.store(1);
+    s.matchingFolders.store(1);
+    s.missingFolders.store(0);
+    s.extraFolders.store(2);
+    EXPECT_EQ(FieldColourOf(dialog::kMissingFoldersField), FieldColour::Default);
+    EXPECT_EQ(FieldColourOf(dialog::kExtraFoldersField), FieldColour::Error);
+    s.matchingFolders.store(0);
+    s.listingFiles.store(1);  // the folders are matched
+    EXPECT_EQ(FieldColourOf(dialog::kMissingFoldersField), FieldColour::Ok);
+    s.listingFiles.store(0);
+    s.comparingFiles.store(1);
+    s.missingFiles.store(0);
+    s.badFiles.store(1);
+    s.unreadableFiles.store(1);  // the one bad file could not be read: none differs
+    s.unreadableFolders.store(0);
+    for (int number : {dialog::kMissingFilesField, dialog::kBadFilesField})
+        EXPECT_EQ(FieldColourOf(number), FieldColour::Default) << number;
+    EXPECT_EQ(FieldColourOf(dialog::kUnreadableField), FieldColour::Error);
+    s.comparingFiles.store(0);
+    s.running.store(0);  // the end of the run
+    for (int number : {dialog::kMissingFilesField, dialog::kBadFilesField})
+        EXPECT_EQ(FieldColourOf(number), FieldColour::Ok) << number;
+    EXPECT_EQ(FieldColourOf(dialog::kUnreadableField), FieldColour::Error);
+    host_.calls.clear();
+    dialog::OnProgressTimer(host_);
+    EXPECT_EQ(host_.texts[dialog::kBadFilesField], "0");
+    EXPECT_EQ(host_.texts[dialog::kUnreadableField], "1");
+    s.unreadableFolders.store(2);
+    dialog::OnProgressTimer(host_);
+    EXPECT_EQ(host_.texts[dialog::kUnreadableField], "3");
+    dialog::ResetRunState(host_);
+    EXPECT_EQ(host_.texts[dialog::kUnreadableField], "");
 }
 
 TEST_F(DialogLogicTest, FieldColours) {
@@ -677,7 +719,7 @@ TEST_F(DialogRunTest, AStoppedRunIsNeverGreen) {
         int running, stopRequested;
         FieldColour missing, bad;
     };
-    for (const Moment m : {Moment{1, 0, FieldColour::Ok, FieldColour::Error},
+    for (const Moment m : {Moment{1, 0, FieldColour::Default, FieldColour::Error},
                            Moment{1, 1, FieldColour::Default, FieldColour::Default},
                            Moment{0, 1, FieldColour::Ok, FieldColour::Error}}) {
         s.running.store(m.running);

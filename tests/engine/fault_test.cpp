@@ -176,6 +176,11 @@ TEST_F(TreeChanges, KeepGoingSkipsAnUnlistableFolderAndItsCounterpartOnly) {
         EXPECT_EQ(r.unreadableFolders, 1);
         EXPECT_EQ(r.missingFolders, 0);
         EXPECT_EQ(r.extraFolders, 0);
+        // Neither the folder that could not be listed, nor what lies below it on the other
+        // side, counts as verified: only z and its two Base files do.
+        EXPECT_EQ(r.foldersVerified, 1) << side;
+        EXPECT_EQ(r.filesVerified, 2) << side;
+        EXPECT_EQ(r.baseFileCount, verifySide ? 4 : 2) << side;
         EXPECT_EQ(Conclusion(r), 2);
     }
 }

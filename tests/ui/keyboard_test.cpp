@@ -26,6 +26,7 @@ const QList<QPair<int, QString>> kNames = {
     {1012, QStringLiteral("Extra Folders")},
     {1015, QStringLiteral("Bad Files")},
     {1008, QStringLiteral("Extra Files")},
+    {1032, QStringLiteral("Unreadable")},
     {1020, QStringLiteral("Quick Data Check (10k per file)")},
     {1021, QStringLiteral("Read Verify Path from the device")},
     {1023, QStringLiteral("Go on past folders that cannot be listed")},

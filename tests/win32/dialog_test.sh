@@ -177,7 +177,8 @@ done
 [[ $report == *"BAD FILE: $copy\\held.txt |     $sharing |"* ]] ||
     fail "the held file is not bad with the system's reason ($sharing): $report"
 sleep 0.5  # the tick that ends the run display
-counters=$(probe 1018 1017 1010 1006 1011 1007 1012 1008 1015)
+# Bad Files counts the file that differs; the held one is Unreadable.
+counters=$(probe 1018 1017 1010 1006 1011 1007 1012 1008 1015 1032)
 expected="1018=1
 1017=3
 1010=1
@@ -186,7 +187,8 @@ expected="1018=1
 1007=0
 1012=0
 1008=1
-1015=2"
+1015=1
+1032=1"
 [ "$counters" = "$expected" ] || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
 import -window root "$work/dialog.png"
 
