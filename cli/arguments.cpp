@@ -120,6 +120,13 @@ const char* TakeOlderThan(ArgumentWalk& walk, const char* text) {
                : nullptr;
 }
 
+const char* TakeBudget(ArgumentWalk& walk, const char* text) {
+    walk.line.budget = SecondsOf(text);
+    return walk.line.budget == 0
+               ? "qorin-verify: --budget takes a duration such as 2h or 90m, not '%s'"
+               : nullptr;
+}
+
 // --scrub LEDGER: the command, with its ledger.
 const char* TakeScrub(ArgumentWalk& walk, const char* file) {
     walk.line.action = CommandLine::Action::Scrub;
@@ -168,6 +175,11 @@ constexpr Option kOptions[] = {
      TakeOlderThan, nullptr,
      "with --ledger (or --scrub): read only the pairs (or files) not proven within DURATION "
      "(30d, 12h, 90m) or changed since"},
+    {"--budget", '\0', nullptr, OptionValue::Duration, kScrubUsage, false, false, TakeBudget,
+     nullptr,
+     "read the files least recently proven first (new and changed ones before all), and stop "
+     "reading once DURATION (2h, 90m) is spent, noting what is left; exit status 3 when files "
+     "are left and nothing was found"},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
@@ -386,7 +398,8 @@ constexpr const char* kHelpEnd[] = {
     "Exit status: 0 the data is identical; 1 differences were found; 2 something could not be "
     "read or verified, or the arguments are wrong; 130 stopped. A snapshot exits 0 when every "
     "file was recorded, 2 when one could not be read. A scrub exits 1 when a file is corrupt "
-    "or missing, 2 when one could not be read or the ledger could not be used.",
+    "or missing, 2 when one could not be read or the ledger could not be used, 3 when its "
+    "budget left files unread.",
 };
 
 // Writes text from column `column` on, in words, so that no line passes kHelpWidth; a line

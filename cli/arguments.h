@@ -27,6 +27,7 @@ struct CommandLine {
     std::vector<const char*> accepted;  // Scrub: --accept FILE, in the order given
     bool resume = false;                // Verify: --resume, the last stopped run of the ledger
     std::int64_t olderThan = 0;         // Verify: --older-than DURATION, in seconds; 0: none
+    std::int64_t budget = 0;            // Scrub: --budget DURATION, in seconds; 0: none
     const char* tree = nullptr;         // Coverage: the one tree to show, or nullptr for all
     // --exclude PATTERN and --exclude-from FILE, in the order given.
     struct Exclude {

@@ -52,6 +52,7 @@ constexpr int kIdentical = 0;
 constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 constexpr int kStopped = kStoppedStatus;
+constexpr int kIncomplete = 3;  // a budgeted scrub left files unread
 
 // The status line is refreshed at the dialog's 200 ms while the end of the run is awaited.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
@@ -443,6 +444,7 @@ std::string ScrubOptions(const CommandLine& line) {
     for (const char* accepted : line.accepted) options += std::string(" --accept ") + accepted;
     if (line.resume) options += " --resume";
     if (line.olderThan != 0) options += " --older-than " + std::to_string(line.olderThan) + "s";
+    if (line.budget != 0) options += " --budget " + std::to_string(line.budget) + "s";
     return options;
 }
 
@@ -521,13 +523,29 @@ int Scrub(const CommandLine& line, RunRequest request) {
             one = "NOTE: 1 FILE FOUND GOOD SINCE " + since + ", NOT READ AGAIN .....";
         }
     }
+    // With a budget every file recorded and unchanged is left to be read after the run, least
+    // recently proven first; the run itself reads the new and changed files.
+    std::vector<ledger::FileRecord> byAge;
+    const auto budgetEnds = std::chrono::steady_clock::now() + std::chrono::seconds(line.budget);
+    if (line.budget != 0) {
+        byAge = ledger->FilesByProofAge();
+        proven = byAge;
+        many.clear();
+        one.clear();
+        report.HoldEnd();
+    }
     report.LeaveOut(std::move(proven), many, one);
     request.sink = &report;
     ScrubReport::Install(&report, request);
     StartAndWatch(line, request);
     ScrubReport::Install(nullptr, request);
-    const RunOutcome outcome = LastRunOutcome();
+    RunOutcome outcome = LastRunOutcome();
     const RunCounters counters = TakeRunCounters();
+    if (line.budget != 0 && outcome == RunOutcome::Completed && book.Recorded() &&
+        !report.ReadByAge(byAge, budgetEnds)) {
+        outcome = RunOutcome::StoppedByUser;
+    }
+    report.Finish();
     const bool recorded = book.Recorded();
     const char* ending = !recorded                              ? "failed"
                          : outcome == RunOutcome::Completed     ? "completed"
@@ -550,7 +568,8 @@ int Scrub(const CommandLine& line, RunRequest request) {
     if (!ReportWritten()) return kTrouble;
     if (outcome != RunOutcome::Completed) return ExitStatusFor(outcome);
     if (report.Unreadable() > 0 || counters.unreadableFolders > 0) return kTrouble;
-    return counts.corrupt > 0 || report.Missing() > 0 ? kDifferent : kIdentical;
+    if (counts.corrupt > 0 || report.Missing() > 0) return kDifferent;
+    return report.FilesLeft() > 0 ? kIncomplete : kIdentical;
 }
 
 int Against(const CommandLine& line, RunRequest request) {

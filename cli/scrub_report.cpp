@@ -103,36 +103,75 @@ void ScrubReport::OnHashed(const char* relative, const Sha256Digest* digest,
     }
     ledger::Sha256 hash;
     std::memcpy(hash.data(), digest->bytes, hash.size());
+    report.Judge(relative, hash, opened, ended);
+}
+
+void ScrubReport::Judge(const char* relative, const ledger::Sha256& hash,
+                        const platform::FileStamp& opened, const platform::FileStamp& ended) {
     const ledger::ScrubVerdict verdict =
-        report.book_.Check(relative, hash, StampOf(opened), StampOf(ended));
-    if (!report.book_.Recorded()) {
+        book_.Check(relative, hash, StampOf(opened), StampOf(ended));
+    if (!book_.Recorded()) {
         RequestStop();  // the ledger takes no more: the run ends here
         return;
     }
     if (verdict != ledger::ScrubVerdict::Corrupt) return;
-    const std::string path = JoinedPath(report.root_.c_str(), relative);
+    const std::string path = JoinedPath(root_.c_str(), relative);
     char line[kLineCapacity];
     FormatPathLine(line, kCorruptFile, path.c_str());
-    report.printer_.Problem({.kind = LineKind::BadFile,
-                             .text = line,
-                             .root = report.root_.c_str(),
-                             .relative = relative,
-                             .path = path.c_str(),
-                             .baseEntry = relative,
-                             .reason = BadReason::Differs});
+    printer_.Problem({.kind = LineKind::BadFile,
+                      .text = line,
+                      .root = root_.c_str(),
+                      .relative = relative,
+                      .path = path.c_str(),
+                      .baseEntry = relative,
+                      .reason = BadReason::Differs});
 }
 
-void ScrubReport::OnUnreadable(const char* path, int error) {
-    ScrubReport& report = *installed;
-    ++report.unreadable_;
-    const std::string& root = report.root_;
-    std::size_t skip = root.size();
-    if (skip > 0 && root.back() != platform::kPathSeparator) ++skip;
-    if (std::strlen(path) > skip) report.book_.Unreadable(path + skip);
+void ScrubReport::OnUnreadable(const char* path, int error) { installed->Unread(path, error); }
+
+void ScrubReport::Unread(const char* path, int error) {
+    ++unreadable_;
+    std::size_t skip = root_.size();
+    if (skip > 0 && root_.back() != platform::kPathSeparator) ++skip;
+    if (std::strlen(path) > skip) book_.Unreadable(path + skip);
     char shown[kLineCapacity];
     FormatPathLine(shown, "%s", path);
     const std::string text = std::string("qorin-verify: ") + shown + ": " + HashErrorText(error);
     PrintDiagnostic(text.c_str());
+}
+
+bool ScrubReport::ReadByAge(const std::vector<ledger::FileRecord>& byAge,
+                            std::chrono::steady_clock::time_point deadline) {
+    budgeted_ = true;
+    std::atomic<double> bytes{0.0};
+    for (const ledger::FileRecord& record : byAge) {
+        if (!book_.IsLeftOut(record.path)) continue;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ++filesLeft_;
+            bytesLeft_ += record.stamp.size;
+            continue;
+        }
+        const std::string path = JoinedPath(root_.c_str(), record.path.c_str());
+        Sha256Digest digest;
+        int error = 0;
+        HashStamps stamps;
+        switch (HashFile(path.c_str(), RunReadSource(), digest, error, bytes, false, &stamps)) {
+            case HashResult::Stopped:
+                return false;
+            case HashResult::Unreadable:
+            case HashResult::NoData:
+                Unread(path.c_str(), error);
+                break;
+            case HashResult::Hashed: {
+                ledger::Sha256 hash;
+                std::memcpy(hash.data(), digest.bytes, hash.size());
+                Judge(record.path.c_str(), hash, stamps.opened, stamps.ended);
+                break;
+            }
+        }
+        if (!book_.Recorded() || StopRequested()) return false;
+    }
+    return true;
 }
 
 void ScrubReport::SendCount(const char* many, const char* one, std::int64_t count) {
@@ -144,6 +183,21 @@ void ScrubReport::SendCount(const char* many, const char* one, std::int64_t coun
 }
 
 void ScrubReport::End(const EndEvent& event) {
+    if (holdEnd_ && event.outcome == RunOutcome::Completed) {
+        held_ = true;
+        heldText_ = event.text;
+        return;
+    }
+    Close(event);
+}
+
+void ScrubReport::Finish() {
+    if (!held_) return;
+    held_ = false;
+    Close({.outcome = RunOutcome::Completed, .text = heldText_.c_str()});
+}
+
+void ScrubReport::Close(const EndEvent& event) {
     // Only a whole run saw every file: after a stop the files not yet hashed are not gone.
     if (event.outcome == RunOutcome::Completed && book_.Recorded()) {
         for (const std::string& relative : book_.Gone([this](const std::string& relative) {
@@ -175,6 +229,21 @@ void ScrubReport::End(const EndEvent& event) {
     if (!noteMany_.empty()) SendCount(noteMany_.c_str(), noteOne_.c_str(), counts.leftOut);
     SendCount("NOTE: %lld FILES ACCEPTED AS THEY ARE NOW .....",
               "NOTE: 1 FILE ACCEPTED AS IT IS NOW .....", counts.accepted + counts.forgotten);
+    if (budgeted_) {
+        printer_.Note({.kind = NoteKind::LedgerFiles,
+                       .text = "NOTE: FILES READ LEAST RECENTLY PROVEN FIRST, AS THE BUDGET "
+                               "ALLOWED ....."});
+        char left[256];
+        std::snprintf(left, sizeof left,
+                      "NOTE: %lld FILES (%lld BYTES) LEFT FOR A LATER SCRUB, THE BUDGET SPENT "
+                      ".....",
+                      static_cast<long long>(filesLeft_), static_cast<long long>(bytesLeft_));
+        if (filesLeft_ > 0) {
+            printer_.Note({.kind = NoteKind::LedgerFiles,
+                           .text = left,
+                           .count = static_cast<std::uint64_t>(filesLeft_)});
+        }
+    }
     // A scrub that the ledger ended (a full disk) was not stopped by its user.
     const std::string line = book_.Recorded()
                                  ? ScrubWording(event.text)

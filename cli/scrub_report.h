@@ -4,6 +4,7 @@
 // edited, new, moving and accepted files, then the run's closing line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,18 @@ class ScrubReport final : public RunSink {
     // report of the run.
     static void Install(ScrubReport* report, RunRequest& request);
 
+    // A budgeted scrub: the end of a completed run is held back, so that the files read after
+    // it (ReadByAge) report before the closing line, which Finish then writes.
+    void HoldEnd() { holdEnd_ = true; }
+    // Reads the files the run left out, in the order of `byAge` (least recently proven first),
+    // on the calling thread, until `deadline`. False when a stop ended the reading.
+    bool ReadByAge(const std::vector<ledger::FileRecord>& byAge,
+                   std::chrono::steady_clock::time_point deadline);
+    // The held end: gone files, notes (with what the budget left), the closing line.
+    void Finish();
+    // Files the budget left unread, and their bytes.
+    std::int64_t FilesLeft() const { return filesLeft_; }
+
     SinkAnswer Begin(const BeginEvent& event) override;
     SinkAnswer Problem(const ProblemEvent& event) override;
     SinkAnswer Note(const NoteEvent& event) override;
@@ -42,6 +55,10 @@ class ScrubReport final : public RunSink {
                          const platform::FileStamp& opened, const platform::FileStamp& ended);
     static void OnUnreadable(const char* path, int error);
     void SendCount(const char* many, const char* one, std::int64_t count);
+    void Close(const EndEvent& event);
+    void Judge(const char* relative, const ledger::Sha256& hash, const platform::FileStamp& opened,
+               const platform::FileStamp& ended);
+    void Unread(const char* path, int error);
 
     RunSink& printer_;
     ledger::ScrubBook& book_;
@@ -49,6 +66,12 @@ class ScrubReport final : public RunSink {
     std::unordered_map<std::string, ledger::FileRecord> proven_;
     std::string noteMany_;
     std::string noteOne_;
+    bool holdEnd_ = false;
+    bool held_ = false;
+    std::string heldText_;
+    bool budgeted_ = false;
+    std::int64_t filesLeft_ = 0;
+    std::int64_t bytesLeft_ = 0;
     std::int64_t missing_ = 0;
     std::int64_t unreadable_ = 0;
 };

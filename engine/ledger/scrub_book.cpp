@@ -23,8 +23,13 @@ bool ScrubBook::IsAccepted(const std::string& path) const {
 
 ScrubVerdict ScrubBook::Check(const std::string& path, const Sha256& digest,
                               const FileStamp& opened, const FileStamp& ended) {
-    const auto found = unseen_.find(path);
-    const FileRecord* record = found != unseen_.end() ? &found->second : nullptr;
+    auto found = unseen_.find(path);
+    auto& records = found != unseen_.end() ? unseen_ : leftOut_;
+    if (found == unseen_.end()) {
+        found = leftOut_.find(path);
+        if (found != leftOut_.end()) --counts_.leftOut;
+    }
+    const FileRecord* record = found != records.end() ? &found->second : nullptr;
     // A file without a stamp (a link's target text, hashed as text) has only its hash: another
     // one is an edit, since rot cannot be told from one without a size and time to hold.
     const bool stamped = ended.size >= 0;
@@ -55,15 +60,20 @@ ScrubVerdict ScrubBook::Check(const std::string& path, const Sha256& digest,
         verdict = ScrubVerdict::Corrupt;
         ++counts_.corrupt;
     }
-    if (found != unseen_.end()) unseen_.erase(found);
+    if (found != records.end()) records.erase(found);
     return verdict;
 }
 
-void ScrubBook::Unreadable(const std::string& path) { unseen_.erase(path); }
+void ScrubBook::Unreadable(const std::string& path) {
+    unseen_.erase(path);
+    if (leftOut_.erase(path) != 0) --counts_.leftOut;
+}
 
 void ScrubBook::LeftOut(const std::string& path) {
+    const auto found = unseen_.find(path);
+    if (found == unseen_.end()) return;
     ++counts_.leftOut;
-    unseen_.erase(path);
+    leftOut_.insert(unseen_.extract(found));
 }
 
 std::vector<std::string> ScrubBook::Gone(

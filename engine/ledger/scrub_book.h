@@ -29,8 +29,12 @@ class ScrubBook {
                        const FileStamp& ended);
     // A file that could not be read: seen, and its record kept as it is.
     void Unreadable(const std::string& path);
-    // A file left unread as proven before and unchanged since: seen, its proof kept.
+    // A file left unread as proven before and unchanged since: seen, its proof kept, and
+    // counted as left out until it is checked after all (a budgeted scrub reads such files
+    // later, oldest proof first).
     void LeftOut(const std::string& path);
+    // True for a file left out and not checked since.
+    bool IsLeftOut(const std::string& path) const { return leftOut_.count(path) != 0; }
     // Once the whole tree was seen: the recorded files that were not, in path order, less those
     // that `stillThere` finds (left out of the run, not gone) and those accepted, which leave
     // the ledger.
@@ -53,6 +57,7 @@ class ScrubBook {
     Ledger& ledger_;
     std::vector<std::string> accepted_;
     std::unordered_map<std::string, FileRecord> unseen_;
+    std::unordered_map<std::string, FileRecord> leftOut_;
     Counts counts_;
     std::int64_t lastRun_ = 0;
     bool recorded_ = true;

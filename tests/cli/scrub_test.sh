@@ -87,6 +87,16 @@ scrub 0 --scrub ledger.db tree --older-than 1h
 grep -q '^NOTE: 5 FILES FOUND GOOD SINCE ' out || fail "--older-than after an edit: $(cat out)"
 grep -q 'left out 5, corrupt 0, changed 1, new 0' err || fail "--older-than edit: $(cat err)"
 
+# A budget reads the files after the run, least recently proven first, and says so.
+scrub 0 --scrub ledger.db tree --budget 1h
+grep -q '^NOTE: FILES READ LEAST RECENTLY PROVEN FIRST, AS THE BUDGET ALLOWED \.\.\.\.\.$' out ||
+    fail "--budget: $(cat out)"
+grep -q 'LEFT FOR A LATER SCRUB' out && fail "a budget of an hour left files: $(cat out)"
+grep -q 'left out 0, corrupt 0, changed 0, new 0' err || fail "--budget: $(cat err)"
+tail -n 1 out | grep -q '^SCRUB COMPLETE - ' || fail "--budget: the closing line is not last"
+scrub 2 --scrub ledger.db tree --budget 0s
+grep -q 'takes a duration such as 2h' err || fail "a budget of nothing: $(cat err)"
+
 # Foreign and damaged ledgers are refused, byte for byte as they were.
 printf 'my shopping list\n' > list.txt
 cp list.txt before
