@@ -9,6 +9,7 @@
 #include "report_spool.h"
 #include "run_start.h"
 #include "settings_names.h"
+#include "sink_pair.h"
 #include "verify_state.h"
 
 namespace dialog {
@@ -18,6 +19,7 @@ namespace {
 // The inputs are locked from the start of a run to the first tick that finds it ended. Only
 // the dialog's thread reads and writes it.
 bool inputsEnabled = true;
+bool runHasBegun = false;
 
 FieldColour ActiveWhen(int flag) { return flag == 1 ? FieldColour::Active : FieldColour::Default; }
 
@@ -159,6 +161,8 @@ void StartVerification(DialogHost& host) {
     // The spool is in place before the begin line goes out; the last run's spool goes here.
     reportSpool().Restart(host.ReportSpoolPath());
     static ReportBox box(&reportSpool());
+    static SinkPair& sinks = *new SinkPair(box, DialogResults());  // never destroyed
+    runHasBegun = true;
     // The paths and boxes of the dialog, as the record holds them.
     const VerifyState& s = verifyState();
     const RunRequest request{.basePath = s.basePath,
@@ -169,13 +173,20 @@ void StartVerification(DialogHost& host) {
                              .followLinks = s.followLinks.load() != 0,
                              .caseSensitive = s.caseSensitive.load() != 0,
                              .threads = s.runThreads.load(),
-                             .sink = &box};
+                             .sink = &sinks};
     // When the worker cannot be started the run is already closed with its own line; the
     // first tick ends its display like that of any run.
     StartRun(request);
     host.SetDefaultButton(kStopButton);  // Enter stops the run; it never exits during it
     host.StartProgressTimer();
 }
+
+ResultsStore& DialogResults() {
+    static ResultsStore& store = *new ResultsStore;  // never destroyed: a run may outlive exit
+    return store;
+}
+
+bool RunHasBegun() { return runHasBegun; }
 
 void OnStop() { verifyState().stopRequested.store(1); }
 

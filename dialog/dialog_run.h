@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialog_host.h"
+#include "results_store.h"
 #include "settings_names.h"
 
 namespace dialog {
@@ -55,6 +56,12 @@ bool InputsEnabled();
 // VERIFY DATA: clears the display, locks the inputs, starts a new report spool, the run and
 // the display timer, and makes STOP the default button until the run's display ends.
 void StartVerification(DialogHost& host);
+// Every result of the dialog's runs, for the results window: the run's events go to the report
+// box and to this store alike. It lasts as long as the program, as the run's thread may.
+ResultsStore& DialogResults();
+// True once a run has begun in this dialog: from then on the results window can open.
+bool RunHasBegun();
+
 // STOP: asks the run to stop, nothing else.
 void OnStop();
 // A click of either option box, with its new state: the option, then a reset.
