@@ -24,6 +24,10 @@ bool StdoutLeavesTheScreenAlone();
 // is no regular file or its path cannot be told (a file since removed).
 bool StdoutFilePath(char* path, std::size_t capacity);
 
+// True when `path` leads to what stdout writes to (the same device and inode: a pipe, a
+// terminal, a file), as /dev/stdout does: a list named so is written as "-" is.
+bool IsStdout(const char* path);
+
 // The width of the terminal on stderr; 80 when it cannot be told.
 int TerminalColumns();
 

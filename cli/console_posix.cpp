@@ -39,6 +39,13 @@ bool StdoutFilePath(char* path, std::size_t capacity) {
     return stat(path, &named) == 0 && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }
 
+bool IsStdout(const char* path) {
+    struct stat out;
+    struct stat named;
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &named) == 0 &&
+           named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
 int TerminalColumns() {
     winsize size{};
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;

@@ -64,6 +64,32 @@ bool StdoutFilePath(char* path, std::size_t capacity) {
     return platform::Utf16ToUtf8(text.c_str(), path, capacity);
 }
 
+// A file on a disk is told by its volume and file index; a console or pipe is never named.
+bool IsStdout(const char* path) {
+    BY_HANDLE_FILE_INFORMATION out{};
+    if (GetFileType(HandleOf(stdout)) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(HandleOf(stdout), &out) == 0) {
+        return false;
+    }
+    wchar_t wide[platform::kWidePathCapacity];
+    std::size_t length = 0;
+    if (!Utf8ToUtf16(path, reinterpret_cast<char16_t*>(wide), platform::kWidePathCapacity,
+                     &length)) {
+        return false;
+    }
+    const HANDLE named =
+        CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool same = GetFileInformationByHandle(named, &info) != 0 &&
+                      info.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+                      info.nFileIndexHigh == out.nFileIndexHigh &&
+                      info.nFileIndexLow == out.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
 int TerminalColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(HandleOf(stderr), &info) == 0) return 80;

@@ -336,12 +336,12 @@ bool MayReplace(const char* list) {
     return refuse("not a checksum list, left as it is");
 }
 
-// Where the lines of a snapshot go, opened before the run: stdout, a FIFO or character device
-// named as the list (written as they stand: they hold no file to lose), or the new file that
-// replaces the list (a link to a list replaces the list it leads to). False with the message
-// printed.
+// Where the lines of a snapshot go, opened before the run: stdout (named "-", or by a path
+// that leads to it, such as /dev/stdout), a FIFO or character device named as the list
+// (written as they stand: they hold no file to lose), or the new file that replaces the list
+// (a link to a list replaces the list it leads to). False with the message printed.
 bool OpenListOutput(const char* list, ReplacementFile& replacement, std::string& target) {
-    if (std::strcmp(list, "-") == 0) {
+    if (std::strcmp(list, "-") == 0 || IsStdout(list)) {
         listOutput = stdout;
     } else {
         target = list;
