@@ -83,6 +83,8 @@ const char* OutcomeName(RunOutcome outcome) {
             return "worker_not_started";
         case RunOutcome::ReportNotWritten:
             return "report_not_written";
+        case RunOutcome::ListNotWritten:
+            return "list_not_written";
     }
     return "stopped";
 }

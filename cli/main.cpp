@@ -249,34 +249,69 @@ int Verify(const CommandLine& line, RunRequest request) {
     return ExitStatusFor(LastRunOutcome());
 }
 
-// Where a snapshot writes its lines, the errno of the first write that failed, and the lines
-// not yet written. They go out kListChunkBytes at a time, unbuffered and always ending with a
-// whole line, so that a list on stdout cut short by a second Ctrl-C ends with a whole line.
+// Where a snapshot writes its lines: stdout, a FIFO or device, or the new file that takes the
+// list's place (`listTarget`) once the run has given every line; the errno of the first write
+// that failed, and the lines not yet written. They go out kListChunkBytes at a time,
+// unbuffered and always ending with a whole line, so that a list on stdout cut short by a
+// second Ctrl-C ends with a whole line. Written on the run's thread, read once it has ended.
 std::FILE* listOutput = nullptr;
-std::atomic<int> listWriteError{0};
+ReplacementFile listReplacement;
+std::string listTarget;
+int listWriteError = 0;
 std::string pendingLines;
-int linesGiven = 0;  // the files recorded: lines handed to the list
+int linesGiven = 0;    // lines handed to the list
+int linesPending = 0;  // of them, those in pendingLines
+int linesWritten = 0;  // of them, those written out
 constexpr std::size_t kListChunkBytes = 64 * 1024;
 
-void WritePendingLines() {
-    if (listWriteError.load() == 0 && !pendingLines.empty() &&
-        std::fwrite(pendingLines.data(), 1, pendingLines.size(), listOutput) !=
+int WritePendingLines() {
+    if (listWriteError == 0 && !pendingLines.empty()) {
+        if (std::fwrite(pendingLines.data(), 1, pendingLines.size(), listOutput) ==
             pendingLines.size()) {
-        listWriteError.store(errno != 0 ? errno : EIO);
-        RequestStop();  // the list could not hold the rest either
+            linesWritten += linesPending;
+        } else {
+            listWriteError = errno != 0 ? errno : EIO;
+        }
     }
     pendingLines.clear();
+    linesPending = 0;
+    return listWriteError;
 }
 
-void WriteChecksumLine(const char* text, std::size_t length) {
+int WriteChecksumLine(const char* text, std::size_t length) {
     ++linesGiven;
+    ++linesPending;
     pendingLines.append(text, length);
-    if (pendingLines.size() >= kListChunkBytes) WritePendingLines();
+    return pendingLines.size() >= kListChunkBytes ? WritePendingLines() : 0;
+}
+
+// The end of a list whose every line was given, before the closing line: the last lines
+// written, and the new file written out to the medium and put in the list's place, or the
+// FIFO or device closed.
+int FinishList() {
+    if (WritePendingLines() != 0) return listWriteError;
+    const bool replaces = listReplacement.stream != nullptr;
+    bool done = true;
+    if (replaces) {
+        done = CommitReplacement(listReplacement, listTarget.c_str());
+    } else if (listOutput != stdout) {
+        done = std::fclose(listOutput) == 0;
+    }
+    if (listOutput != stdout) listOutput = nullptr;
+    if (!done) listWriteError = errno != 0 ? errno : EIO;
+    return listWriteError;
 }
 
 void ReportUnreadable(const char* path, int error) {
     const std::string text = "qorin-verify: " + Shown(path) + ": " + HashErrorText(error);
     PrintDiagnostic(text.c_str());
+}
+
+// The lines of the list that stay where it was written: none of a new file that could not be
+// written out, since it is removed; the lines given when they all went out.
+int FilesRecorded() {
+    if (listWriteError == 0) return linesGiven;
+    return listTarget.empty() ? linesWritten : 0;
 }
 
 void PrintSnapshotSummary() {
@@ -286,7 +321,7 @@ void PrintSnapshotSummary() {
     std::fprintf(stderr,
                  "base folders %d, unreadable folders %d; base files %d, files recorded %d, "
                  "unreadable files %d\n",
-                 counters.baseFolders, unreadableFolders, counters.baseFiles, linesGiven,
+                 counters.baseFolders, unreadableFolders, counters.baseFiles, FilesRecorded(),
                  unreadableFiles);
 }
 
@@ -340,11 +375,11 @@ bool MayReplace(const char* list) {
 // that leads to it, such as /dev/stdout), a FIFO or character device named as the list
 // (written as they stand: they hold no file to lose), or the new file that replaces the list
 // (a link to a list replaces the list it leads to). False with the message printed.
-bool OpenListOutput(const char* list, ReplacementFile& replacement, std::string& target) {
+bool OpenListOutput(const char* list) {
     if (std::strcmp(list, "-") == 0 || IsStdout(list)) {
         listOutput = stdout;
     } else {
-        target = list;
+        std::string target = list;
         char canonical[kPathCapacity];
         switch (QueryFileKind(list)) {
             case FileKind::Fifo:
@@ -360,7 +395,10 @@ bool OpenListOutput(const char* list, ReplacementFile& replacement, std::string&
                 [[fallthrough]];
             case FileKind::Missing:
             case FileKind::DanglingLink:
-                if (CreateReplacement(target.c_str(), replacement)) listOutput = replacement.stream;
+                if (CreateReplacement(target.c_str(), listReplacement)) {
+                    listOutput = listReplacement.stream;
+                    listTarget = target;
+                }
                 break;
             case FileKind::BlockDevice:
             case FileKind::Socket:
@@ -378,20 +416,15 @@ bool OpenListOutput(const char* list, ReplacementFile& replacement, std::string&
     return true;
 }
 
-// Ends the list after the run: the new file takes the list's place only when the run walked
-// the whole tree and every line was written; otherwise it is removed.
-void CloseListOutput(ReplacementFile& replacement, const std::string& target) {
-    WritePendingLines();
-    const bool completed = LastRunOutcome() == RunOutcome::Completed;
-    if (replacement.stream != nullptr) {
-        if (!completed || listWriteError.load() != 0) {
-            DiscardReplacement(replacement);
-        } else if (!CommitReplacement(replacement, target.c_str())) {
-            listWriteError.store(errno);
-        }
-    } else if (listOutput != stdout && std::fclose(listOutput) != 0 && listWriteError.load() == 0) {
-        listWriteError.store(errno);
+// Ends the list of a run that did not finish it: a new file is removed, leaving the list as
+// it was; a FIFO or device is closed.
+void CloseListOutput() {
+    if (listReplacement.stream != nullptr) {
+        DiscardReplacement(listReplacement);
+    } else if (listOutput != nullptr && listOutput != stdout) {
+        std::fclose(listOutput);
     }
+    listOutput = nullptr;
 }
 
 // Notes the run's own files in `tree`: the list, and the file stdout writes to (the list, or
@@ -404,33 +437,26 @@ void NoteOwnFiles(RunRequest& request, const char* list, const char* tree) {
 
 int Snapshot(const CommandLine& line, RunRequest request) {
     if (!IsFolderOrUnreachable("--snapshot", line.base)) return kTrouble;
-    ReplacementFile replacement;
-    std::string target;
-    if (!OpenListOutput(line.list, replacement, target)) return kTrouble;
+    if (!OpenListOutput(line.list)) return kTrouble;
     const bool toStdout = listOutput == stdout;
     if (toStdout) SendReportToStderr();
     NoteOwnFiles(request, line.list, line.base);
-    if (replacement.stream != nullptr) {
-        NoteOwnEntry(request, 1, replacement.path.c_str(), line.base);
-        RemoveOnImmediateExit(replacement.path.c_str());
+    if (listReplacement.stream != nullptr) {
+        NoteOwnEntry(request, 1, listReplacement.path.c_str(), line.base);
+        RemoveOnImmediateExit(listReplacement.path.c_str());
     }
     request.basePath = line.base;
     request.mode = RunMode::Snapshot;
     request.listName = line.list;
     request.checksumLineSink = WriteChecksumLine;
+    request.checksumListEnd = FinishList;
     request.checksumLineForm = line.tag ? ChecksumLineForm::Tagged : ChecksumLineForm::Plain;
     request.unreadableObserver = ReportUnreadable;
     StartAndWatch(line, request);
-    CloseListOutput(replacement, target);
+    CloseListOutput();
     RemoveOnImmediateExit(nullptr);
     PrintSnapshotSummary();
-    const bool reportWritten = ReportWritten();
-    if (const int error = listWriteError.load(); error != 0) {
-        std::fprintf(stderr, "qorin-verify: cannot write %s: %s\n", Shown(line.list).c_str(),
-                     std::strerror(error));
-        return kTrouble;
-    }
-    if (!reportWritten) return kTrouble;
+    if (!ReportWritten()) return kTrouble;
     return ExitStatusFor(LastRunOutcome());
 }
 

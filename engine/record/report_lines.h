@@ -86,6 +86,7 @@ inline constexpr char kTooManyFolders[] =
 inline constexpr char kTooManyFiles[] = "UNABLE TO SNAPSHOT - Path HOLDS MORE THAN %d FILES .....";
 inline constexpr char kPathTooLong[] = "UNABLE TO SNAPSHOT - A PATH IN Path IS TOO LONG .....";
 inline constexpr char kNotStarted[] = "UNABLE TO START THE SNAPSHOT .....";
+inline constexpr char kListNotWritten[] = "UNABLE TO WRITE THE LIST .....";
 
 }  // namespace snapshot
 

@@ -31,6 +31,8 @@ enum class RunOutcome : int {
     // The sink could not write an event: the run ended there, and its sink was told nothing
     // more, not even the end.
     ReportNotWritten,
+    // A snapshot's checksum list could not be written: the run ended there.
+    ListNotWritten,
 };
 
 // The kind of a report line. A problem event has one of MissingFolder .. SameFile.

@@ -205,6 +205,9 @@ struct VerifyState {
     // Base folders set against a folder that is not the same loop (a real folder, or a loop to
     // another place): what lies below the pair is not compared.
     PathList loopMismatches;
+    // Why the checksum list of a run that ended as ListNotWritten could not be written (errno),
+    // on the run's thread.
+    int listError = 0;
 
     // Counters; the five problem counters and totalErrors hold -1 while they do not apply.
     std::atomic<int> baseFolderCount{0};
@@ -264,9 +267,13 @@ struct VerifyState {
     // progress.
     RunSink* sink = nullptr;
     // Snapshot runs: receives each checksum line ("\n"-terminated), on the run's own thread in
-    // the order of the Base files; and each file that could not be read, with its error
-    // (see file_hash.h), in the same order.
-    void (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    // the order of the Base files, and answers 0, or the errno of a write of the list that
+    // failed, which ends the run as ListNotWritten; and each file that could not be read, with
+    // its error (see file_hash.h), in the same order.
+    int (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    // Snapshot runs: called once every line has been given, before the closing line, to put
+    // the whole list in its place; answers as checksumLineSink does.
+    int (*checksumListEnd)() = nullptr;
     ChecksumLineForm checksumLineForm{};  // Snapshot: the form of its lines, sha256sum's own first
     void (*unreadableObserver)(const char* path, int error) = nullptr;
     // Snapshot runs: receives each file hashed, by its path relative to the root, with its

@@ -38,8 +38,10 @@ struct RunRequest {
     // Snapshot and Against: entries of the tree that are the run's own files, left out of its
     // listing (see VerifyState::ownEntries); null for none.
     const char* ownEntries[VerifyState::kOwnFiles] = {};
-    // Snapshot: where each checksum line goes, and each file that could not be read.
-    void (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    // Snapshot: where each checksum line goes, what ends the list, and each file that could
+    // not be read (see VerifyState::checksumLineSink and checksumListEnd).
+    int (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    int (*checksumListEnd)() = nullptr;
     ChecksumLineForm checksumLineForm{};
     void (*unreadableObserver)(const char* path, int error) = nullptr;
     // Snapshot: each file hashed, with its stamps, and the files not to read again (see

@@ -56,6 +56,7 @@ void TakeRequest(VerifyState& s, const RunRequest& request) {
         SetPath(s.ownEntries[i], own != nullptr ? own : "");
     }
     s.checksumLineSink = request.checksumLineSink;
+    s.checksumListEnd = request.checksumListEnd;
     s.checksumLineForm = request.checksumLineForm;
     s.unreadableObserver = request.unreadableObserver;
     s.hashedFileSink = request.hashedFileSink;
@@ -85,6 +86,7 @@ bool StartRun(const RunRequest& request) {
     s.verifyBytesBeyond.store(0);
     s.noDataEntries.store(0);
     if (s.excludes != nullptr) s.excludes->ResetCounts();
+    s.listError = 0;
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);

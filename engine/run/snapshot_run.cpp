@@ -74,14 +74,21 @@ CompareResult CheckListedPair(int k, int /*helpers*/) {
     return {equal ? Verdict::Equal : Verdict::Differs, 0};
 }
 
+// The list could not take a line, or be put in place: the run ends there.
+RunOutcome ListNotWritten(int error) {
+    verifyState().listError = error;
+    return RunOutcome::ListNotWritten;
+}
+
 // Takes the hash of every Base file in order, from the threads that hash ahead when there are
-// any, else hashing each file in its turn. False when a stop request ends the run.
-bool TakeHashes(HashAhead* ahead) {
+// any, else hashing each file in its turn, and hands each line to the list: Completed, or how
+// the run ended before the last.
+RunOutcome TakeHashes(HashAhead* ahead) {
     VerifyState& s = verifyState();
     const int count = s.baseFileCount.load();
     std::string line;
     for (int k = 0; k < count; ++k) {
-        if (StopRequested()) return false;
+        if (StopRequested()) return RunOutcome::StoppedByUser;
         s.filesVerified.fetch_add(1);
         HashedFile own;
         const HashedFile& file =
@@ -89,14 +96,18 @@ bool TakeHashes(HashAhead* ahead) {
                              : (own = HashListedFile(s.basePath, s.baseFiles, s.baseTreeFiles, k));
         if (ahead != nullptr) ahead->CountBytes();
         // A hash that a stop request cut short is never written.
-        if (StopRequested()) return false;
+        if (StopRequested()) return RunOutcome::StoppedByUser;
         const FileHash& hash = file.hash;
         if (file.leftOut) {
             if (s.hashedFileSink != nullptr) s.hashedFileSink(s.baseFiles[k], nullptr, {}, {});
         } else if (file.result == HashResult::Hashed || file.result == HashResult::Stopped) {
             line.clear();
             AppendChecksumLine(line, hash.digest, s.baseFiles[k], s.checksumLineForm);
-            if (s.checksumLineSink != nullptr) s.checksumLineSink(line.data(), line.size());
+            if (s.checksumLineSink != nullptr) {
+                if (const int error = s.checksumLineSink(line.data(), line.size()); error != 0) {
+                    return ListNotWritten(error);
+                }
+            }
             if (s.hashedFileSink != nullptr) {
                 s.hashedFileSink(s.baseFiles[k], &hash.digest, file.stamps.opened,
                                  file.stamps.ended);
@@ -113,7 +124,10 @@ bool TakeHashes(HashAhead* ahead) {
             }
         }
     }
-    return true;
+    if (s.checksumListEnd != nullptr) {
+        if (const int error = s.checksumListEnd(); error != 0) return ListNotWritten(error);
+    }
+    return RunOutcome::Completed;
 }
 
 // A listed path that the platform cannot name in the Verify tree: named as it would be there.
@@ -226,7 +240,9 @@ RunOutcome TakeSnapshot() {
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
     CountTooLongFiles();
-    if (!TakeHashes(hashing)) return RunOutcome::StoppedByUser;
+    if (const RunOutcome hashed = TakeHashes(hashing); hashed != RunOutcome::Completed) {
+        return hashed;
+    }
     s.comparingFiles.store(0);
     s.totalErrors.store(s.badFiles.load() + s.unreadableFolders.load());
     return RunOutcome::Completed;

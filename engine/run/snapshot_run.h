@@ -5,8 +5,9 @@
 
 // The snapshot mode of a run, on the worker thread: collects the Base tree as a tree run
 // does, then hashes every Base file and hands its checksum line to checksumLineSink, in the
-// order of the Base files; a file that cannot be read goes to unreadableObserver instead and
-// counts in badFiles. Writes no closing line.
+// order of the Base files, and ends the list with checksumListEnd; a file that cannot be read
+// goes to unreadableObserver instead and counts in badFiles. A list that cannot be written
+// ends the run as ListNotWritten. Writes no closing line.
 RunOutcome TakeSnapshot();
 
 // The against mode: the entries of checksumList become the Base tree (its files in the list's

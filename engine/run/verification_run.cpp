@@ -2,6 +2,7 @@
 #include "verification_run.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "exclude_patterns.h"
@@ -145,6 +146,8 @@ const char* SnapshotClosingLine(RunOutcome outcome) {
             return report::snapshot::kPathTooLong;
         case RunOutcome::WorkerNotStarted:
             return report::snapshot::kNotStarted;
+        case RunOutcome::ListNotWritten:
+            return report::snapshot::kListNotWritten;
         default:
             return nullptr;
     }
@@ -183,6 +186,8 @@ const char* FixedClosingLine(RunOutcome outcome) {
             return report::kWorkerNotStarted;
         case RunOutcome::ReportNotWritten:
             break;  // its sink is told nothing more
+        case RunOutcome::ListNotWritten:
+            return report::snapshot::kListNotWritten;
     }
     return report::kStopped;
 }
@@ -295,6 +300,12 @@ RunOutcome RunVerification() {
             .error = found.openError,
             .refusedKind = found.refusedKind,
             .path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath};
+    }
+    // The list, and why it could not be written.
+    if (outcome == RunOutcome::ListNotWritten) {
+        const char* list = s.listName != nullptr ? s.listName : "";
+        end.failure = {.error = s.listError,
+                       .path = std::strcmp(list, "-") == 0 ? "standard output" : list};
     }
     SendEnd(end);
     ReleaseRunStorage();

@@ -27,9 +27,10 @@ std::mutex sinkLock;
 std::string listText;
 Lines unreadable;
 
-void CollectLine(const char* line, std::size_t length) {
+int CollectLine(const char* line, std::size_t length) {
     std::lock_guard<std::mutex> guard(sinkLock);
     listText.append(line, length);
+    return 0;
 }
 
 void CollectUnreadable(const char* path, int error) {
