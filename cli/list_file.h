@@ -12,8 +12,9 @@ struct ReplacementFile {
 };
 
 // Creates the new file for `list` (a path that need not exist yet) in the folder of `list`,
-// with a name no other file has; an existing list's permissions carry over. False, with
-// errno set, when it cannot be created.
+// with a name no other file has; an existing list's permissions carry over. The new files
+// that killed runs left beside `list` are removed first. False, with errno set, when it
+// cannot be created.
 bool CreateReplacement(const char* list, ReplacementFile& file);
 
 // Writes the new file out to the medium, closes it and renames it over `list`. False, with

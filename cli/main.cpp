@@ -29,6 +29,7 @@
 #include "ledger_run.h"
 #include "line_printer.h"
 #include "list_file.h"
+#include "new_lists.h"
 #include "path_text.h"
 #include "qorin_verify.h"
 #include "qorin_version.h"
@@ -427,10 +428,35 @@ void CloseListOutput() {
     listOutput = nullptr;
 }
 
-// Notes the run's own files in `tree`: the list, and the file stdout writes to (the list, or
-// the report), which is no more a file of the tree than the list is.
+// The start of the names of the new lists beside the list (see RunRequest::ownNewLists).
+char ownNewLists[kPathCapacity];
+
+// Notes in `request` the names of the new lists written beside the list, from the entry of
+// a file in its folder (empty when the folder lies outside the tree) and the name of the
+// list; never recorded or compared, whichever run left them there.
+void NoteNewLists(RunRequest& request, const char* entryBeside, const char* listName) {
+    ownNewLists[0] = '\0';
+    request.ownNewLists = ownNewLists;
+    if (entryBeside[0] == '\0') return;
+    const char* slash = std::strrchr(entryBeside, kPathSeparator);
+    const std::string folder(entryBeside, slash == nullptr ? 0 : slash + 1 - entryBeside);
+    const std::string names = folder + NewListPrefix(listName);
+    if (names.size() < sizeof ownNewLists) {
+        std::memcpy(ownNewLists, names.c_str(), names.size() + 1);
+    }
+}
+
+// The last name of an entry.
+const char* LastName(const char* entry) {
+    const char* slash = std::strrchr(entry, kPathSeparator);
+    return slash == nullptr ? entry : slash + 1;
+}
+
+// Notes the run's own files in `tree`: the list, the new lists beside it, and the file stdout
+// writes to (the list, or the report), which is no more a file of the tree than the list is.
 void NoteOwnFiles(RunRequest& request, const char* list, const char* tree) {
     NoteOwnEntry(request, 0, list, tree);
+    NoteNewLists(request, ownEntries[0], LastName(ownEntries[0]));
     char output[kPathCapacity];
     if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(request, 2, output, tree);
 }
@@ -443,6 +469,11 @@ int Snapshot(const CommandLine& line, RunRequest request) {
     NoteOwnFiles(request, line.list, line.base);
     if (listReplacement.stream != nullptr) {
         NoteOwnEntry(request, 1, listReplacement.path.c_str(), line.base);
+        // The list may not exist yet: its name is taken from the new one's, ".NAME.new-PID-N".
+        if (const char* fresh = ownEntries[1]; fresh[0] != '\0') {
+            const std::string name = LastName(fresh);
+            NoteNewLists(request, fresh, name.substr(1, name.rfind(".new-") - 1).c_str());
+        }
         RemoveOnImmediateExit(listReplacement.path.c_str());
     }
     request.basePath = line.base;

@@ -150,6 +150,11 @@ struct VerifyState {
     // that they are neither recorded (half written) nor extra.
     static constexpr int kOwnFiles = 3;
     char ownEntries[kOwnFiles][kPathCapacity] = {};
+    // Snapshot and Against: where the list lies inside the tree, the entry of its folder
+    // joined with the start of the names of the new lists written beside it
+    // ("meta/.SHA256SUMS.new-", see new_lists.h); empty for none. Such a new list is left out
+    // as the own entries are, whichever run left it there.
+    char ownNewLists[kPathCapacity] = {};
     // Entries left out of both trees, before they are paired: never listed, read or reported
     // but in the note of the pattern that took them. Null for none.
     ExcludeList* excludes = nullptr;

@@ -38,6 +38,9 @@ struct RunRequest {
     // Snapshot and Against: entries of the tree that are the run's own files, left out of its
     // listing (see VerifyState::ownEntries); null for none.
     const char* ownEntries[VerifyState::kOwnFiles] = {};
+    // Snapshot and Against: the new lists beside the list, left out as the own entries are
+    // (see VerifyState::ownNewLists); null for none.
+    const char* ownNewLists = nullptr;
     // Snapshot: where each checksum line goes, what ends the list, and each file that could
     // not be read (see VerifyState::checksumLineSink and checksumListEnd).
     int (*checksumLineSink)(const char* line, std::size_t length) = nullptr;

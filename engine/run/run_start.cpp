@@ -55,6 +55,7 @@ void TakeRequest(VerifyState& s, const RunRequest& request) {
         const char* own = request.ownEntries[i];
         SetPath(s.ownEntries[i], own != nullptr ? own : "");
     }
+    SetPath(s.ownNewLists, request.ownNewLists != nullptr ? request.ownNewLists : "");
     s.checksumLineSink = request.checksumLineSink;
     s.checksumListEnd = request.checksumListEnd;
     s.checksumLineForm = request.checksumLineForm;

@@ -8,6 +8,7 @@
 #include "exclude_patterns.h"
 #include "file_compare.h"
 #include "file_system.h"
+#include "new_lists.h"
 #include "path_text.h"
 #include "run_threads.h"
 #include "verify_state.h"
@@ -120,12 +121,14 @@ void CollectFile(FolderListing& listing, const char* root, const char* rel,
     }
     // A checksum list kept inside the tree, and the run's other own files, are not its files.
     const PathList& files = listing.files;
-    for (const char* own : verifyState().ownEntries) {
-        if (own[0] != '\0' && std::strcmp(files[files.Count() - 1], own) == 0) {
-            listing.files.Truncate(files.Count() - 1);
-            listing.regular.Resize(listing.regular.size() - 1);  // smaller: cannot fail
-            return;
-        }
+    const char* taken = files[files.Count() - 1];
+    bool own = NewListWriter(taken, verifyState().ownNewLists) != 0;
+    for (const char* entry : verifyState().ownEntries) {
+        own = own || (entry[0] != '\0' && std::strcmp(taken, entry) == 0);
+    }
+    if (own) {
+        listing.files.Truncate(files.Count() - 1);
+        listing.regular.Resize(listing.regular.size() - 1);  // smaller: cannot fail
     }
 }
 

@@ -42,7 +42,8 @@ struct FolderListing {
 // With `tree`, the folder is folder `walk` of that tree (-1 for the root), whose ancestors
 // are already listed there: when its identity equals one of theirs the folder is not read at
 // all and kListLoop is returned. The tree is only read, so that several folders of it can be
-// listed at once. The record's ownEntries, where set, are left out of the files.
+// listed at once. The record's ownEntries and ownNewLists, where set, are left out
+// of the files.
 int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
                FolderListing& listing);
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Where a snapshot's list goes and what becomes of it: a list named by a path that leads to
 # stdout is written as "-" is, with the report on stderr; a list that cannot be written ends
-# the run with a closing line of its own and exit 2, the old list kept.
+# the run with a closing line of its own and exit 2, the old list kept; the new list that a
+# killed run leaves beside its list is never taken for a file of the tree, and the next run
+# that writes the list removes it.
 # Usage: list_output_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -50,15 +52,58 @@ if unshare -rm true 2> /dev/null; then
     cp expected.sha256 old.sha256
     unshare -rm sh -c 'mkdir -p small && mount -t tmpfs -o size=64k tmpfs small &&
         cp old.sha256 small/list && "$1" --snapshot small/list wide > out 2> err; echo $? > status
-        cmp -s old.sha256 small/list && echo kept > kept; ls -a small > left' sh "$tool" ||
+        cmp -s old.sha256 small/list && echo kept > list.kept; ls -a small > left' sh "$tool" ||
         fail "tmpfs: $(cat err)"
     [ "$(cat status)" -eq 2 ] || fail "full file system: exit $(cat status): $(cat out err)"
     [ "$(tail -n 1 out)" = "UNABLE TO WRITE THE LIST ....." ] || fail "full file system: $(cat out)"
     grep -qxF "qorin-verify: small/list: No space left on device" err ||
         fail "full file system: stderr $(cat err)"
-    [ -f kept ] || fail "full file system: the old list was changed"
+    [ -f list.kept ] || fail "full file system: the old list was changed"
     [ "$(cat left)" = "$(printf '.\n..\nlist')" ] || fail "full file system: left $(cat left)"
 else
     echo "no mount namespace: the full file system is not tried"
+fi
+
+# A run killed (-9) as it writes backup/SUMS: it cannot end before it has said on stderr why
+# each of 600 links to the memory of the reading process cannot be read (about 140 KB), and
+# nobody reads that FIFO, so it is killed at work, its new list beside SUMS.
+mkdir -p backup/meta
+cp -R tree/. backup/
+"$tool" --snapshot backup/SUMS backup > /dev/null 2>&1 || fail "snapshot into backup/SUMS"
+if [ -e /proc/self/mem ] && mkfifo stuck; then
+    mkdir backup/mem
+    long=$(printf '%0200d' 0)
+    i=0
+    while [ $i -lt 600 ]; do
+        ln -s /proc/self/mem "backup/mem/$i-$long"
+        i=$((i + 1))
+    done
+    exec 3<> stuck
+    "$tool" --snapshot backup/SUMS backup > /dev/null 2> stuck &
+    writer=$!
+    waited=0
+    until [ -e "backup/.SUMS.new-$writer-0" ]; do
+        [ $waited -lt 600 ] || fail "killed run: no new list beside SUMS"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -9 $writer
+    wait $writer 2> /dev/null
+    exec 3>&-
+    rm -r backup/mem
+    [ -e "backup/.SUMS.new-$writer-0" ] || fail "killed run: it left nothing to test with"
+    # One of a process that still runs (this shell) is kept; one of a process that has ended
+    # is removed by the next snapshot, and neither is ever a file of the tree.
+    : > "backup/.SUMS.new-$$-0"
+    "$tool" --against backup/SUMS backup > out 2> err || fail "--against beside a killed run's list: $(cat out err)"
+    "$tool" --snapshot backup/SUMS backup > out 2> err || fail "snapshot beside a killed run's list: $(cat err)"
+    [ "$(wc -l < backup/SUMS)" -eq 4 ] || fail "killed run: backup/SUMS $(cat backup/SUMS)"
+    [ ! -e "backup/.SUMS.new-$writer-0" ] || fail "killed run: its new list was not removed"
+    [ -e "backup/.SUMS.new-$$-0" ] || fail "a running process's new list was removed"
+    # A list not written yet, in a folder below the tree: the same.
+    : > "backup/meta/.SUMS.new-$writer-3"
+    "$tool" --snapshot backup/meta/SUMS backup > out 2> err || fail "new backup/meta/SUMS: $(cat err)"
+    ! grep -q ' meta/' backup/meta/SUMS || fail "backup/meta/SUMS: $(cat backup/meta/SUMS)"
+    [ ! -e "backup/meta/.SUMS.new-$writer-3" ] || fail "backup/meta: the leftover was not removed"
 fi
 exit 0
