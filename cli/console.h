@@ -23,6 +23,8 @@ bool StdoutLeavesTheScreenAlone();
 // The path of the regular file that stdout writes to, as the system names it; false when stdout
 // is no regular file or its path cannot be told (a file since removed).
 bool StdoutFilePath(char* path, std::size_t capacity);
+// The same for the file stdin reads from.
+bool StdinFilePath(char* path, std::size_t capacity);
 
 // True when `path` leads to what stdout writes to (the same device and inode: a pipe, a
 // terminal, a file), as /dev/stdout does: a list named so is written as "-" is.

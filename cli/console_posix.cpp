@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 
@@ -27,16 +28,30 @@ bool StdoutLeavesTheScreenAlone() {
     return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;
 }
 
-// The link /proc/self/fd/1 names the file; it is taken only when that name still leads to the
+namespace {
+
+// The link /proc/self/fd/N names the file; it is taken only when that name still leads to the
 // same file (same device and inode), not to one made since in its place.
-bool StdoutFilePath(char* path, std::size_t capacity) {
-    struct stat out;
-    if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode) || capacity == 0) return false;
-    const ssize_t length = readlink("/proc/self/fd/1", path, capacity - 1);
+bool StreamFilePath(int fd, char* path, std::size_t capacity) {
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || capacity == 0) return false;
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), path, capacity - 1);
     if (length <= 0) return false;
     path[length] = '\0';
     struct stat named;
-    return stat(path, &named) == 0 && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+    return stat(path, &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+}  // namespace
+
+bool StdoutFilePath(char* path, std::size_t capacity) {
+    return StreamFilePath(STDOUT_FILENO, path, capacity);
+}
+
+bool StdinFilePath(char* path, std::size_t capacity) {
+    return StreamFilePath(STDIN_FILENO, path, capacity);
 }
 
 bool IsStdout(const char* path) {

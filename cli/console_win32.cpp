@@ -47,12 +47,13 @@ bool StdoutLeavesTheScreenAlone() {
     return IsConsole(stdout) || type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR;
 }
 
+namespace {
+
 // The final path of the handle, in its drive-letter or UNC form.
-bool StdoutFilePath(char* path, std::size_t capacity) {
-    const HANDLE out = HandleOf(stdout);
-    if (GetFileType(out) != FILE_TYPE_DISK) return false;
+bool HandleFilePath(HANDLE handle, char* path, std::size_t capacity) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return false;
     wchar_t name[platform::kWidePathCapacity];
-    const DWORD length = GetFinalPathNameByHandleW(out, name, platform::kWidePathCapacity, 0);
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, platform::kWidePathCapacity, 0);
     if (length == 0 || length >= platform::kWidePathCapacity) return false;
     // \\?\C:\x is C:\x, and \\?\UNC\server\share\x is \\server\share\x.
     std::u16string text(reinterpret_cast<const char16_t*>(name), length);
@@ -62,6 +63,16 @@ bool StdoutFilePath(char* path, std::size_t capacity) {
         text = text.substr(4);
     }
     return platform::Utf16ToUtf8(text.c_str(), path, capacity);
+}
+
+}  // namespace
+
+bool StdoutFilePath(char* path, std::size_t capacity) {
+    return HandleFilePath(HandleOf(stdout), path, capacity);
+}
+
+bool StdinFilePath(char* path, std::size_t capacity) {
+    return HandleFilePath(GetStdHandle(STD_INPUT_HANDLE), path, capacity);
 }
 
 // A file on a disk is told by its volume and file index; a console or pipe is never named.

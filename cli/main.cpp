@@ -650,7 +650,11 @@ int Against(const CommandLine& line, RunRequest request) {
         }
         return kTrouble;
     }
-    NoteOwnFiles(request, line.list, line.verify);
+    // A list read from stdin is left out as one named is, when stdin is a file of the tree.
+    char input[kPathCapacity];
+    const bool fromStdin = std::strcmp(line.list, "-") == 0;
+    NoteOwnFiles(request, fromStdin && StdinFilePath(input, sizeof input) ? input : line.list,
+                 line.verify);
     request.verifyPath = line.verify;
     request.mode = RunMode::Against;
     request.checksumList = &list;

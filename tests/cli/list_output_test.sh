@@ -1,9 +1,9 @@
 #!/bin/sh
 # Where a snapshot's list goes and what becomes of it: a list named by a path that leads to
 # stdout is written as "-" is, with the report on stderr; a list that cannot be written ends
-# the run with a closing line of its own and exit 2, the old list kept; the new list that a
-# killed run leaves beside its list is never taken for a file of the tree, and the next run
-# that writes the list removes it.
+# the run with a closing line of its own and exit 2, the old list kept; a list read from stdin
+# inside the tree is none of its files; the new list that a killed run leaves beside its list
+# is never taken for a file of the tree, and the next run that writes the list removes it.
 # Usage: list_output_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -70,6 +70,8 @@ fi
 mkdir -p backup/meta
 cp -R tree/. backup/
 "$tool" --snapshot backup/SUMS backup > /dev/null 2>&1 || fail "snapshot into backup/SUMS"
+# The list inside the tree, read from stdin, is none of its files, as it is given by name.
+"$tool" --against - backup < backup/SUMS > out 2> err || fail "--against - < backup/SUMS: $(cat out)"
 if [ -e /proc/self/mem ] && mkfifo stuck; then
     mkdir backup/mem
     long=$(printf '%0200d' 0)
