@@ -17,6 +17,11 @@ struct ReplacementFile {
 // cannot be created.
 bool CreateReplacement(const char* list, ReplacementFile& file);
 
+// Where a write to `list`, a link that leads nowhere, lands as a shell's `>` would make it: the
+// path that its links lead to in the end. False, with errno set, when they lead on and on (a
+// loop). On Windows, the link itself.
+bool DanglingLinkTarget(const char* list, std::string& target);
+
 // Writes the new file out to the medium, closes it and renames it over `list`. False, with
 // errno set and the new file removed, when any of it fails.
 bool CommitReplacement(ReplacementFile& file, const char* list);

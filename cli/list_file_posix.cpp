@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -82,6 +83,23 @@ bool CreateReplacement(const char* list, ReplacementFile& file) {
         errno = error;
         return false;
     }
+    return false;
+}
+
+bool DanglingLinkTarget(const char* list, std::string& target) {
+    constexpr int kMostLinks = 40;  // as the system follows them
+    std::string at = list;
+    for (int link = 0; link < kMostLinks; ++link) {
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = readlink(at.c_str(), text.data(), text.size());
+        if (length < 0) {
+            target = at;  // the end of the links: a path that does not exist yet
+            return errno == ENOENT || errno == EINVAL;
+        }
+        text.resize(static_cast<std::size_t>(length));
+        at = text[0] == '/' ? text : PlaceOf(at).folder + text;
+    }
+    errno = ELOOP;
     return false;
 }
 

@@ -109,6 +109,13 @@ bool CreateReplacement(const char* list, ReplacementFile& file) {
     return false;
 }
 
+// A link that leads nowhere is rare on Windows, where making one takes privileges: it is
+// replaced by the list.
+bool DanglingLinkTarget(const char* list, std::string& target) {
+    target = list;
+    return true;
+}
+
 bool CommitReplacement(ReplacementFile& file, const char* list) {
     bool written = std::fflush(file.stream) == 0 && _commit(_fileno(file.stream)) == 0;
     int error = errno;

@@ -394,8 +394,11 @@ bool OpenListOutput(const char* list) {
                 if (!MayReplace(list)) return false;
                 if (CanonicalPath(list, canonical, sizeof canonical)) target = canonical;
                 [[fallthrough]];
-            case FileKind::Missing:
             case FileKind::DanglingLink:
+                // Written where the link leads, as `>` writes it: the link stays a link.
+                if (!DanglingLinkTarget(list, target)) break;
+                [[fallthrough]];
+            case FileKind::Missing:
                 if (CreateReplacement(target.c_str(), listReplacement)) {
                     listOutput = listReplacement.stream;
                     listTarget = target;

@@ -2,8 +2,9 @@
 # Where a snapshot's list goes and what becomes of it: a list named by a path that leads to
 # stdout is written as "-" is, with the report on stderr; a list that cannot be written ends
 # the run with a closing line of its own and exit 2, the old list kept; a list read from stdin
-# inside the tree is none of its files; the new list that a killed run leaves beside its list
-# is never taken for a file of the tree, and the next run that writes the list removes it.
+# inside the tree is none of its files; a link that leads nowhere is written through; the new
+# list that a killed run leaves beside its list is never taken for a file of the tree, and the
+# next run that writes the list removes it.
 # Usage: list_output_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -28,6 +29,21 @@ fi
 "$tool" --snapshot same.sha256 tree > same.sha256 2> err || fail "stdout as the list: $(cat err)"
 cmp -s expected.sha256 same.sha256 || fail "stdout as the list: $(cat same.sha256)"
 grep -q '^Begin Snapshot - ' err || fail "stdout as the list: report $(cat err)"
+
+# A link that leads nowhere is written through, as `>` writes it, by a relative path from the
+# link's own folder; a link into a folder that does not exist is refused, and stays.
+mkdir -p links
+ln -s ../made.sha256 links/list
+ln -s list links/chain
+"$tool" --snapshot links/chain tree > out 2> err || fail "dangling link: $(cat err)"
+[ -L links/chain ] && [ -L links/list ] || fail "dangling link: the link was replaced"
+cmp -s expected.sha256 made.sha256 || fail "dangling link: its target holds $(cat made.sha256)"
+ln -s nowhere/list links/astray
+"$tool" --snapshot links/astray tree > out 2> err
+[ $? -eq 2 ] || fail "link into nowhere: not refused: $(cat out err)"
+grep -qxF "qorin-verify: cannot write links/astray: No such file or directory" err ||
+    fail "link into nowhere: $(cat err)"
+[ -L links/astray ] && [ ! -e nowhere ] || fail "link into nowhere: changed"
 
 # 1,500 files: a list of about 100 KB, which is written out in pieces as the run goes.
 mkdir -p wide
