@@ -130,6 +130,7 @@ SinkAnswer ReportBox::Note(const NoteEvent& event) {
         case NoteKind::CachedReads:
         case NoteKind::EntriesWithoutData:
         case NoteKind::QuickCheck:
+        case NoteKind::KeepGoingHint:
             AppendClosingLine(event.text, nullptr);
             break;
     }

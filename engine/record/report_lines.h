@@ -52,6 +52,12 @@ inline constexpr char kQuickCheck[] =
 inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....";
 inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....";
 inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....";
+// A run without --keep-going that met a folder below a root that it could not list: the
+// folder's CANNOT LIST FOLDER line, the hint, then the closing line of its side.
+inline constexpr char kBaseFolderUnlisted[] = "UNABLE TO LIST A FOLDER OF Base Path .....";
+inline constexpr char kVerifyFolderUnlisted[] = "UNABLE TO LIST A FOLDER OF Verify Path .....";
+inline constexpr char kKeepGoingHint[] =
+    "NOTE: CHECK 'Go on past folders that cannot be listed' (--keep-going) TO GO ON PAST IT .....";
 inline constexpr char kVerifyUnreadable[] = "UNABLE TO OPEN Verify Path .....";
 inline constexpr char kKindMismatch[] = "UNABLE TO VERIFY a File against a Disk or Folder .....";
 inline constexpr char kOutOfMemory[] = "UNABLE TO VERIFY - NOT ENOUGH MEMORY .....";

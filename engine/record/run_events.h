@@ -111,6 +111,7 @@ enum class NoteKind : int {
     EntriesWithoutData,  // count: entries that hold no data, not recorded or not checked
     LedgerFiles,         // count: files a run with a ledger counted as its text says
     QuickCheck,          // the run compared the sizes and the first 10,000 bytes of each file
+    KeepGoingHint,       // a folder below a root could not be listed, and the run ended there
 };
 struct NoteEvent {
     NoteKind kind;

@@ -88,6 +88,11 @@ bool StartRun(const RunRequest& request) {
     s.noDataEntries.store(0);
     if (s.excludes != nullptr) s.excludes->ResetCounts();
     s.listError = 0;
+    // The folders a folder run could not list, read for the closing line of any run.
+    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
+        unlisted->entries.Clear();
+        unlisted->error.Clear();
+    }
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);

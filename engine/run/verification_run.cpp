@@ -153,9 +153,25 @@ const char* SnapshotClosingLine(RunOutcome outcome) {
     }
 }
 
+// True when a folder below the root of `unlisted`'s tree could not be listed: a run without
+// keep-going ends there, though its path opened.
+bool FolderBelowUnlisted(const UnlistedFolders& unlisted) {
+    for (int i = 0; i < unlisted.entries.Count(); ++i) {
+        if (unlisted.entries[i][0] != '\0') return true;
+    }
+    return false;
+}
+
 const char* FixedClosingLine(RunOutcome outcome) {
-    if (verifyState().mode.load() == RunMode::Snapshot) {
+    const VerifyState& s = verifyState();
+    if (s.mode.load() == RunMode::Snapshot) {
         if (const char* line = SnapshotClosingLine(outcome); line != nullptr) return line;
+    }
+    if (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(s.baseUnlisted)) {
+        return report::kBaseFolderUnlisted;
+    }
+    if (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(s.verifyUnlisted)) {
+        return report::kVerifyFolderUnlisted;
     }
     switch (outcome) {
         case RunOutcome::Completed:
@@ -280,6 +296,13 @@ RunOutcome RunVerification() {
         SendNote({.kind = NoteKind::EntriesWithoutData,
                   .text = line,
                   .count = static_cast<std::uint64_t>(noData)});
+    }
+    // A run that a folder below a root ended points at the option that goes on past it.
+    const bool endedAtAFolder =
+        (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(s.baseUnlisted)) ||
+        (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(s.verifyUnlisted));
+    if (endedAtAFolder && s.mode.load() != RunMode::Snapshot) {
+        SendNote({.kind = NoteKind::KeepGoingHint, .text = report::kKeepGoingHint});
     }
     // A quick check that compared files says so, so that its verdict is not taken for a full
     // one's.

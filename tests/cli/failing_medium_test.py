@@ -89,7 +89,9 @@ def check_runs(base, copy):
     # By default the folder that cannot be listed ends the run, named with its reason.
     status, out, err = run(base, copy)
     check(status == 2, f"default run: exit status {status}, not 2")
-    check(out[1:] == [f"CANNOT LIST FOLDER: {copy}/locked", "UNABLE TO OPEN Verify Path ....."],
+    check(out[1:] == [f"CANNOT LIST FOLDER: {copy}/locked",
+                      "NOTE: CHECK 'Go on past folders that cannot be listed' (--keep-going) TO GO ON PAST IT .....",
+                      "UNABLE TO LIST A FOLDER OF Verify Path ....."],
           f"default run: report {out}")
     check(f"qorin-verify: {copy}/locked: Permission denied" in err,
           f"default run: no reason for the folder on stderr: {err}")

@@ -137,10 +137,13 @@ TEST_F(TreeChanges, AFolderThatVanishesBeforeItIsListedEndsTheRunLikeAnUnlistabl
         probeChange = [&] { std::filesystem::remove_all(tree.Path(side + "/d")); };
         std::vector<SeenLine> seen;
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"), {}, &seen);
-        ASSERT_EQ(r.lines.size(), 3u) << r.report;
+        // The folder's own line, a hint at the option that goes on past it, and a closing line
+        // that names the folder's side, not its root as unopened.
+        ASSERT_EQ(r.lines.size(), 4u) << r.report;
         EXPECT_EQ(r.lines[1].rfind("CANNOT LIST FOLDER: " + tree.Path(side + "/"), 0), 0u);
-        EXPECT_EQ(r.lines[2], verifySide ? "UNABLE TO OPEN Verify Path ....."
-                                         : "UNABLE TO OPEN Base Path .....");
+        EXPECT_EQ(r.lines[2], report::kKeepGoingHint);
+        EXPECT_EQ(r.lines[3], verifySide ? "UNABLE TO LIST A FOLDER OF Verify Path ....."
+                                         : "UNABLE TO LIST A FOLDER OF Base Path .....");
         EXPECT_EQ(seen[1].kind, LineKind::CannotListFolder);
         EXPECT_EQ(seen[1].error, ENOENT);
         EXPECT_EQ(r.unreadableFolders, 1);

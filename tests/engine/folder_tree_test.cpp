@@ -15,6 +15,7 @@
 
 #include "compare_pool.h"
 #include "file_compare.h"
+#include "report_lines.h"
 #include "run_helper.h"
 #include "temp_tree.h"
 
@@ -290,7 +291,9 @@ TEST_F(FolderTreeRun, ABaseFolderThatCannotBeListedEndsTheRun) {
     verifyState().beforeStopTest = [] { std::filesystem::remove(doomed); };
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::BasePathUnreadable);
-    EXPECT_EQ(r.lines.back(), "UNABLE TO OPEN Base Path .....");
+    // The Base Path opened: the line names the folder's side, after a hint at keep-going.
+    EXPECT_EQ(r.lines.back(), "UNABLE TO LIST A FOLDER OF Base Path .....");
+    EXPECT_EQ(r.lines[r.lines.size() - 2], report::kKeepGoingHint);
     EXPECT_EQ(r.scanningFolders, 1);
     ExpectCounters(r, {-1, -1, -1, -1, -1, -1});
 }
@@ -308,7 +311,8 @@ TEST_F(FolderTreeRun, AVerifyFolderThatCannotBeListedEndsTheRun) {
     };
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(r.outcome, RunOutcome::VerifyPathUnreadable);
-    EXPECT_EQ(r.lines.back(), "UNABLE TO OPEN Verify Path .....");
+    EXPECT_EQ(r.lines.back(), "UNABLE TO LIST A FOLDER OF Verify Path .....");
+    EXPECT_EQ(r.lines[r.lines.size() - 2], report::kKeepGoingHint);
     EXPECT_EQ(r.baseFolderCount, 1);
 }
 
@@ -530,9 +534,10 @@ TEST_F(FolderTreeRun, TheBaseTreeDecidesFirstWhenBothTreesCannotBeListed) {
         WriteSide(tree, "base", {{"A/", ""}, {"B/", ""}});
         WriteSide(tree, "verify", {{"A/", ""}, {"B/", ""}});
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-        ASSERT_EQ(r.lines.size(), 3u) << threads;
+        ASSERT_EQ(r.lines.size(), 4u) << threads;
         EXPECT_EQ(r.lines[1], "CANNOT LIST FOLDER: " + tree.Path("base/B")) << threads;
-        EXPECT_EQ(r.lines[2], "UNABLE TO OPEN Base Path .....") << threads;
+        EXPECT_EQ(r.lines[2], report::kKeepGoingHint) << threads;
+        EXPECT_EQ(r.lines[3], "UNABLE TO LIST A FOLDER OF Base Path .....") << threads;
     }
 }
 
@@ -554,9 +559,10 @@ TEST_F(FolderTreeRun, APathTooLongInTheVerifyTreeIsNotReportedWhenTheBaseTreeEnd
         verifyState().runThreads.store(threads);
         tree.Folder("base/B");
         const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
-        EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....",
-                                  "CANNOT LIST FOLDER: " + tree.Path("base/B"),
-                                  "UNABLE TO OPEN Base Path ....."}))
+        EXPECT_EQ(
+            r.lines,
+            (Lines{"Begin Verify - (TIME) .....", "CANNOT LIST FOLDER: " + tree.Path("base/B"),
+                   report::kKeepGoingHint, "UNABLE TO LIST A FOLDER OF Base Path ....."}))
             << threads;
     }
 }
