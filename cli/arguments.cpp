@@ -198,6 +198,10 @@ constexpr Option kOptions[] = {
      false, Set<&CommandLine::caseSensitive>, nullptr,
      "pair names only as they are spelled: a name in another case is missing and extra, not "
      "noted"},
+    {"--allow-moves", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
+     Set<&CommandLine::allowMoves>, nullptr,
+     "count a missing file found again elsewhere with the same content as moved, not as "
+     "missing and extra, so that a copy that differs only by moves verifies"},
     {"--threads", '\0', nullptr, OptionValue::Number, kTreeUsages, false, false, TakeThreads,
      nullptr,
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "

@@ -16,6 +16,7 @@ struct CommandLine {
     bool keepGoing = false;
     bool noFollow = false;       // --no-follow: links compared as links
     bool caseSensitive = false;  // --case-sensitive: names pair by exact spelling alone
+    bool allowMoves = false;     // --allow-moves: moved files count as moved, not missing
     int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
     ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
     bool json = false;  // --json: JSON Lines on stdout in place of report lines (not Snapshot)

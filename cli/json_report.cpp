@@ -41,6 +41,8 @@ const char* TypeOf(LineKind kind) {
             return "case_differs";
         case LineKind::FormDiffers:
             return "form_differs";
+        case LineKind::MovedFile:
+            return "moved";
         case LineKind::SameFile:
             return "same_file";
         case LineKind::Note:
@@ -176,6 +178,10 @@ SinkAnswer JsonWriter::Problem(const ProblemEvent& event) {
     object["type"] = TypeOf(event.kind);
     PutName(object, "path", event.path != nullptr ? event.path : "");
     PutName(object, "relative", event.relative != nullptr ? event.relative : "");
+    if (event.kind == LineKind::MovedFile) {
+        PutName(object, "from", event.fromPath);
+        PutName(object, "base_entry", event.baseEntry);
+    }
     if (event.kind == LineKind::BadFile) {
         object["reason"] = ReasonName(event.reason);
         if (event.baseSize >= 0) object["base_size"] = event.baseSize;
@@ -222,6 +228,7 @@ void PrintJsonSummary(const RunRequest& request, double elapsedSeconds) {
         }
     }
     object["same_files"] = run.sameFiles;
+    object["moved_files"] = run.movedFiles;
     object["bytes_compared"] = static_cast<std::uint64_t>(run.bytesCompared);
     object["elapsed_seconds"] = std::round(elapsedSeconds * 1000.0) / 1000.0;
     object["mode"] = request.quickCheck ? "quick" : "full";

@@ -92,6 +92,7 @@ RunRequest RequestOf(const CommandLine& line, ExcludeList& excludes) {
             .keepGoing = line.keepGoing,
             .followLinks = !line.noFollow,
             .caseSensitive = line.caseSensitive,
+            .allowMoves = line.allowMoves,
             .threads = line.threads,
             .excludes = &excludes,
             .sink = line.json ? static_cast<RunSink*>(&writer) : &printer};
@@ -166,6 +167,7 @@ std::string VerifyOptions(const CommandLine& line) {
     if (line.keepGoing) options += " --keep-going";
     if (line.noFollow) options += " --no-follow";
     if (line.caseSensitive) options += " --case-sensitive";
+    if (line.allowMoves) options += " --allow-moves";
     if (!line.excludes.empty()) options += " --exclude ...";
     if (line.resume) options += " --resume";
     if (line.olderThan != 0) options += " --older-than " + std::to_string(line.olderThan) + "s";

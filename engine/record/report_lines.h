@@ -21,6 +21,12 @@ inline constexpr char kLinkLoop[] = "NOTE: LINK LOOP NOT FOLLOWED: %s";
 inline constexpr char kLinkLoopDiffers[] = "LINK LOOP DIFFERS: %s";
 inline constexpr char kCaseDiffers[] = "NOTE: NAME DIFFERS IN CASE: %s";
 inline constexpr char kFormDiffers[] = "NOTE: NAME DIFFERS IN UNICODE FORM: %s";
+// A missing file whose content an extra file holds: the Verify file, then where Base held it
+// (the path of its MISSING FILE line).
+inline constexpr char kMovedFile[] = "NOTE: MOVED FILE: %s FROM %s";
+// With moves allowed, the moved files counted as moved instead of missing and extra.
+inline constexpr char kMovedFiles[] = "NOTE: %d FILES MOVED, NOT COUNTED MISSING OR EXTRA .....";
+inline constexpr char kOneMovedFile[] = "NOTE: 1 FILE MOVED, NOT COUNTED MISSING OR EXTRA .....";
 inline constexpr char kExcluded[] = "NOTE: EXCLUDED %d ENTRIES MATCHING %s .....";
 inline constexpr char kExcludedOne[] = "NOTE: EXCLUDED 1 ENTRY MATCHING %s .....";
 inline constexpr char kCachedReads[] =

@@ -48,6 +48,9 @@ enum class LineKind : int {
     LinkLoopDiffers,
     CaseDiffers,
     FormDiffers,  // the names of a pair differ in their Unicode form (NFC against NFD)
+    // A missing file found again as an extra file of the same content: the note after the
+    // pair's lines, naming the Verify file (path) and the place Base held it (fromPath).
+    MovedFile,
     // A pair of one and the same file, for sinks that name each (the JSON report); its line is
     // empty, since the report lists only their count, in a note.
     SameFile,
@@ -88,6 +91,8 @@ struct ProblemEvent {
     const char* root = nullptr;
     const char* relative = nullptr;
     const char* path = nullptr;
+    // For a moved file, the path its MISSING FILE line names: where Base held it.
+    const char* fromPath = nullptr;
     // The item's entry in each tree, relative to its root, in that tree's own spelling; null
     // where the tree has none (a missing item's Verify entry) or the item is the root itself.
     const char* baseEntry = nullptr;
@@ -112,6 +117,7 @@ enum class NoteKind : int {
     LedgerFiles,         // count: files a run with a ledger counted as its text says
     QuickCheck,          // the run compared the sizes and the first 10,000 bytes of each file
     KeepGoingHint,       // a folder below a root could not be listed, and the run ended there
+    MovedFiles,          // count: moved files counted as moved, not missing and extra
 };
 struct NoteEvent {
     NoteKind kind;

@@ -53,5 +53,6 @@ RunCounters TakeRunCounters() {
             .unreadableFiles = s.unreadableFiles.load(),
             .totalErrors = s.totalErrors.load(),
             .sameFiles = s.sameFiles.load(),
+            .movedFiles = s.movedFiles.load(),
             .bytesCompared = s.bytesCompared.load()};
 }

@@ -24,7 +24,7 @@ void FormatSummaryLine(char* out);
 struct RunCounters {
     int baseFolders, foldersVerified, missingFolders, extraFolders, unreadableFolders;
     int baseFiles, filesVerified, missingFiles, extraFiles, badFiles, unreadableFiles;
-    int totalErrors, sameFiles;
+    int totalErrors, sameFiles, movedFiles;
     double bytesCompared;
 };
 RunCounters TakeRunCounters();

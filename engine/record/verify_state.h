@@ -169,6 +169,9 @@ struct VerifyState {
     // Entries pair only by their exact names, as diff and rsync pair them: a name spelled in
     // another case is missing on one side and extra on the other.
     std::atomic<int> caseSensitive{0};
+    // A missing file found again as an extra file of the same content counts as moved, in
+    // movedFiles, instead of missing and extra; so does a folder whose every file moved.
+    std::atomic<int> allowMoves{0};
     // Threads a run works on: 0 chooses from the usable processors; 1 does all the work on the
     // run's own thread, in order (both trees collected one after the other, every pair compared in
     // its turn), which makes every stop test point exact.
@@ -229,6 +232,7 @@ struct VerifyState {
     std::atomic<int> totalErrors{-1};
     std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
     std::atomic<int> sameFiles{0};    // pairs whose two sides are one and the same file
+    std::atomic<int> movedFiles{0};   // missing files found again as extra files
     // What a Verify disk holds beyond the image (or smaller disk) it was compared with.
     std::atomic<std::uint64_t> verifyBytesBeyond{0};
     // Snapshot and Against: entries that hold no data, left out of the list or not counted

@@ -24,6 +24,9 @@ struct RunRequest {
     bool followLinks = true;
     // Entries pair only by their exact names.
     bool caseSensitive = false;
+    // A missing file found again as an extra file of the same content counts as moved, not as
+    // missing and extra.
+    bool allowMoves = false;
     // Threads the run works on: 0 chooses from the usable processors, 1 does everything on the
     // run's own thread, in order.
     int threads = 0;

@@ -46,6 +46,7 @@ void TakeRequest(VerifyState& s, const RunRequest& request) {
     s.keepGoing.store(request.keepGoing ? 1 : 0);
     s.followLinks.store(request.followLinks ? 1 : 0);
     s.caseSensitive.store(request.caseSensitive ? 1 : 0);
+    s.allowMoves.store(request.allowMoves ? 1 : 0);
     s.runThreads.store(request.threads);
     s.excludes = request.excludes;
     s.sink = request.sink;
@@ -84,6 +85,7 @@ bool StartRun(const RunRequest& request) {
     SendBeginLine();
     s.cachedReads.store(0);
     s.sameFiles.store(0);
+    s.movedFiles.store(0);
     s.verifyBytesBeyond.store(0);
     s.noDataEntries.store(0);
     if (s.excludes != nullptr) s.excludes->ResetCounts();

@@ -265,6 +265,16 @@ RunOutcome RunVerification() {
         SendNote(
             {.kind = NoteKind::SameFiles, .text = line, .count = static_cast<std::uint64_t>(same)});
     }
+    if (const int moved = s.movedFiles.load(); moved > 0 && s.allowMoves.load() != 0) {
+        if (moved == 1) {
+            std::snprintf(line, sizeof line, "%s", report::kOneMovedFile);
+        } else {
+            std::snprintf(line, sizeof line, report::kMovedFiles, moved);
+        }
+        SendNote({.kind = NoteKind::MovedFiles,
+                  .text = line,
+                  .count = static_cast<std::uint64_t>(moved)});
+    }
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
         char count[24];
         std::snprintf(count, sizeof count, "%llu", static_cast<unsigned long long>(beyond));

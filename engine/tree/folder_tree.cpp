@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "compare_pool.h"
 #include "file_hash.h"
@@ -14,6 +16,7 @@
 #include "folder_lister.h"
 #include "folder_listing.h"
 #include "hash_ahead.h"
+#include "move_finder.h"
 #include "name_case.h"
 #include "path_text.h"
 #include "read_plan.h"
@@ -701,6 +704,147 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
     return true;
 }
 
+// The Base files reported missing, in Base order.
+std::vector<int> MissingFiles() {
+    VerifyState& s = verifyState();
+    const ComparePlan& plan = s.plan;
+    const bool anyUncompared = AnyUncompared();
+    std::vector<int> missing;
+    const int baseCount = s.baseFileCount.load();
+    for (int b = 0; b < baseCount; ++b) {
+        const std::size_t at = static_cast<std::size_t>(b);
+        if (plan.first[at] == plan.first[at + 1] &&
+            !(anyUncompared && BelowUncompared(s.baseFiles[b]))) {
+            missing.push_back(b);
+        }
+    }
+    return missing;
+}
+
+// The note on a moved file, after the lines of its pair: the Verify file, then the path its
+// MISSING FILE line named.
+void NoteMovedFile(int base, int verify) {
+    VerifyState& s = verifyState();
+    const std::string path = JoinedPath(s.verifyPath, s.verifyFiles[verify]);
+    const std::string from = JoinedPath(s.verifyPath, s.baseFiles[base]);
+    char shownPath[kLineCapacity];
+    char shownFrom[kLineCapacity];
+    FormatPathLine(shownPath, "%s", path.c_str());
+    FormatPathLine(shownFrom, "%s", from.c_str());
+    const std::string format = report::kMovedFile;
+    const std::size_t first = format.find("%s");
+    const std::size_t second = format.find("%s", first + 2);
+    const std::string line = format.substr(0, first) + shownPath +
+                             format.substr(first + 2, second - first - 2) + shownFrom +
+                             format.substr(second + 2);
+    s.movedFiles.fetch_add(1);
+    SendProblem({.kind = LineKind::MovedFile,
+                 .text = line.c_str(),
+                 .root = s.verifyPath,
+                 .relative = s.verifyFiles[verify],
+                 .path = path.c_str(),
+                 .fromPath = from.c_str(),
+                 .baseEntry = s.baseFiles[base],
+                 .verifyEntry = s.verifyFiles[verify]});
+}
+
+// The extra files, in Verify order, each followed by the note of a move where a missing file's
+// content is what it holds. With moves allowed, a moved file counts as moved: neither missing
+// nor extra. `moves` gets each move as its Verify file, then its Base file. False when a stop
+// request ended the search for moves.
+bool ReportExtraFiles(bool baseListed, std::vector<int>& moves) {
+    VerifyState& s = verifyState();
+    const int verifyCount = s.verifyFileCount.load();
+    const bool anyUncompared = AnyUncompared();
+    std::vector<int> extra;
+    for (int v = 0; v < verifyCount; ++v) {
+        if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
+        if (anyUncompared && BelowUncompared(s.verifyFiles[v])) continue;
+        // Against a list, an entry without data is one the list could not have held.
+        if (baseListed && VerifyEntryHoldsNoData(s.verifyFiles[v])) {
+            s.noDataEntries.fetch_add(1);
+            continue;
+        }
+        extra.push_back(v);
+    }
+    std::vector<int> movedFrom;
+    if (!FindMoves(MissingFiles(), extra, baseListed, movedFrom)) return false;
+    const bool allowMoves = s.allowMoves.load() != 0;
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        const int v = extra[i];
+        const bool moved = movedFrom[i] >= 0;
+        if (!(moved && allowMoves)) s.extraFiles.fetch_add(1);
+        ReportPath(report::kExtraFile, {.kind = LineKind::ExtraFile,
+                                        .root = s.verifyPath,
+                                        .relative = s.verifyFiles[v],
+                                        .verifyEntry = s.verifyFiles[v]});
+        if (!moved) continue;
+        NoteMovedFile(movedFrom[i], v);
+        if (allowMoves) s.missingFiles.fetch_sub(1);
+    }
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        if (movedFrom[i] < 0) continue;
+        moves.push_back(extra[i]);
+        moves.push_back(movedFrom[i]);
+    }
+    return true;
+}
+
+// Every folder above `entry`, as its entry, into `folders`.
+void AddAncestors(const char* entry, std::unordered_set<std::string>& folders) {
+    const std::string path = entry;
+    for (std::size_t at = path.find(kPathSeparator); at != std::string::npos;
+         at = path.find(kPathSeparator, at + 1)) {
+        folders.insert(path.substr(0, at));
+    }
+}
+
+// With moves allowed, a missing or extra folder that held files, every one of them moved, is
+// part of the move: it counts as neither missing nor extra. `moves` holds each move as its
+// Verify file, then its Base file.
+void CountMovedFolders(bool baseListed, const std::vector<int>& moves) {
+    VerifyState& s = verifyState();
+    if (moves.empty()) return;
+    std::unordered_set<int> sources;
+    std::unordered_set<int> targets;
+    for (std::size_t i = 0; i + 1 < moves.size(); i += 2) {
+        targets.insert(moves[i]);
+        sources.insert(moves[i + 1]);
+    }
+    // Per tree: the folders above a moved file, and those above a file that did not move.
+    auto folders = [](const PathList& files, const std::unordered_set<int>& moved,
+                      std::unordered_set<std::string>& withMoved,
+                      std::unordered_set<std::string>& withOther) {
+        for (int f = 0; f < files.Count(); ++f) {
+            AddAncestors(files[f], moved.count(f) != 0 ? withMoved : withOther);
+        }
+    };
+    std::unordered_set<std::string> baseMoved, baseOther, verifyMoved, verifyOther;
+    folders(s.baseFiles, sources, baseMoved, baseOther);
+    folders(s.verifyFiles, targets, verifyMoved, verifyOther);
+    const bool anyUncompared = AnyUncompared();
+    auto movedAway = [&](const std::unordered_set<std::string>& withMoved,
+                         const std::unordered_set<std::string>& withOther, const char* folder) {
+        return withMoved.count(folder) != 0 && withOther.count(folder) == 0 &&
+               !(anyUncompared && BelowUncompared(folder));
+    };
+    const int baseCount = s.baseFolderCount.load();
+    for (int b = 0; b < baseCount; ++b) {
+        if (s.folderPartner[static_cast<std::size_t>(b)] < 0 &&
+            movedAway(baseMoved, baseOther, s.baseFolders.entries[b])) {
+            s.missingFolders.fetch_sub(1);
+        }
+    }
+    const int verifyCount = s.verifyFolderCount.load();
+    for (int v = 0; v < verifyCount; ++v) {
+        const std::size_t at = static_cast<std::size_t>(v);
+        if (s.folderMatched[at] != 0 || (baseListed && s.folderHoldsFiles[at] == 0)) continue;
+        if (movedAway(verifyMoved, verifyOther, s.verifyFolders.entries[v])) {
+            s.extraFolders.fetch_sub(1);
+        }
+    }
+}
+
 // A spinning disk's pairs are compared through one reader; a listed Base tree has no Base
 // bytes to read, and its pairs go to `work` on the plan's threads like any other.
 RunOutcome CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
@@ -775,22 +919,9 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     if (RunOutcome r = CompareAllFiles(plan, work, baseListed); r != kContinue) return r;
 
     s.extraFiles.store(0);
-    const int verifyCount = s.verifyFileCount.load();
-    const bool anyUncompared = AnyUncompared();
-    for (int v = 0; v < verifyCount; ++v) {
-        if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
-        if (anyUncompared && BelowUncompared(s.verifyFiles[v])) continue;
-        // Against a list, an entry without data is one the list could not have held.
-        if (baseListed && VerifyEntryHoldsNoData(s.verifyFiles[v])) {
-            s.noDataEntries.fetch_add(1);
-            continue;
-        }
-        s.extraFiles.fetch_add(1);
-        ReportPath(report::kExtraFile, {.kind = LineKind::ExtraFile,
-                                        .root = s.verifyPath,
-                                        .relative = s.verifyFiles[v],
-                                        .verifyEntry = s.verifyFiles[v]});
-    }
+    std::vector<int> moves;
+    if (!ReportExtraFiles(baseListed, moves)) return RunOutcome::StoppedByUser;
+    if (s.allowMoves.load() != 0) CountMovedFolders(baseListed, moves);
 
     s.comparingFiles.store(0);
     // A folder that could not be listed (only when the run goes on past it) is a problem too.

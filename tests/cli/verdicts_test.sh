@@ -160,6 +160,8 @@ MISSING FILE: v/Readme.txt
 MISSING FILE: v/Docs/a.txt
 EXTRA FILE: v/README.TXT
 EXTRA FILE: v/DOCS/a.txt
+NOTE: MOVED FILE: v/DOCS/a.txt FROM v/Docs/a.txt
+NOTE: MOVED FILE: v/README.TXT FROM v/Readme.txt
 EOF
 
 # Names in two Unicode forms (NFC here, NFD as macOS writes them) pair like names in another
@@ -183,6 +185,8 @@ MISSING FILE: v/$nfc/r$nfc
 EXTRA FILE: v/$nfd/r$nfd
 MISSING FILE: v/Z$nfc
 EXTRA FILE: v/z$nfd
+NOTE: MOVED FILE: v/$nfd/r$nfd FROM v/$nfc/r$nfc
+NOTE: MOVED FILE: v/z$nfd FROM v/Z$nfc
 EOF
 
 # Names that would read as others: a byte that is no UTF-8 and a right-to-left override are

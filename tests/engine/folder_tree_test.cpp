@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"AccentedLettersDoNotFoldCase",
                  {{"\xc3\xa9t\xc3\xa9", "e"}},
                  {{"\xc3\x89T\xc3\x89", "e"}},
-                 {"EXTRA FILE: V/\xc3\x89T\xc3\x89", "MISSING FILE: V/\xc3\xa9t\xc3\xa9"},
+                 {"EXTRA FILE: V/\xc3\x89T\xc3\x89", "MISSING FILE: V/\xc3\xa9t\xc3\xa9",
+                  "NOTE: MOVED FILE: V/\xc3\x89T\xc3\x89 FROM V/\xc3\xa9t\xc3\xa9"},
                  {0, 0, 1, 1, 0, 2}},
 #endif
         // Names in two Unicode forms pair, noted once for a folder, with its files compared.
@@ -248,6 +249,7 @@ class FolderTreeRun : public ::testing::Test {
 
 TEST_F(FolderTreeRun, ReportLinesFollowThePhaseOrder) {
     // One entry per folder, so the listing order of the OS cannot change the order of lines.
+    // gone/f moved to new/g: its note follows the lines of the pair.
     WriteSide(tree, "base", {{"gone/", ""}, {"gone/f", "1"}, {"bad", "1"}});
     WriteSide(tree, "verify", {{"new/", ""}, {"new/g", "1"}, {"bad", "2"}});
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
@@ -255,6 +257,7 @@ TEST_F(FolderTreeRun, ReportLinesFollowThePhaseOrder) {
     EXPECT_EQ(r.lines, (Lines{"Begin Verify - (TIME) .....", "MISSING FOLDER: " + v + "/gone",
                               "EXTRA FOLDER: " + v + "/new", "BAD FILE: " + v + "/bad",
                               "MISSING FILE: " + v + "/gone/f", "EXTRA FILE: " + v + "/new/g",
+                              "NOTE: MOVED FILE: " + v + "/new/g FROM " + v + "/gone/f",
                               "VERIFICATION COMPLETE - (TIME) ....."}));
 }
 

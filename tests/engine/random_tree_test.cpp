@@ -1,5 +1,5 @@
 // Random tree pairs checked against an independent model of a folder run: which lines, in which
-// order, and every counter.
+// order (moves noted), and every counter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,10 +141,38 @@ Model Expected(const std::string& base, const std::string& verify, bool quick) {
             m.lines.push_back("BAD FILE: " + verify + "/" + v);
         }
     }
+    // A missing file whose every byte an extra file holds moved there: by last name first,
+    // then in list order, one to one.
+    std::vector<std::string> missing;
+    for (std::size_t b = 0; b < baseFiles.size(); ++b) {
+        if (filePartner[b] < 0) missing.push_back(baseFiles[b]);
+    }
+    std::vector<int> movedFrom(verifyFiles.size(), -1);
+    std::vector<bool> moved(missing.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            for (std::size_t v = 0; !moved[i] && v < verifyFiles.size(); ++v) {
+                if (consumed[v] || movedFrom[v] >= 0) continue;
+                if (pass == 0 &&
+                    fs::path(missing[i]).filename() != fs::path(verifyFiles[v]).filename()) {
+                    continue;
+                }
+                if (!SameBytes(base + "/" + missing[i], verify + "/" + verifyFiles[v], false)) {
+                    continue;
+                }
+                moved[i] = true;
+                movedFrom[v] = static_cast<int>(i);
+            }
+        }
+    }
     for (std::size_t v = 0; v < verifyFiles.size(); ++v) {
         if (!consumed[v]) {
             ++m.extraFiles;
             m.lines.push_back("EXTRA FILE: " + verify + "/" + verifyFiles[v]);
+            if (movedFrom[v] >= 0) {
+                m.lines.push_back("NOTE: MOVED FILE: " + verify + "/" + verifyFiles[v] + " FROM " +
+                                  verify + "/" + missing[static_cast<std::size_t>(movedFrom[v])]);
+            }
         }
     }
     return m;

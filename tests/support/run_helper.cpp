@@ -101,8 +101,11 @@ std::vector<std::string> ProblemLines(const RunResult& r, const std::string& roo
     std::vector<std::string> problems(r.lines.begin() + 1, r.lines.end() - 1);
     if (root.empty()) return problems;
     for (std::string& line : problems) {
-        const std::size_t at = line.find(root);
-        if (at != std::string::npos) line.replace(at, root.size(), 1, 'V');
+        // Every place the root is named: a note of a move names it twice.
+        for (std::size_t at = line.find(root); at != std::string::npos;
+             at = line.find(root, at + 1)) {
+            line.replace(at, root.size(), 1, 'V');
+        }
     }
     return problems;
 }
