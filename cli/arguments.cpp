@@ -148,6 +148,10 @@ constexpr Option kOptions[] = {
      "verify the folder PATH against the checksum list LIST ('-': standard input), the list "
      "playing BASE; LIST may be written by sha256sum (with --tag or -z too, or on Windows) or "
      "by hashdeep (its sha256 column), as its content shows"},
+    {"--lists", '\0', nullptr, OptionValue::ChecksumList, kListsUsage, true, false,
+     Choose<CommandLine::Action::Lists>, nullptr,
+     "compare each checksum list NEW (and MORE) with the list LIST, reading no data: missing, "
+     "extra, changed and moved entries, one section per list and a table at the end"},
     {"--tag", '\0', nullptr, OptionValue::None, kSnapshotUsage, false, false,
      Set<&CommandLine::tag>, nullptr,
      "write LIST in the tag form of sha256sum --tag and BSD's tools, SHA256 (NAME) = DIGEST"},
@@ -194,20 +198,22 @@ constexpr Option kOptions[] = {
      Set<&CommandLine::noFollow>, nullptr,
      "compare links as links, by the text they hold, never following them (as diff -r "
      "--no-dereference and rsync -l do)"},
-    {"--case-sensitive", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage, false,
-     false, Set<&CommandLine::caseSensitive>, nullptr,
+    {"--case-sensitive", '\0', nullptr, OptionValue::None,
+     kVerifyUsage | kAgainstUsage | kListsUsage, false, false, Set<&CommandLine::caseSensitive>,
+     nullptr,
      "pair names only as they are spelled: a name in another case is missing and extra, not "
      "noted"},
-    {"--allow-moves", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage, false, false,
-     Set<&CommandLine::allowMoves>, nullptr,
+    {"--allow-moves", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage | kListsUsage,
+     false, false, Set<&CommandLine::allowMoves>, nullptr,
      "count a missing file found again elsewhere with the same content as moved, not as "
      "missing and extra, so that a copy that differs only by moves verifies"},
     {"--threads", '\0', nullptr, OptionValue::Number, kTreeUsages, false, false, TakeThreads,
      nullptr,
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "
      "processor, and one reader per spinning disk"},
-    {"--json", '\0', nullptr, OptionValue::None, kVerifyUsage | kAgainstUsage | kCoverageUsage,
-     false, false, Set<&CommandLine::json>,
+    {"--json", '\0', nullptr, OptionValue::None,
+     kVerifyUsage | kAgainstUsage | kCoverageUsage | kListsUsage, false, false,
+     Set<&CommandLine::json>,
      "qorin-verify: %s cannot be used with %s: its list is written in sha256sum's format "
      "(usage: %s)",
      "write the report as JSON Lines: one object per line"},
@@ -216,13 +222,13 @@ constexpr Option kOptions[] = {
      "draw the status line on stderr wherever it goes"},
     {"--no-progress", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
      ChooseProgress<ProgressChoice::Hidden>, nullptr, "never draw the status line"},
-    {"--exclude", '\0', nullptr, OptionValue::Pattern, kTreeUsages, false, false,
+    {"--exclude", '\0', nullptr, OptionValue::Pattern, kTreeUsages | kListsUsage, false, false,
      TakeExclude<false>, nullptr,
      "leave every entry that PATTERN matches out of both trees, with all below it; may be "
      "given again. A PATTERN without '/' matches a name at any depth, one with '/' a path "
      "('/' first: from the root); * and ? match within a name, [...] one of a set, ** across "
      "folders; a trailing '/' matches folders alone"},
-    {"--exclude-from", '\0', nullptr, OptionValue::File, kTreeUsages, false, false,
+    {"--exclude-from", '\0', nullptr, OptionValue::File, kTreeUsages | kListsUsage, false, false,
      TakeExclude<true>, nullptr,
      "leave out what the patterns in FILE match, one pattern a line (but blank lines and lines "
      "that start with '#'; '-': standard input)"},
@@ -290,6 +296,7 @@ std::string Synopsis(unsigned usage) {
     }
     return text + (usage == kVerifyUsage     ? " [--] BASE VERIFY"
                    : usage == kCoverageUsage ? " [--] [PATH]"
+                   : usage == kListsUsage    ? " [--] NEW [MORE...]"
                                              : " [--] PATH");
 }
 
@@ -403,7 +410,8 @@ constexpr const char* kHelpEnd[] = {
     "read or verified, or the arguments are wrong; 130 stopped. A snapshot exits 0 when every "
     "file was recorded, 2 when one could not be read. A scrub exits 1 when a file is corrupt "
     "or missing, 2 when one could not be read or the ledger could not be used, 3 when its "
-    "budget left files unread.",
+    "budget left files unread. --lists exits 1 when a list differs from the first, 2 when one "
+    "cannot be read.",
 };
 
 // Writes text from column `column` on, in words, so that no line passes kHelpWidth; a line
@@ -463,17 +471,12 @@ const char* ValueName(OptionValue value) {
 
 CommandLine ParseArguments(int argc, char** argv) {
     ArgumentWalk walk;
-    const char* paths[3] = {};
-    int pathCount = 0;
+    std::vector<const char*> paths;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         if (walk.optionsEnded || arg[0] != '-' || arg[1] == '\0') {
             TrimTrailingSeparators(arg);
-            if (pathCount == 2) {
-                return Refused("qorin-verify: one path too many: '%s' (usage: %s)", arg,
-                               UsageOf(walk));
-            }
-            paths[pathCount++] = arg;
+            paths.push_back(arg);
             continue;
         }
         const char* value = nullptr;
@@ -519,6 +522,19 @@ CommandLine ParseArguments(int argc, char** argv) {
         }
     }
     CommandLine& line = walk.line;
+    const int pathCount = static_cast<int>(paths.size());
+    if (line.action == CommandLine::Action::Lists) {
+        if (pathCount == 0) {
+            return Refused("qorin-verify: missing the %s (usage: %s)", "NEW list", kListsUsage);
+        }
+        line.lists = paths;
+        return line;
+    }
+    // Only --lists takes more than two paths.
+    if (pathCount > 2) {
+        return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[2],
+                       UsageOf(walk));
+    }
     for (const CommandLine::Exclude& exclude : line.excludes) {
         if (exclude.fromFile && std::strcmp(exclude.text, "-") == 0 &&
             line.action == CommandLine::Action::Against && std::strcmp(line.list, "-") == 0) {
@@ -531,10 +547,10 @@ CommandLine ParseArguments(int argc, char** argv) {
             return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1],
                            kCoverageUsage);
         }
-        line.tree = paths[0];
+        line.tree = pathCount > 0 ? paths[0] : nullptr;
         return line;
     }
-    if (walk.command != nullptr) return ListCommand(line, UsageOf(walk), paths, pathCount);
+    if (walk.command != nullptr) return ListCommand(line, UsageOf(walk), paths.data(), pathCount);
     if (pathCount < 2) {
         return Refused("qorin-verify: missing %s (usage: %s)",
                        pathCount == 0 ? "BASE and VERIFY paths" : "VERIFY path");
@@ -560,8 +576,8 @@ CommandLine ParseArguments(int argc, char** argv) {
 void PrintHelp(std::FILE* out) {
     constexpr std::size_t kUsageIndent = sizeof "Usage: qorin-verify";
     const char* lead = "Usage: ";
-    for (const unsigned usage :
-         {kVerifyUsage, kSnapshotUsage, kAgainstUsage, kScrubUsage, kCoverageUsage, kAloneUsage}) {
+    for (const unsigned usage : {kVerifyUsage, kSnapshotUsage, kAgainstUsage, kListsUsage,
+                                 kScrubUsage, kCoverageUsage, kAloneUsage}) {
         std::fputs(lead, out);
         PrintWrapped(out, Synopsis(usage), std::strlen(lead), kUsageIndent);
         lead = "       ";

@@ -9,7 +9,7 @@
 #include "status_line_rules.h"
 
 struct CommandLine {
-    enum class Action { Verify, Snapshot, Against, Coverage, Scrub, Help, Version, Refuse };
+    enum class Action { Verify, Snapshot, Against, Lists, Coverage, Scrub, Help, Version, Refuse };
     Action action = Action::Refuse;
     bool quick = false;
     bool fromDevice = false;
@@ -24,7 +24,9 @@ struct CommandLine {
     const char* base = nullptr;    // Verify, Snapshot and Scrub: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
-    const char* ledger = nullptr;  // --ledger LEDGER or --scrub LEDGER: the ledger of proofs
+    // Lists: the lists compared with `list` (the old one), in the order given.
+    std::vector<const char*> lists;
+    const char* ledger = nullptr;       // --ledger LEDGER or --scrub LEDGER: the ledger of proofs
     std::vector<const char*> accepted;  // Scrub: --accept FILE, in the order given
     bool resume = false;                // Verify: --resume, the last stopped run of the ledger
     std::int64_t olderThan = 0;         // Verify: --older-than DURATION, in seconds; 0: none
@@ -44,13 +46,15 @@ struct CommandLine {
 enum class OptionValue { None, Number, ChecksumList, Pattern, File, Ledger, Duration };
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
-// --coverage, --scrub, and the line of the options that stand alone (--help | --version).
+// --coverage, --scrub, --lists, and the line of the options that stand alone (--help |
+// --version).
 inline constexpr unsigned kVerifyUsage = 1;
 inline constexpr unsigned kSnapshotUsage = 2;
 inline constexpr unsigned kAgainstUsage = 4;
 inline constexpr unsigned kCoverageUsage = 16;
 inline constexpr unsigned kScrubUsage = 32;
 inline constexpr unsigned kAloneUsage = 8;
+inline constexpr unsigned kListsUsage = 64;
 
 struct ArgumentWalk;  // the parser's state while it walks the arguments
 

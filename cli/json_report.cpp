@@ -236,3 +236,22 @@ void PrintJsonSummary(const RunRequest& request, double elapsedSeconds) {
     object["source"] = request.readFromDevice ? "device" : "cache";
     Write(object, nullptr);
 }
+
+void PrintJsonListsSummary(const std::vector<const char*>& lists,
+                           const std::vector<ListCounts>& counts) {
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        Json row;
+        PutName(row, "list", lists[i]);
+        row["matched"] = counts[i].matched;
+        row["missing"] = counts[i].missing;
+        row["extra"] = counts[i].extra;
+        row["changed"] = counts[i].changed;
+        row["moved"] = counts[i].moved;
+        rows.push_back(row);
+    }
+    Json object;
+    object["type"] = "summary";
+    object["lists"] = rows;
+    Write(object, nullptr);
+}

@@ -2,6 +2,9 @@
 // each report line, and a closing summary object.
 #pragma once
 
+#include <vector>
+
+#include "list_compare.h"
 #include "run_request.h"
 #include "run_sink.h"
 
@@ -20,3 +23,7 @@ class JsonWriter final : public RunSink {
 // The last object: every counter of the summary, the bytes compared, the elapsed seconds and
 // the mode of the run.
 void PrintJsonSummary(const RunRequest& request, double elapsedSeconds);
+
+// --lists: the last object, the figures of each list compared with the first, in order.
+void PrintJsonListsSummary(const std::vector<const char*>& lists,
+                           const std::vector<ListCounts>& counts);

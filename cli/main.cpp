@@ -29,6 +29,7 @@
 #include "ledger_run.h"
 #include "line_printer.h"
 #include "list_file.h"
+#include "lists_report.h"
 #include "new_lists.h"
 #include "path_text.h"
 #include "qorin_verify.h"
@@ -701,6 +702,8 @@ int QorinVerifyMain(int argc, char** argv) {
             return Snapshot(line, request);
         case CommandLine::Action::Against:
             return Against(line, request);
+        case CommandLine::Action::Lists:
+            return CompareLists(line, excludes);
         case CommandLine::Action::Scrub:
             return Scrub(line, request);
         default:

@@ -82,6 +82,15 @@ inline constexpr char kVerifyPathTooLong[] =
     "UNABLE TO VERIFY - A PATH IN Verify Path IS TOO LONG .....";
 inline constexpr char kWorkerNotStarted[] = "UNABLE TO START THE VERIFICATION .....";
 
+// Checksum lists compared with a list: each section names the list, then the list it is set
+// against (the first).
+namespace lists {
+
+inline constexpr char kBegin[] = "Begin Compare - %s AGAINST %s - %s .....";
+inline constexpr char kCompleted[] = "COMPARISON COMPLETE - %s .....";
+
+}  // namespace lists
+
 // A snapshot verifies nothing: its lines say what it does, and name its one tree Path.
 namespace snapshot {
 
