@@ -175,6 +175,48 @@ std::string VerifyOptions(const CommandLine& line) {
     return options.empty() ? options : options.substr(1);
 }
 
+// The run's own entries in its tree (see RunRequest::ownEntries), for the one run of the tool.
+char ownEntries[VerifyState::kOwnFiles][kPathCapacity];
+
+// Notes in `request`, as own entry `slot`, the entry `path` is in `tree` when it lies inside
+// it, so that the run leaves it out; "-", or a path outside the tree, leaves the slot empty.
+// With a `suffix`, the entry is the file named `path` and the suffix, beside `path`, which may
+// not exist yet (a journal of the ledger at `path`).
+void NoteOwnEntry(RunRequest& request, int slot, const char* path, const char* tree,
+                  OwnTree side = OwnTree::Either, const char* suffix = "") {
+    char* entry = ownEntries[slot];
+    entry[0] = '\0';
+    request.ownEntries[slot] = entry;
+    request.ownTrees[slot] = side;
+    char ownPath[kPathCapacity];
+    char treePath[kPathCapacity];
+    if (std::strcmp(path, "-") == 0 || !CanonicalPath(path, ownPath, sizeof ownPath) ||
+        !CanonicalPath(tree, treePath, sizeof treePath)) {
+        return;
+    }
+    const std::size_t ownLength = std::strlen(ownPath);
+    if (ownLength + std::strlen(suffix) >= sizeof ownPath) return;
+    std::memcpy(ownPath + ownLength, suffix, std::strlen(suffix) + 1);
+    std::size_t length = std::strlen(treePath);
+    if (length == 1) length = 0;  // the root "/", below which every path lies
+    if (std::strncmp(ownPath, treePath, length) != 0 || ownPath[length] != kPathSeparator) return;
+    const char* inside = ownPath + length + 1;
+    if (std::strlen(inside) < static_cast<std::size_t>(kPathCapacity)) {
+        std::memcpy(entry, inside, std::strlen(inside) + 1);
+    }
+}
+
+// The ledger and its journal files, where they lie inside BASE or VERIFY, are the run's own
+// files: left out of the tree they are in, so that they show as neither extra nor missing.
+void NoteLedgerFiles(RunRequest& request, const char* ledger, const char* base,
+                     const char* verify) {
+    const char* suffixes[] = {"", "-wal", "-shm"};
+    for (int i = 0; i < 3; ++i) {
+        NoteOwnEntry(request, i, ledger, base, OwnTree::Base, suffixes[i]);
+        NoteOwnEntry(request, 3 + i, ledger, verify, OwnTree::Verify, suffixes[i]);
+    }
+}
+
 // A run of two folders kept in a ledger: each pair found identical recorded, and with
 // --resume or --older-than the pairs proven before and unchanged since left unread.
 int VerifyWithLedger(const CommandLine& line, RunRequest request) {
@@ -222,6 +264,7 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
         return kTrouble;
     }
     run.LeaveOut(std::move(proven), many, one);
+    NoteLedgerFiles(request, line.ledger, line.base, line.verify);
     request.basePath = line.base;
     request.verifyPath = line.verify;
     request.sink = &run;
@@ -327,30 +370,6 @@ void PrintSnapshotSummary() {
                  "unreadable files %d\n",
                  counters.baseFolders, unreadableFolders, counters.baseFiles, FilesRecorded(),
                  unreadableFiles);
-}
-
-// The run's own entries in its tree (see RunRequest::ownEntries), for the one run of the tool.
-char ownEntries[VerifyState::kOwnFiles][kPathCapacity];
-
-// Notes in `request`, as own entry `slot`, the entry `path` is in `tree` when it lies inside
-// it, so that the run leaves it out; "-", or a path outside the tree, leaves the slot empty.
-void NoteOwnEntry(RunRequest& request, int slot, const char* path, const char* tree) {
-    char* entry = ownEntries[slot];
-    entry[0] = '\0';
-    request.ownEntries[slot] = entry;
-    char ownPath[kPathCapacity];
-    char treePath[kPathCapacity];
-    if (std::strcmp(path, "-") == 0 || !CanonicalPath(path, ownPath, sizeof ownPath) ||
-        !CanonicalPath(tree, treePath, sizeof treePath)) {
-        return;
-    }
-    std::size_t length = std::strlen(treePath);
-    if (length == 1) length = 0;  // the root "/", below which every path lies
-    if (std::strncmp(ownPath, treePath, length) != 0 || ownPath[length] != kPathSeparator) return;
-    const char* inside = ownPath + length + 1;
-    if (std::strlen(inside) < static_cast<std::size_t>(kPathCapacity)) {
-        std::memcpy(entry, inside, std::strlen(inside) + 1);
-    }
 }
 
 // The head of an existing list read to tell whether it is one: more than the longest line.
@@ -551,10 +570,10 @@ int Scrub(const CommandLine& line, RunRequest request) {
     for (const char* given : line.accepted)
         accepted.push_back(AcceptedPath(given, line.base, root));
     ledger::ScrubBook book(*ledger, std::move(accepted));
-    // The ledger and its write-ahead log are the run's own files when they lie in the tree.
-    const std::string log = std::string(line.ledger) + "-wal";
+    // The ledger and its journal files are the run's own files when they lie in the tree.
     NoteOwnEntry(request, 0, line.ledger, line.base);
-    NoteOwnEntry(request, 1, log.c_str(), line.base);
+    NoteOwnEntry(request, 1, line.ledger, line.base, OwnTree::Either, "-wal");
+    NoteOwnEntry(request, 3, line.ledger, line.base, OwnTree::Either, "-shm");
     char output[kPathCapacity];
     if (StdoutFilePath(output, sizeof output)) NoteOwnEntry(request, 2, output, line.base);
     request.basePath = line.base;

@@ -24,6 +24,9 @@
 
 struct ChecksumList;
 enum class ChecksumLineForm;
+
+// The tree an own entry of the run lies in: either (a run of one tree), Base or Verify.
+enum class OwnTree : unsigned char { Either, Base, Verify };
 class ExcludeList;
 class HashAhead;
 class RunSink;
@@ -147,9 +150,11 @@ struct VerifyState {
     // Snapshot and Against: the entries of the tree that are the run's own files, the rest
     // empty: the checksum list when it lies inside the tree, the new list a snapshot writes
     // beside it, and the file standard output is written to. The listing leaves them out, so
-    // that they are neither recorded (half written) nor extra.
-    static constexpr int kOwnFiles = 3;
+    // that they are neither recorded (half written) nor extra. A run of two folders keeps its
+    // ledger and the ledger's journal files here, each in the tree it lies in.
+    static constexpr int kOwnFiles = 6;
     char ownEntries[kOwnFiles][kPathCapacity] = {};
+    OwnTree ownTrees[kOwnFiles] = {};
     // Snapshot and Against: where the list lies inside the tree, the entry of its folder
     // joined with the start of the names of the new lists written beside it
     // ("meta/.SHA256SUMS.new-", see new_lists.h); empty for none. Such a new list is left out

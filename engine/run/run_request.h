@@ -39,8 +39,10 @@ struct RunRequest {
     ChecksumList* checksumList = nullptr;
     const char* listName = nullptr;
     // Snapshot and Against: entries of the tree that are the run's own files, left out of its
-    // listing (see VerifyState::ownEntries); null for none.
+    // listing (see VerifyState::ownEntries); null for none. Compare: the ledger's files, each
+    // in the tree its OwnTree names.
     const char* ownEntries[VerifyState::kOwnFiles] = {};
+    OwnTree ownTrees[VerifyState::kOwnFiles] = {};
     // Snapshot and Against: the new lists beside the list, left out as the own entries are
     // (see VerifyState::ownNewLists); null for none.
     const char* ownNewLists = nullptr;

@@ -55,6 +55,7 @@ void TakeRequest(VerifyState& s, const RunRequest& request) {
     for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
         const char* own = request.ownEntries[i];
         SetPath(s.ownEntries[i], own != nullptr ? own : "");
+        s.ownTrees[i] = request.ownTrees[i];
     }
     SetPath(s.ownNewLists, request.ownNewLists != nullptr ? request.ownNewLists : "");
     s.checksumLineSink = request.checksumLineSink;

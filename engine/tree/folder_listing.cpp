@@ -122,8 +122,12 @@ void CollectFile(FolderListing& listing, const char* root, const char* rel,
     // A checksum list kept inside the tree, and the run's other own files, are not its files.
     const PathList& files = listing.files;
     const char* taken = files[files.Count() - 1];
-    bool own = NewListWriter(taken, verifyState().ownNewLists) != 0;
-    for (const char* entry : verifyState().ownEntries) {
+    const VerifyState& s = verifyState();
+    const OwnTree tree = root == s.basePath ? OwnTree::Base : OwnTree::Verify;
+    bool own = NewListWriter(taken, s.ownNewLists) != 0;
+    for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
+        const char* entry = s.ownEntries[i];
+        if (s.ownTrees[i] != OwnTree::Either && s.ownTrees[i] != tree) continue;
         own = own || (entry[0] != '\0' && std::strcmp(taken, entry) == 0);
     }
     if (own) {

@@ -2,7 +2,8 @@
 # Runs of two folders kept in a ledger, through the real executable: a run records the pairs
 # it finds identical, --older-than leaves them out with a note while they are unchanged, a pair
 # changed since is read again and its difference reported, --resume after a complete run reads
-# everything; and the options that a ledger cannot go with are refused.
+# everything; a ledger inside either tree is not one of its files; and the options that a
+# ledger cannot go with are refused.
 # Usage: ledger_run_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -50,6 +51,21 @@ cp base/f4 copy/f4
 run 0 --ledger ledger.db --resume base copy
 grep -q 'no stopped run of these folders to resume' err || fail "resume: $(cat err)"
 grep -q 'NOT READ AGAIN' out && fail "resume after a complete run left pairs out: $(cat out)"
+
+# A ledger kept inside BASE or VERIFY, with its journal, is the run's own file: neither extra
+# nor missing, run after run. A file of that name in the other tree is still the tree's own.
+for side in base copy; do
+    run 0 --ledger "$side/own.db" base copy
+    run 0 --ledger "$side/own.db" base copy
+    grep -q 'own\.db' out && fail "the ledger in $side was reported: $(cat out)"
+    : > "$side/own.db-shm"
+    run 0 --ledger "$side/own.db" base copy
+    rm -f "$side/own.db" "$side/own.db-wal" "$side/own.db-shm"
+done
+printf 'data\n' > copy/own.db
+run 1 --ledger base/own.db base copy
+grep -qx 'EXTRA FILE: copy/own.db' out || fail "a file named as the ledger was left out: $(cat out)"
+rm -f copy/own.db base/own.db*
 
 run 2 --resume base copy
 grep -q 'qorin-verify: --resume needs --ledger LEDGER' err || fail "resume alone: $(cat err)"

@@ -143,6 +143,7 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
     for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
         own[i] = s.ownEntries[i];
         request.ownEntries[i] = own[i].c_str();
+        request.ownTrees[i] = s.ownTrees[i];
     }
     ClearRunRecord();
     StartRun(request);
