@@ -179,11 +179,11 @@ constexpr Option kOptions[] = {
      TakeOlderThan, nullptr,
      "with --ledger (or --scrub): read only the pairs (or files) not proven within DURATION "
      "(30d, 12h, 90m) or changed since"},
-    {"--budget", '\0', nullptr, OptionValue::Duration, kScrubUsage, false, false, TakeBudget,
-     nullptr,
-     "read the files least recently proven first (new and changed ones before all), and stop "
-     "reading once DURATION (2h, 90m) is spent, noting what is left; exit status 3 when files "
-     "are left and nothing was found"},
+    {"--budget", '\0', nullptr, OptionValue::Duration, kVerifyUsage | kScrubUsage, false, false,
+     TakeBudget, nullptr,
+     "with --ledger (or --scrub): read the pairs (or files) least recently proven first (new "
+     "and changed ones before all), and stop reading once DURATION (2h, 90m) is spent, noting "
+     "what is left; exit status 3 when files are left and nothing was found"},
     {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
@@ -557,9 +557,11 @@ CommandLine ParseArguments(int argc, char** argv) {
     }
     if (!FitsRecord(paths[0])) return TooLong("BASE path", paths[0]);
     if (!FitsRecord(paths[1])) return TooLong("VERIFY path", paths[1]);
-    if ((line.resume || line.olderThan != 0) && line.ledger == nullptr) {
+    if ((line.resume || line.olderThan != 0 || line.budget != 0) && line.ledger == nullptr) {
         return Refused("qorin-verify: %s needs --ledger LEDGER (usage: %s)",
-                       line.resume ? "--resume" : "--older-than");
+                       line.resume           ? "--resume"
+                       : line.olderThan != 0 ? "--older-than"
+                                             : "--budget");
     }
     if (line.quick && line.ledger != nullptr) {
         return Refused(

@@ -54,7 +54,7 @@ constexpr int kIdentical = 0;
 constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 constexpr int kStopped = kStoppedStatus;
-constexpr int kIncomplete = 3;  // a budgeted scrub left files unread
+constexpr int kIncomplete = 3;  // a budgeted run or scrub left files unread
 
 // The status line is refreshed at the dialog's 200 ms while the end of the run is awaited.
 constexpr auto kRefreshPeriod = std::chrono::milliseconds(200);
@@ -263,6 +263,21 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
         PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
         return kTrouble;
     }
+    // With a budget every pair proven before and unchanged is read after the run, least
+    // recently proven first; the run itself reads the others, never proven before all.
+    if (line.budget != 0) {
+        proven.clear();
+        for (ledger::FileRecord& file : ledger->FilesByProofAge()) {
+            if (file.proven != 0) proven.push_back(std::move(file));
+        }
+        many.clear();
+        one.clear();
+        run.Budget(std::chrono::steady_clock::now() + std::chrono::seconds(line.budget));
+    }
+    if (!ledger->Error().empty()) {
+        PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
+        return kTrouble;
+    }
     run.LeaveOut(std::move(proven), many, one);
     NoteLedgerFiles(request, line.ledger, line.base, line.verify);
     request.basePath = line.base;
@@ -271,7 +286,12 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
     LedgerRun::Install(&run);
     const double seconds = StartAndWatch(line, request);
     LedgerRun::Install(nullptr);
-    const RunOutcome outcome = LastRunOutcome();
+    RunOutcome outcome = LastRunOutcome();
+    if (line.budget != 0 && outcome == RunOutcome::Completed && run.Recorded()) {
+        run.ReadByAge();
+        if (StopRequested()) outcome = RunOutcome::StoppedByUser;
+    }
+    run.Finish();
     const char* ending = !run.Recorded()                        ? "failed"
                          : outcome == RunOutcome::Completed     ? "completed"
                          : outcome == RunOutcome::StoppedByUser ? "stopped"
@@ -283,7 +303,8 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
         return kTrouble;
     }
     if (!ReportWritten()) return kTrouble;
-    return ExitStatusFor(outcome);
+    const int status = ExitStatusFor(outcome);
+    return status == kIdentical && run.FilesLeft() > 0 ? kIncomplete : status;
 }
 
 int Verify(const CommandLine& line, RunRequest request) {

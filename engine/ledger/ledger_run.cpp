@@ -1,11 +1,14 @@
 // The ledger of a run of two folders: what it records, and what it need not read again.
 #include "ledger_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
+#include "file_compare.h"
 #include "input_file.h"
 #include "path_text.h"
+#include "run_report.h"
 #include "verify_state.h"
 
 namespace {
@@ -39,10 +42,15 @@ void LedgerRun::LeaveOut(std::vector<ledger::FileRecord> files, std::string note
     noteOne_ = std::move(noteOne);
 }
 
+void LedgerRun::Budget(std::chrono::steady_clock::time_point deadline) {
+    budgeted_ = true;
+    deadline_ = deadline;
+}
+
 void LedgerRun::Install(LedgerRun* run) {
     installed = run;
     verifyState().pairAlreadyProven =
-        run != nullptr && !run->proven_.empty() ? AlreadyProven : nullptr;
+        run != nullptr && (run->budgeted_ || !run->proven_.empty()) ? AlreadyProven : nullptr;
 }
 
 const ledger::FileRecord* LedgerRun::Unchanged(const char* baseEntry, const char* verifyEntry,
@@ -61,10 +69,29 @@ const ledger::FileRecord* LedgerRun::Unchanged(const char* baseEntry, const char
 // stamps asked of the file system.
 bool LedgerRun::AlreadyProven(const char* baseEntry, const char* verifyEntry) {
     LedgerRun& run = *installed;
-    const auto found = run.proven_.find(baseEntry);
-    if (found == run.proven_.end()) return false;
     ledger::FileStamp base;
     ledger::FileStamp verify;
+    if (run.budgeted_) {
+        // A pair proven before waits for ReadByAge; any other is read while the budget lasts.
+        const bool proven = run.proven_.count(baseEntry) != 0 &&
+                            run.Unchanged(baseEntry, verifyEntry, base, verify) != nullptr;
+        if (!proven && std::chrono::steady_clock::now() < run.deadline_) return false;
+        if (!proven) base = StampOf(JoinedPath(run.base_.c_str(), baseEntry));
+        {
+            const std::lock_guard<std::mutex> hold(run.deferredLock_);
+            if (proven) {
+                run.deferred_.emplace_back(baseEntry, verifyEntry);
+            } else {
+                run.unread_.insert(baseEntry);
+                run.filesLeft_.fetch_add(1);
+                run.bytesLeft_.fetch_add(base.size > 0 ? base.size : 0);
+            }
+        }
+        verifyState().bytesCompared.fetch_add(base.size > 0 ? static_cast<double>(base.size) : 0);
+        return true;
+    }
+    const auto found = run.proven_.find(baseEntry);
+    if (found == run.proven_.end()) return false;
     if (run.Unchanged(baseEntry, verifyEntry, base, verify) == nullptr) return false;
     run.leftOut_.fetch_add(1);
     const double work = verifyState().quickCheck.load() != 0 && base.size > 10000
@@ -100,18 +127,100 @@ SinkAnswer LedgerRun::Identical(const IdenticalEvent& event) {
     if (Unchanged(event.baseEntry, event.verifyEntry, base, verify) != nullptr) {
         return SinkAnswer::Continue;
     }
+    if (budgeted_) {
+        const std::lock_guard<std::mutex> hold(deferredLock_);
+        if (unread_.count(event.baseEntry) != 0) return SinkAnswer::Continue;  // never read
+    }
+    return RecordIdentical(event.baseEntry, base, verify);
+}
+
+SinkAnswer LedgerRun::RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
+                                      const ledger::FileStamp& verify) {
     if (base.size < 0 || verify.size < 0 || base.mtimeNs >= startedNs_ ||
         verify.mtimeNs >= startedNs_) {
         return SinkAnswer::Continue;
     }
-    if (!ledger_.RecordProven(event.baseEntry, base, verify, {})) {
+    if (!ledger_.RecordProven(baseEntry, base, verify, {})) {
         recorded_.store(false);
         return SinkAnswer::Stop;
     }
     return SinkAnswer::Continue;
 }
 
+void LedgerRun::ReadByAge() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    {
+        const std::lock_guard<std::mutex> hold(deferredLock_);
+        pairs.swap(deferred_);
+    }
+    auto provenAt = [this](const std::string& entry) { return proven_.at(entry).proven; };
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+        return provenAt(a.first) < provenAt(b.first);
+    });
+    VerifyState& s = verifyState();
+    for (const auto& [baseEntry, verifyEntry] : pairs) {
+        const std::string baseFile = JoinedPath(base_.c_str(), baseEntry.c_str());
+        const std::string verifyFile = JoinedPath(verify_.c_str(), verifyEntry.c_str());
+        if (std::chrono::steady_clock::now() >= deadline_ || StopRequested() || !recorded_) {
+            filesLeft_.fetch_add(1);
+            bytesLeft_.fetch_add(proven_.at(baseEntry).stamp.size);
+            continue;
+        }
+        // The stamps before the read: a side written while it is read is not recorded.
+        ledger::FileStamp base;
+        ledger::FileStamp verify;
+        const bool unchanged =
+            Unchanged(baseEntry.c_str(), verifyEntry.c_str(), base, verify) != nullptr;
+        const CompareResult result = CompareFilesWithReason(baseFile.c_str(), verifyFile.c_str());
+        if (result.verdict == Verdict::Equal) {
+            ledger::FileStamp baseAfter;
+            ledger::FileStamp verifyAfter;
+            Unchanged(baseEntry.c_str(), verifyEntry.c_str(), baseAfter, verifyAfter);
+            // One file on both sides proves nothing about the copy.
+            if (unchanged && !result.sameFile && baseAfter == base && verifyAfter == verify) {
+                if (!ledger_.RecordProven(baseEntry, base, verify, {})) recorded_.store(false);
+            }
+            continue;
+        }
+        ReportBadFile(result, verifyEntry.c_str(), baseEntry.c_str(), baseFile.c_str(),
+                      verifyFile.c_str());
+        s.totalErrors.fetch_add(1);
+    }
+}
+
+void LedgerRun::Finish() {
+    if (!held_) return;
+    held_ = false;
+    heldEnd_.text = heldText_.c_str();
+    Close(heldEnd_);
+}
+
 void LedgerRun::End(const EndEvent& event) {
+    if (budgeted_ && event.outcome == RunOutcome::Completed) {
+        held_ = true;
+        heldEnd_ = event;
+        heldText_ = event.text;
+        return;
+    }
+    Close(event);
+}
+
+void LedgerRun::Close(const EndEvent& event) {
+    if (budgeted_) {
+        printer_.Note({.kind = NoteKind::LedgerFiles,
+                       .text = "NOTE: PAIRS READ LEAST RECENTLY PROVEN FIRST, AS THE BUDGET "
+                               "ALLOWED ....."});
+        if (const std::int64_t files = filesLeft_.load(); files > 0) {
+            char left[256];
+            std::snprintf(left, sizeof left,
+                          "NOTE: %lld FILES (%lld BYTES) LEFT FOR A LATER RUN, THE BUDGET SPENT "
+                          ".....",
+                          static_cast<long long>(files), static_cast<long long>(bytesLeft_.load()));
+            printer_.Note({.kind = NoteKind::LedgerFiles,
+                           .text = left,
+                           .count = static_cast<std::uint64_t>(files)});
+        }
+    }
     if (const std::int64_t count = leftOut_.load(); count > 0) {
         char line[512];
         std::snprintf(line, sizeof line, count == 1 ? noteOne_.c_str() : noteMany_.c_str(),

@@ -1,13 +1,18 @@
 // qorin-verify --ledger LEDGER BASE VERIFY: a run of two folders that records in the ledger each
 // pair it finds identical, with both sides' size and modification time; with --resume or
 // --older-than it leaves out the pairs the ledger proved before and that are unchanged since,
-// and counts them in one note.
+// and counts them in one note; with --budget it reads those last, oldest proof first, until
+// the budget is spent.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ledger.h"
@@ -24,6 +29,19 @@ class LedgerRun final : public RunSink {
     // those left out: a format with one %lld.
     void LeaveOut(std::vector<ledger::FileRecord> files, std::string noteMany, std::string noteOne);
 
+    // A budgeted run: the pairs given to LeaveOut are read after the run by ReadByAge, least
+    // recently proven first, and the run itself reads the others until `deadline`; a pair it
+    // reaches after that is left unread, as are those ReadByAge does not reach in time. The
+    // end of a completed run is held back until Finish.
+    void Budget(std::chrono::steady_clock::time_point deadline);
+    // After a completed run: reads the pairs left for it, oldest proof first, reporting each
+    // that differs and recording each found identical, until the deadline or a stop.
+    void ReadByAge();
+    // Sends the held end, with the notes of the order and of what the budget left.
+    void Finish();
+    // Pairs the budget left unread.
+    std::int64_t FilesLeft() const { return filesLeft_.load(); }
+
     // The record's pairAlreadyProven, for the one ledger run of the process.
     static void Install(LedgerRun* run);
 
@@ -37,6 +55,9 @@ class LedgerRun final : public RunSink {
     std::int64_t LeftOut() const { return leftOut_.load(); }
 
   private:
+    SinkAnswer RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
+                               const ledger::FileStamp& verify);
+    void Close(const EndEvent& event);
     static bool AlreadyProven(const char* baseEntry, const char* verifyEntry);
     // The record of a pair left out when both its sides are as it says, else null.
     const ledger::FileRecord* Unchanged(const char* baseEntry, const char* verifyEntry,
@@ -51,6 +72,18 @@ class LedgerRun final : public RunSink {
     std::string noteMany_;
     std::string noteOne_;
     std::atomic<std::int64_t> leftOut_{0};
+    bool budgeted_ = false;
+    std::chrono::steady_clock::time_point deadline_{};
+    // Budgeted: the pairs left for ReadByAge (base and verify entries), and the base entries
+    // of the pairs the run reached after the deadline, which it must not record as proven.
+    std::mutex deferredLock_;
+    std::vector<std::pair<std::string, std::string>> deferred_;
+    std::unordered_set<std::string> unread_;
+    std::atomic<std::int64_t> filesLeft_{0};
+    std::atomic<std::int64_t> bytesLeft_{0};
+    bool held_ = false;
+    EndEvent heldEnd_{};
+    std::string heldText_;
     // Cleared by the run's own thread when the ledger took a record no more; read by the
     // sink's calls on every thread.
     std::atomic<bool> recorded_{true};

@@ -254,7 +254,8 @@ TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
             std::vector<std::string> args = command;
             // The options of a run kept in a ledger are given one, for a command that takes it.
             const std::string name = option.name;
-            if (command.empty() && (name == "--resume" || name == "--older-than")) {
+            if (command.empty() &&
+                (name == "--resume" || name == "--older-than" || name == "--budget")) {
                 args.insert(args.end(), {"--ledger", "L"});
             }
             args.push_back(option.name);

@@ -2,8 +2,8 @@
 # Runs of two folders kept in a ledger, through the real executable: a run records the pairs
 # it finds identical, --older-than leaves them out with a note while they are unchanged, a pair
 # changed since is read again and its difference reported, --resume after a complete run reads
-# everything; a ledger inside either tree is not one of its files; and the options that a
-# ledger cannot go with are refused.
+# everything; --budget reads by the age of the proofs; a ledger inside either tree is not one
+# of its files; and the options that a ledger cannot go with are refused.
 # Usage: ledger_run_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -67,6 +67,34 @@ run 1 --ledger base/own.db base copy
 grep -qx 'EXTRA FILE: copy/own.db' out || fail "a file named as the ledger was left out: $(cat out)"
 rm -f copy/own.db base/own.db*
 
+# A budgeted run reads the pairs never proven first, then the others by the age of their proof,
+# the oldest first: with proof times set in the ledger, rotted copies (bytes changed, size and
+# time put back) are reported in that order, and the report says the order.
+run 0 --ledger budget.db base copy
+for entry in f3:1000 f1:2000 f2:3000 f5:4000; do
+    sqlite3 budget.db "UPDATE files SET proven = ${entry#*:} WHERE path = '${entry%:*}'" ||
+        fail "setting the proof time of ${entry%:*}"
+done
+for f in f1 f3; do
+    printf 'FILE X\n' > copy/$f
+    touch -d '2020-01-01 00:00:00' copy/$f
+done
+printf 'new\n' > base/new
+cp -a base/new copy/new
+run 1 --ledger budget.db --budget 1h base copy
+[ "$(grep '^BAD FILE:' out)" = "$(printf 'BAD FILE: copy/f3\nBAD FILE: copy/f1')" ] ||
+    fail "not by age: $(cat out)"
+grep -qx 'NOTE: PAIRS READ LEAST RECENTLY PROVEN FIRST, AS THE BUDGET ALLOWED \.\.\.\.\.' out ||
+    fail "the order is not said: $(cat out)"
+grep -q 'LEFT FOR A LATER RUN' out && fail "a budget of an hour left pairs: $(cat out)"
+# The pair never proven was recorded, the rotted ones proven no more.
+[ "$(sqlite3 budget.db "SELECT path FROM files WHERE proven = 0 ORDER BY path" | tr '\n' ' ')" = \
+    "f1 f3 " ] || fail "proofs after the budgeted run: $(sqlite3 budget.db 'SELECT path, proven FROM files')"
+cp -a base/f1 base/f3 copy/
+rm base/new copy/new
+
+run 2 --budget 1h base copy
+grep -q 'qorin-verify: --budget needs --ledger LEDGER' err || fail "budget alone: $(cat err)"
 run 2 --resume base copy
 grep -q 'qorin-verify: --resume needs --ledger LEDGER' err || fail "resume alone: $(cat err)"
 run 2 --older-than 30x --ledger ledger.db base copy
