@@ -212,7 +212,7 @@ constexpr Option kOptions[] = {
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "
      "processor, and one reader per spinning disk"},
     {"--json", '\0', nullptr, OptionValue::None,
-     kVerifyUsage | kAgainstUsage | kCoverageUsage | kListsUsage, false, false,
+     kVerifyUsage | kAgainstUsage | kScrubUsage | kCoverageUsage | kListsUsage, false, false,
      Set<&CommandLine::json>,
      "qorin-verify: %s cannot be used with %s: its list is written in sha256sum's format "
      "(usage: %s)",

@@ -51,6 +51,8 @@ const char* TypeOf(LineKind kind) {
             return "excluded";
         case LineKind::Closing:
             return "end";
+        case LineKind::CorruptFile:
+            return "corrupt_file";
     }
     return "note";
 }
@@ -199,6 +201,7 @@ SinkAnswer JsonWriter::Note(const NoteEvent& event) {
         object["entries"] = event.count;
     } else {
         object["type"] = TypeOf(LineKind::Note);
+        if (event.kind == NoteKind::LedgerFiles && event.count > 0) object["files"] = event.count;
     }
     object["text"] = event.text;
     return WriteEvent(object, {});
@@ -253,5 +256,12 @@ void PrintJsonListsSummary(const std::vector<const char*>& lists,
     Json object;
     object["type"] = "summary";
     object["lists"] = rows;
+    Write(object, nullptr);
+}
+
+void PrintJsonCounts(std::initializer_list<std::pair<const char*, std::int64_t>> counts) {
+    Json object;
+    object["type"] = "summary";
+    for (const auto& [name, value] : counts) object[name] = value;
     Write(object, nullptr);
 }

@@ -2,6 +2,9 @@
 // each report line, and a closing summary object.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "list_compare.h"
@@ -27,3 +30,6 @@ void PrintJsonSummary(const RunRequest& request, double elapsedSeconds);
 // --lists: the last object, the figures of each list compared with the first, in order.
 void PrintJsonListsSummary(const std::vector<const char*>& lists,
                            const std::vector<ListCounts>& counts);
+
+// The last object of a run that counts otherwise (a scrub): each count under its name.
+void PrintJsonCounts(std::initializer_list<std::pair<const char*, std::int64_t>> counts);

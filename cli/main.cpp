@@ -600,7 +600,8 @@ int Scrub(const CommandLine& line, RunRequest request) {
     request.basePath = line.base;
     request.mode = RunMode::Snapshot;
     TextPrinter printer;
-    ScrubReport report(printer, book, line.base);
+    JsonWriter writer;
+    ScrubReport report(line.json ? static_cast<RunSink&>(writer) : printer, book, line.base);
     std::vector<ledger::FileRecord> proven;
     std::string many;
     std::string one;
@@ -656,14 +657,28 @@ int Scrub(const CommandLine& line, RunRequest request) {
                                                                 : "failed";
     const bool ended = ledger->EndRun(ending, static_cast<std::int64_t>(std::time(nullptr)));
     const ledger::ScrubBook::Counts& counts = book.counts();
-    std::fprintf(stderr,
-                 "files %d: good %lld, left out %lld, corrupt %lld, changed %lld, new %lld, "
-                 "written while read %lld, missing %lld, unreadable %lld\n",
-                 counters.baseFiles, static_cast<long long>(counts.good),
-                 static_cast<long long>(counts.leftOut), static_cast<long long>(counts.corrupt),
-                 static_cast<long long>(counts.edited), static_cast<long long>(counts.added),
-                 static_cast<long long>(counts.moving), static_cast<long long>(report.Missing()),
-                 static_cast<long long>(report.Unreadable()));
+    if (line.json) {
+        PrintJsonCounts({{"files", counters.baseFiles},
+                         {"good", counts.good},
+                         {"left_out", counts.leftOut},
+                         {"corrupt", counts.corrupt},
+                         {"changed", counts.edited},
+                         {"new", counts.added},
+                         {"written_while_read", counts.moving},
+                         {"missing", report.Missing()},
+                         {"unreadable", report.Unreadable()},
+                         {"files_left", report.FilesLeft()}});
+    } else {
+        std::fprintf(stderr,
+                     "files %d: good %lld, left out %lld, corrupt %lld, changed %lld, new %lld, "
+                     "written while read %lld, missing %lld, unreadable %lld\n",
+                     counters.baseFiles, static_cast<long long>(counts.good),
+                     static_cast<long long>(counts.leftOut), static_cast<long long>(counts.corrupt),
+                     static_cast<long long>(counts.edited), static_cast<long long>(counts.added),
+                     static_cast<long long>(counts.moving),
+                     static_cast<long long>(report.Missing()),
+                     static_cast<long long>(report.Unreadable()));
+    }
     if (!recorded || !ended) {
         PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
         return kTrouble;

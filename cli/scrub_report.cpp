@@ -118,7 +118,7 @@ void ScrubReport::Judge(const char* relative, const ledger::Sha256& hash,
     const std::string path = JoinedPath(root_.c_str(), relative);
     char line[kLineCapacity];
     FormatPathLine(line, kCorruptFile, path.c_str());
-    printer_.Problem({.kind = LineKind::BadFile,
+    printer_.Problem({.kind = LineKind::CorruptFile,
                       .text = line,
                       .root = root_.c_str(),
                       .relative = relative,

@@ -57,6 +57,8 @@ enum class LineKind : int {
     Note,
     Excluded,  // a note on what one exclude pattern took
     Closing,
+    // A scrub's file of the size and time recorded whose bytes hash otherwise: bit rot.
+    CorruptFile,
 };
 enum class BadReason : int { None, Differs, Size, Unreadable };
 

@@ -2,7 +2,8 @@
 # Scrubs through the real executable, run after run on one ledger: untouched files are good, an
 # edit (time moved) and a grown file are noted and recorded, a rotted file (bytes changed, size
 # and time put back) is CORRUPT FILE until accepted, a new file is recorded, a gone file is
-# MISSING FILE until accepted; a ledger inside the tree is left out; --older-than leaves out
+# MISSING FILE until accepted; --json gives the same as JSON Lines; a ledger inside the tree
+# is left out; --older-than leaves out
 # files proven lately and unchanged; a damaged or foreign ledger is refused and left as it is;
 # and --coverage reads what the scrubs recorded.
 # Usage: scrub_test.sh QORIN_VERIFY
@@ -60,6 +61,7 @@ scrub 1 --scrub ledger.db tree
 grep -qx 'CORRUPT FILE: tree/rotted' out || fail "rot forgotten: $(cat out)"
 grep -q 'CHANGED\|NEW' out && fail "edits noted twice: $(cat out)"
 
+
 # Accepted (as the report names it, or relative to the tree), both leave the report.
 scrub 0 --scrub ledger.db tree --accept tree/rotted --accept gone
 grep -q '^NOTE: 2 FILES ACCEPTED AS THEY ARE NOW \.\.\.\.\.$' out || fail "accept: $(cat out)"
@@ -71,6 +73,33 @@ grep -q 'good 6, left out 0, corrupt 0, changed 0, new 0, written while read 0, 
 scrub 0 --scrub tree/ledger.db tree
 scrub 0 --scrub tree/ledger.db tree
 grep -q 'good 6, left out 0, corrupt 0, changed 0, new 0' err || fail "own ledger in the tree: $(cat err)"
+
+# With --json a scrub is JSON Lines: the rot as a corrupt_file record, the notes with the
+# files they count, the end, and last the counts that stderr shows without --json.
+mkdir json
+printf 'one\n' > json/rotted
+printf 'two\n' > json/gone
+scrub 0 --scrub json.db json
+printf 'One\n' > rotted.new
+touch -r json/rotted rotted.new
+cat rotted.new > json/rotted
+touch -r rotted.new json/rotted
+rm json/gone
+printf 'new\n' > json/new
+scrub 1 --scrub json.db --json json
+python3 - out <<'PY' || fail "the JSON of a scrub: $(cat out)"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1])]
+types = [r["type"] for r in records]
+assert types[0] == "begin" and types[-2:] == ["end", "summary"], types
+assert [r["path"] for r in records if r["type"] == "corrupt_file"] == ["json/rotted"], records
+assert [r["path"] for r in records if r["type"] == "missing_file"] == ["json/gone"], records
+assert {"type": "note", "files": 1, "text": "NOTE: 1 NEW FILE RECORDED ....."} in records, records
+assert records[-2]["outcome"] == "completed", records[-2]
+summary = records[-1]
+assert (summary["files"], summary["corrupt"], summary["new"], summary["missing"]) == (2, 1, 1, 1), summary
+PY
+[ -s err ] && fail "a scrub with --json wrote on stderr: $(cat err)"
 
 # The coverage of what the scrubs proved.
 "$tool" --ledger ledger.db --coverage tree > out 2> err || fail "coverage: $(cat err)"
