@@ -2,6 +2,7 @@
 // build time, so that they name every option the program takes and no other.
 // Usage: completion_writer BASH_FILE ZSH_FILE FISH_FILE
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "arguments.h"
@@ -156,7 +157,11 @@ std::string Zsh() {
                     spec += ":pattern: ";
                     break;
                 case OptionValue::File:
-                    spec += ":pattern file:_files";
+                    // --exclude-from reads patterns from its FILE; --accept names an entry of
+                    // the tree it scrubs.
+                    spec += std::strcmp(option.name, "--exclude-from") == 0
+                                ? ":pattern file:_files"
+                                : ":file or folder:_files";
                     break;
                 case OptionValue::Ledger:
                     spec += ":ledger:_files";

@@ -70,6 +70,13 @@ else
     echo "bash-completion is not installed: the completing itself is not tried"
 fi
 
+# zsh describes each option's value for what it is: --accept takes an entry of the tree, not
+# a pattern file as --exclude-from does.
+grep -q -- "--accept=.*:file or folder:_files" "$dir/_qorin-verify" ||
+    fail "_qorin-verify does not describe --accept's value as a file or folder"
+grep -q -- "--exclude-from=.*:pattern file:_files" "$dir/_qorin-verify" ||
+    fail "_qorin-verify does not describe --exclude-from's value as a pattern file"
+
 # zsh: compinit finds the file on fpath and takes it for qorin-verify, and an interactive
 # shell completes with it.
 if command -v zsh > /dev/null; then
