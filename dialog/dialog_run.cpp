@@ -129,6 +129,7 @@ DialogState InitDialog(DialogHost& host) {
     s.keepGoing.store(state.keepGoing ? 1 : 0);
     host.SetControlText(kBasePathField, s.basePath);
     host.SetControlText(kVerifyPathField, s.verifyPath);
+    host.EnableControl(kResultsButton, runHasBegun);
     host.ShowFieldColours();
     return state;
 }
@@ -163,6 +164,7 @@ void StartVerification(DialogHost& host) {
     static ReportBox box(&reportSpool());
     static SinkPair& sinks = *new SinkPair(box, DialogResults());  // never destroyed
     runHasBegun = true;
+    host.EnableControl(kResultsButton, true);
     // The paths and boxes of the dialog, as the record holds them.
     const VerifyState& s = verifyState();
     const RunRequest request{.basePath = s.basePath,

@@ -25,7 +25,8 @@
    a control that the Tab key passes by. A & in a caption marks its mnemonic (Alt and the
    letter).
    The Tab key follows the layout from the Base Path on: the paths and their SELECT buttons,
-   the option boxes, the report box, then VERIFY DATA, STOP, EXIT, Help and About. The
+   the option boxes, Results (which opens the results window once a run has begun), the report
+   box, then VERIFY DATA, STOP, EXIT, Help and About. The
    counters only show figures: they are out of the Tab order, yet a screen reader reads them.
    A label or frame names the control in the row after it, for a screen reader as on Windows
    (dialog/control_names.h), and the Qt dialog links the label to it.
@@ -66,6 +67,7 @@
     NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 10, 150, 126, 10, TabStop) \
     NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 161, 140, 10, TabStop) \
     NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 172, 170, 10, TabStop) \
+    NAMED(ResultsButton, 1033, Button, "&Results…", 187, 156, 59, 14, TabStop) \
     NAMED(ReportBox, 1019, ReportBox, "", 7, 184, 239, 70, TabStop) \
     NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 256, 239, 6, 0) \
     UNNAMED(Label, "Elapsed Time:", 7, 266, 51, 8, 0) \

@@ -243,6 +243,8 @@ SinkAnswer ResultsStore::Problem(const ProblemEvent& event) {
         why = "first difference at byte " + std::to_string(event.firstDifference);
     } else if (kind == kBadFile && event.reason == BadReason::Size) {
         why = "sizes differ";
+    } else if (kind == kBadFile) {
+        why = "contents differ";  // where the comparison did not keep the offset
     } else if (event.failure.text != nullptr) {
         why = event.failure.text;
     } else if (kind >= kLinkLoop && event.text != nullptr) {
@@ -427,23 +429,23 @@ void ResultsView::SortBy(ResultColumn column, bool descending) {
 }
 
 void ResultsView::Rebuild() {
-    generation_ = store_.Generation();
-    seen_ = store_.Size();
-    index_ = store_.Select(filter_, 0);
+    generation_ = store_->Generation();
+    seen_ = store_->Size();
+    index_ = store_->Select(filter_, 0);
     index_.erase(
         std::remove_if(index_.begin(), index_.end(), [&](std::uint32_t i) { return i >= seen_; }),
         index_.end());
-    if (!arrivalOrder_) store_.Sort(index_, column_, descending_);
+    if (!arrivalOrder_) store_->Sort(index_, column_, descending_);
 }
 
 ResultsView::Change ResultsView::Refresh(std::size_t* firstAdded) {
-    const std::size_t size = store_.Size();
-    if (store_.Generation() != generation_) {  // a new run began
+    const std::size_t size = store_->Size();
+    if (store_->Generation() != generation_) {  // a new run began
         Rebuild();
         return Change::Reordered;
     }
     if (size == seen_) return Change::None;
-    std::vector<std::uint32_t> added = store_.Select(filter_, seen_);
+    std::vector<std::uint32_t> added = store_->Select(filter_, seen_);
     added.erase(
         std::remove_if(added.begin(), added.end(), [&](std::uint32_t i) { return i >= size; }),
         added.end());
@@ -456,7 +458,7 @@ ResultsView::Change ResultsView::Refresh(std::size_t* firstAdded) {
     }
     const std::size_t before = index_.size();
     const std::uint32_t last = before == 0 ? 0 : index_.back();
-    store_.Merge(index_, std::move(added), column_, descending_);
+    store_->Merge(index_, std::move(added), column_, descending_);
     // When every new row sorted after the old ones, the old rows kept their places.
     return before == 0 || index_[before - 1] == last ? Change::Appended : Change::Reordered;
 }

@@ -106,7 +106,7 @@ class ResultsStore final : public RunSink {
 // kept up to date as rows come while the run goes on.
 class ResultsView {
   public:
-    explicit ResultsView(const ResultsStore& store) : store_(store) {}
+    explicit ResultsView(const ResultsStore& store) : store_(&store) {}
 
     void SetFilter(ResultFilter filter);
     void SortBy(ResultColumn column, bool descending);
@@ -119,13 +119,13 @@ class ResultsView {
 
     std::size_t Size() const { return index_.size(); }
     std::uint32_t StoreIndex(std::size_t row) const { return index_[row]; }
-    ResultRow Row(std::size_t row) const { return store_.Row(index_[row]); }
+    ResultRow Row(std::size_t row) const { return store_->Row(index_[row]); }
     const ResultFilter& Filter() const { return filter_; }
     ResultColumn SortColumn() const { return column_; }
     bool Descending() const { return descending_; }
 
   private:
-    const ResultsStore& store_;
+    const ResultsStore* store_;
     ResultFilter filter_;
     // Path ascending is the order of a tree's listing, which the run reports in already.
     ResultColumn column_ = ResultColumn::Path;

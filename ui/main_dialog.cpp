@@ -36,6 +36,7 @@
 #include "readable_text.h"
 #include "report_saving.h"
 #include "report_spool.h"
+#include "results_window.h"
 #include "settings_store.h"
 
 namespace {
@@ -224,6 +225,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             &CMainDlg::OnHelpButton);
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             &CMainDlg::OnHelpButton);
+    connect(ControlByNumber<QPushButton>(this, dialog::kResultsButton), &QPushButton::clicked, this,
+            &CMainDlg::OnResults);
     // The close box and Alt+F4 reach OnClose through closeEvent.
     connect(ControlByNumber<QPushButton>(this, dialog::kExitButton), &QPushButton::clicked, this,
             &CMainDlg::OnOK);
@@ -347,6 +350,14 @@ void CMainDlg::PastePath(dialog::PathTarget target) {
 }
 
 void CMainDlg::OnStop() { dialog::OnStop(); }
+
+void CMainDlg::OnResults() {
+    if (m_resultsWindow == nullptr)
+        m_resultsWindow = new ResultsWindow(dialog::DialogResults(), this);
+    m_resultsWindow->show();
+    m_resultsWindow->raise();
+    m_resultsWindow->activateWindow();
+}
 
 void CMainDlg::OnProgressTimer() { dialog::OnProgressTimer(*this); }
 

@@ -19,6 +19,7 @@
 
 class QAction;
 class QProgressBar;
+class ResultsWindow;
 
 class CMainDlg : public QDialog, public dialog::DialogHost {
   public:
@@ -39,6 +40,8 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void OnAboutButton();
     void OnHelpButton();
     void OnSaveReport();
+    // "Results…": the results window, made at its first opening, shown and raised.
+    void OnResults();
     void OnClose();
     void OnOK();
 
@@ -104,6 +107,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     QProgressBar* m_progressBar = nullptr;
     QAction* m_saveReportAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    ResultsWindow* m_resultsWindow = nullptr;
     bool m_initialised = false;
     std::vector<std::string> m_startPaths;
     QSize m_templateSize;

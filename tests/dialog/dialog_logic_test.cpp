@@ -398,7 +398,9 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     dialog::InitDialog(host_);
     EXPECT_STREQ(verifyState().basePath, "/media/usb");
     EXPECT_STREQ(verifyState().verifyPath, "");
-    const std::vector<std::string> shown = {"text 1001 '/media/usb'", "text 1003 ''", "colours"};
+    // Results stays off until a run has begun.
+    const std::vector<std::string> shown = {"text 1001 '/media/usb'", "text 1003 ''",
+                                            "enable 1033 off", "colours"};
     EXPECT_EQ(host_.calls, shown);
 
     std::strcpy(verifyState().verifyPath, "/backup");

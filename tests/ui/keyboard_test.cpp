@@ -30,6 +30,7 @@ const QList<QPair<int, QString>> kNames = {
     {1020, QStringLiteral("Quick Data Check (10k per file)")},
     {1021, QStringLiteral("Read Verify Path from the device")},
     {1023, QStringLiteral("Go on past folders that cannot be listed")},
+    {1033, QStringLiteral("Results\u2026")},
     {1019, QStringLiteral("Report")},
     {1022, QStringLiteral("Progress")},
     {1029, QStringLiteral("Elapsed Time")},
@@ -120,6 +121,7 @@ class KeyboardTest : public QObject {
         QTest::newRow("Alt+S: STOP") << int(Qt::Key_S) << 1005;
         QTest::newRow("Alt+X: EXIT") << int(Qt::Key_X) << 1;
         QTest::newRow("Alt+H: Help") << int(Qt::Key_H) << 1024;
+        QTest::newRow("Alt+R: Results") << int(Qt::Key_R) << 1033;
     }
     void mnemonicsMarkTheirButtons() {
         QFETCH(int, key);

@@ -110,6 +110,11 @@ class ScreenshotsTest : public QObject {
         QVERIFY(WaitForRunEnd(dialog.get()));
         Save(dialog.get(), QTest::currentDataTag());
         if (problems) {
+            ControlByNumber<QPushButton>(dialog.get(), 1033)->click();
+            auto* results = dialog->findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(results != nullptr && results->isVisible());
+            Save(results, "results");
+            results->close();
             dialog->resize(dialog->size() + QSize(240, 160));
             Save(dialog.get(), "main-problems-larger");
             dialog->resize(dialog->minimumSize());
