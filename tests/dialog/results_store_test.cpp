@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ using dialog::ResultsStore;
 using dialog::ResultsView;
 
 unsigned Only(ResultCategory category) { return 1u << static_cast<int>(category); }
+
+// A full path with '/' between its names, as the tests write them; on Windows the store joins
+// a root and its entry with '\\'.
+std::string Slashed(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 std::vector<std::string> Paths(const ResultsView& view) {
     std::vector<std::string> paths;
@@ -66,8 +74,8 @@ TEST(ResultsStore, TheRowsOfARunOnAFixtureWithEveryKind) {
             row.kind != std::string("Extra file") && row.kind != std::string("Extra folder");
         const bool inVerify =
             row.kind != std::string("Missing file") && row.kind != std::string("Missing folder");
-        EXPECT_EQ(row.basePath, inBase ? base.Path(row.path) : "") << row.path;
-        EXPECT_EQ(row.verifyPath, inVerify ? copy.Path(row.path) : "") << row.path;
+        EXPECT_EQ(Slashed(row.basePath), inBase ? base.Path(row.path) : "") << row.path;
+        EXPECT_EQ(Slashed(row.verifyPath), inVerify ? copy.Path(row.path) : "") << row.path;
     }
     std::vector<std::vector<std::string>> expected{
         {"Extra", "Extra file", "added.txt", "", "", "", ""},
@@ -126,8 +134,8 @@ TEST_F(ResultsStoreEvents, NamesThatDifferShowBothEntriesAndUnknownKindsTheirLin
     EXPECT_EQ(std::string(caseRow.kind), "Case differs");
     EXPECT_EQ(caseRow.path, "Docs");
     EXPECT_EQ(caseRow.otherEntry, "DOCS");
-    EXPECT_EQ(caseRow.basePath, "/b/Docs");
-    EXPECT_EQ(caseRow.verifyPath, "/v/DOCS");
+    EXPECT_EQ(Slashed(caseRow.basePath), "/b/Docs");
+    EXPECT_EQ(Slashed(caseRow.verifyPath), "/v/DOCS");  // the root's own separator kept once
     const ResultRow unknown = store.Row(2);
     EXPECT_EQ(std::string(unknown.kind), "Problem");
     EXPECT_EQ(unknown.why, "SOMETHING NEW: /b/q");
