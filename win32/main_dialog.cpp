@@ -278,6 +278,8 @@ class MainDialog final : public dialog::DialogHost {
         CheckDlgButton(window_, dialog::kKeepGoingBox, state.keepGoing ? BST_CHECKED : 0);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
+        // This dialog has no results window: the shared layout's button for it stays hidden.
+        ShowWindow(GetDlgItem(window_, dialog::kResultsButton), SW_HIDE);
         NameControls(window_);
         layout_.Capture(window_);
         // The size of the last close; WM_GETMINMAXINFO keeps it from being too small.
