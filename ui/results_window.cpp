@@ -5,19 +5,23 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <fstream>
 #include <set>
 
 #include "main_dialog_layout.h"
+#include "result_exports.h"
 
 namespace {
 
@@ -152,7 +156,10 @@ ResultsWindow::ResultsWindow(const dialog::ResultsStore& store, QWidget* parent)
     auto* open = new QPushButton(QStringLiteral("&Open Folder"), this);
     auto* copy = new QPushButton(QStringLiteral("&Copy Path"), this);
     auto* copyBoth = new QPushButton(QStringLiteral("Copy &Both Paths"), this);
+    auto* exportRows = new QPushButton(QStringLiteral("&Export\u2026"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
+    exportRows->setAccessibleName(QStringLiteral("Export the rows shown"));
+    connect(exportRows, &QPushButton::clicked, this, &ResultsWindow::ExportShown);
     open->setAccessibleName(QStringLiteral("Open the containing folder"));
     copy->setAccessibleName(QStringLiteral("Copy the path"));
     copyBoth->setAccessibleName(QStringLiteral("Copy both paths"));
@@ -165,7 +172,7 @@ ResultsWindow::ResultsWindow(const dialog::ResultsStore& store, QWidget* parent)
     connect(new QShortcut(QKeySequence::Copy, table_), &QShortcut::activated, this,
             [this] { CopyPaths(false); });
     auto* actions = new QHBoxLayout;
-    for (QPushButton* button : {open, copy, copyBoth}) actions->addWidget(button);
+    for (QPushButton* button : {open, copy, copyBoth, exportRows}) actions->addWidget(button);
     actions->addStretch();
     actions->addWidget(close);
 
@@ -257,4 +264,26 @@ void ResultsWindow::OpenFolder() {
     const QString folder = ContainingFolder(rows.front());
     // The desktop's own file manager, as xdg-open chooses it.
     if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool ResultsWindow::Export(const QString& file) const {
+    std::ofstream out(QFile::encodeName(file).toStdString(), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const dialog::ResultsView& shown = model_->View();
+    if (file.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+        file.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) {
+        return dialog::WriteHtml(out, store_, shown);
+    }
+    return dialog::WriteCsv(out, shown);
+}
+
+void ResultsWindow::ExportShown() {
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Results"), QStringLiteral("results.csv"),
+        QStringLiteral("CSV for a spreadsheet (*.csv);;HTML report (*.html)"));
+    if (file.isEmpty()) return;
+    if (!Export(file)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The rows could not be written to %1.").arg(file));
+    }
 }

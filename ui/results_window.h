@@ -58,6 +58,10 @@ class ResultsWindow final : public QDialog {
     // it is there, else in the Verify tree.
     static QString ContainingFolder(const dialog::ResultRow& row);
 
+    // Writes the rows shown to `file`: an HTML report where its name ends in .html or .htm,
+    // CSV otherwise. False when it could not be written.
+    bool Export(const QString& file) const;
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -66,6 +70,7 @@ class ResultsWindow final : public QDialog {
     void ApplyFilter();
     void CopyPaths(bool both);
     void OpenFolder();
+    void ExportShown();
 
     const dialog::ResultsStore& store_;
     ResultsModel* model_;

@@ -4,12 +4,14 @@
 #include "results_window.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -143,6 +145,43 @@ class ResultsWindowTest : public QObject {
         QCOMPARE(ResultsWindow::ContainingFolder(extra), QStringLiteral("/v"));
     }
 
+    void exportsTheRowsShown() {
+        dialog::ResultsStore store;
+        store.Begin({.text = "Begin Verify - (Mon Jan 04 00:00:00 AM) .....",
+                     .basePath = "/media/base",
+                     .verifyPath = "/media/copy"});
+        for (const char* name : {"photos/a.jpg", "photos/b.jpg", "docs/c.txt", "=1+2"}) {
+            store.Problem({.kind = LineKind::MissingFile, .root = "/media/base", .relative = name});
+        }
+        store.Problem({.kind = LineKind::ExtraFile, .root = "/media/copy", .relative = "docs/new"});
+        store.End({.outcome = RunOutcome::Completed, .text = "VERIFICATION COMPLETE"});
+        ResultsWindow window(store, nullptr);
+        window.show();
+        window.CategoryButton(dialog::ResultCategory::Extra).setChecked(false);
+        TempTree tree;
+        const QString csv = QString::fromStdString(tree.Path("shown.csv"));
+        const QString html = QString::fromStdString(tree.Path("shown.html"));
+        QVERIFY(window.Export(csv));
+        QVERIFY(window.Export(html));
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        const QByteArray rows = csvFile.readAll();
+        QCOMPARE(rows.count("\r\n"), 5);  // the header and the four missing files
+        QVERIFY(rows.contains("'=1+2"));
+        QVERIFY(!rows.contains("docs/new"));
+        QFile htmlFile(html);
+        QVERIFY(htmlFile.open(QIODevice::ReadOnly));
+        const QByteArray page = htmlFile.readAll();
+        QVERIFY(page.contains("VERIFICATION COMPLETE"));
+        QVERIFY(!page.contains("docs/new"));
+        // Where tidy is installed, it finds no fault in the page.
+        if (std::system("tidy -v > /dev/null 2>&1") == 0) {
+            const std::string check = "tidy -q -e " + tree.Path("shown.html");
+            QCOMPARE(std::system(check.c_str()), 0);
+        }
+        QVERIFY(!window.Export(QString::fromStdString(tree.Path("no such folder/x.csv"))));
+    }
+
     void everyControlHasAUniqueAccessibleName() {
         dialog::ResultsStore store;
         ResultsWindow window(store, nullptr);
@@ -162,7 +201,7 @@ class ResultsWindowTest : public QObject {
             QVERIFY2(!names.contains(name), qPrintable(name));
             names.insert(name);
         }
-        QVERIFY(names.size() >= dialog::kResultCategories + 6);
+        QVERIFY(names.size() >= dialog::kResultCategories + 7);
     }
 
     void aMillionRowsOpenSortAndScrollWithin200MiB() {
