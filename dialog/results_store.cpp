@@ -24,13 +24,14 @@ enum Kind : std::uint8_t {
     kLinkLoop,
     kCaseDiffers,
     kFormDiffers,
+    kMovedFile,
     kOtherProblem,
     kNote,
 };
 constexpr const char* kKindLabels[] = {
     "Missing folder", "Extra folder", "Missing file",  "Extra file", "Bad file",
     "Unreadable",     "Cannot list",  "Path too long", "Link loop",  "Case differs",
-    "Form differs",   "Problem",      "Note",
+    "Form differs",   "Moved file",   "Problem",       "Note",
 };
 
 // Where a row's path lies and which trees hold the item.
@@ -56,6 +57,8 @@ ResultCategory CategoryOf(Kind kind) {
         case kCannotList:
         case kPathTooLong:
             return ResultCategory::Unreadable;
+        case kMovedFile:
+            return ResultCategory::Moved;
         default:
             return ResultCategory::Notes;
     }
@@ -83,6 +86,8 @@ Kind KindOf(const ProblemEvent& event) {
             return kCaseDiffers;
         case LineKind::FormDiffers:
             return kFormDiffers;
+        case LineKind::MovedFile:
+            return kMovedFile;
         default:
             return kOtherProblem;
     }
@@ -247,7 +252,7 @@ SinkAnswer ResultsStore::Problem(const ProblemEvent& event) {
         why = "contents differ";  // where the comparison did not keep the offset
     } else if (event.failure.text != nullptr) {
         why = event.failure.text;
-    } else if (kind >= kLinkLoop && event.text != nullptr) {
+    } else if (kind >= kLinkLoop && kind != kMovedFile && event.text != nullptr) {
         why = event.text;
     }
 

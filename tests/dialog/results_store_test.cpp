@@ -146,6 +146,27 @@ TEST_F(ResultsStoreEvents, NamesThatDifferShowBothEntriesAndUnknownKindsTheirLin
     EXPECT_EQ(note.why, "LINK LOOP: /b/up");
 }
 
+TEST(ResultsStore, AMovedFileShowsWhereBaseHeldItAndWhereTheCopyHoldsIt) {
+    ResultsStore store;
+    store.Begin({.text = "begin", .basePath = "/b", .verifyPath = "/v"});
+    store.Problem({.kind = LineKind::MovedFile,
+                   .text = "MOVED FILE: /v/new/a.txt (was /v/old/a.txt)",
+                   .root = "/v",
+                   .relative = "new/a.txt",
+                   .path = "/v/new/a.txt",
+                   .fromPath = "/v/old/a.txt",
+                   .baseEntry = "old/a.txt",
+                   .verifyEntry = "new/a.txt"});
+    const ResultRow row = store.Row(0);
+    EXPECT_EQ(row.category, ResultCategory::Moved);
+    EXPECT_EQ(std::string(row.kind), "Moved file");
+    EXPECT_EQ(row.path, "old/a.txt");
+    EXPECT_EQ(row.otherEntry, "new/a.txt");
+    EXPECT_EQ(Slashed(row.basePath), "/b/old/a.txt");
+    EXPECT_EQ(Slashed(row.verifyPath), "/v/new/a.txt");
+    EXPECT_EQ(store.Counts()[static_cast<int>(ResultCategory::Moved)], 1u);
+}
+
 TEST_F(ResultsStoreEvents, FiltersByCategoryAndByPathInAnyCase) {
     ResultsView view(store);
     struct Case {
