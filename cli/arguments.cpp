@@ -7,6 +7,7 @@
 
 #include "exclude_patterns.h"
 #include "file_system.h"
+#include "metadata_compare.h"
 #include "run_threads.h"
 #include "verify_state.h"
 
@@ -127,6 +128,27 @@ const char* TakeBudget(ArgumentWalk& walk, const char* text) {
                : nullptr;
 }
 
+// --metadata, bare (the default attributes) or with its LIST.
+const char* TakeMetadata(ArgumentWalk& walk, const char* list) {
+    walk.line.metadata = list == nullptr ? kDefaultMetadata : MetadataChoiceOf(list);
+    return walk.line.metadata == 0
+               ? "qorin-verify: --metadata takes a list out of mode, owner, mtime, xattr, acl, "
+                 "links, not '%s'"
+               : nullptr;
+}
+
+// --mtime-tolerance SECONDS: a whole number of seconds, at most a day.
+const char* TakeMtimeTolerance(ArgumentWalk& walk, const char* text) {
+    int value = 0;
+    const char* at = text;
+    for (; *at >= '0' && *at <= '9' && value <= 86400; ++at) value = value * 10 + (*at - '0');
+    walk.line.mtimeTolerance = value;
+    return at == text || *at != '\0' || value > 86400
+               ? "qorin-verify: --mtime-tolerance takes a number of seconds from 0 to 86400, not "
+                 "'%s'"
+               : nullptr;
+}
+
 // --scrub LEDGER: the command, with its ledger.
 const char* TakeScrub(ArgumentWalk& walk, const char* file) {
     walk.line.action = CommandLine::Action::Scrub;
@@ -207,6 +229,20 @@ constexpr Option kOptions[] = {
      false, false, Set<&CommandLine::allowMoves>, nullptr,
      "count a missing file found again elsewhere with the same content as moved, not as "
      "missing and extra, so that a copy that differs only by moves verifies"},
+    {"--metadata", '\0', nullptr, OptionValue::Attributes, kVerifyUsage, false, false, TakeMetadata,
+     nullptr,
+     "compare beside the data the metadata of each pair (folders too) whose data is "
+     "identical, LIST out of mode, owner (user and group), mtime, xattr, acl, links (a hard-"
+     "linked set of BASE held as separate files); by default mode,owner,mtime. Each pair that "
+     "differs gets a METADATA DIFFERS line with both values; the exit status stays the data's"},
+    {"--strict-metadata", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
+     Set<&CommandLine::strictMetadata>, nullptr,
+     "exit 1 when the metadata of a pair differs, though its data is identical (implies "
+     "--metadata)"},
+    {"--mtime-tolerance", '\0', nullptr, OptionValue::Seconds, kVerifyUsage, false, false,
+     TakeMtimeTolerance, nullptr,
+     "modification times at most SECONDS apart are the same (implies --metadata); FAT keeps "
+     "times to 2 seconds: a copy to FAT or exFAT needs 2"},
     {"--threads", '\0', nullptr, OptionValue::Number, kTreeUsages, false, false, TakeThreads,
      nullptr,
      "read and compare on N threads (1 to 16; 1: all on one thread); by default one per "
@@ -263,6 +299,7 @@ unsigned UsageOf(const ArgumentWalk& walk) {
 
 std::string NameAndValue(const Option& option) {
     std::string text = option.name;
+    if (option.value == OptionValue::Attributes) return text + "[=" + ValueName(option.value) + "]";
     if (option.value != OptionValue::None) text.append(" ").append(ValueName(option.value));
     return text;
 }
@@ -463,6 +500,10 @@ const char* ValueName(OptionValue value) {
             return "LEDGER";
         case OptionValue::Duration:
             return "DURATION";
+        case OptionValue::Seconds:
+            return "SECONDS";
+        case OptionValue::Attributes:
+            return "LIST";
         case OptionValue::None:
             break;
     }
@@ -489,7 +530,8 @@ CommandLine ParseArguments(int argc, char** argv) {
         if (option->value == OptionValue::None && value != nullptr) {
             return Refused("qorin-verify: '%s' takes no value (usage: %s)", arg, usage);
         }
-        if (option->value != OptionValue::None && value == nullptr) {
+        if (option->value != OptionValue::None && option->value != OptionValue::Attributes &&
+            value == nullptr) {
             if (i + 1 == argc) return MissingValue(*option, usage);
             value = argv[++i];
         }
@@ -562,6 +604,10 @@ CommandLine ParseArguments(int argc, char** argv) {
                        line.resume           ? "--resume"
                        : line.olderThan != 0 ? "--older-than"
                                              : "--budget");
+    }
+    // Either says that metadata is to be compared: without --metadata, its default list.
+    if ((line.strictMetadata || line.mtimeTolerance != 0) && line.metadata == 0) {
+        line.metadata = kDefaultMetadata;
     }
     if (line.quick && line.ledger != nullptr) {
         return Refused(

@@ -17,6 +17,11 @@ struct CommandLine {
     bool noFollow = false;       // --no-follow: links compared as links
     bool caseSensitive = false;  // --case-sensitive: names pair by exact spelling alone
     bool allowMoves = false;     // --allow-moves: moved files count as moved, not missing
+    // --metadata[=LIST]: the attributes compared beside the data (metadata_compare.h), 0 for
+    // none; --strict-metadata: a difference in them exits 1; --mtime-tolerance SECONDS.
+    unsigned metadata = 0;
+    bool strictMetadata = false;
+    int mtimeTolerance = 0;
     int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
     ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
     bool json = false;  // --json: JSON Lines on stdout in place of report lines (not Snapshot)
@@ -43,7 +48,19 @@ struct CommandLine {
 
 // What an option takes after it: nothing, or a value of one kind. The kind names the value in
 // the usage ("N", "LIST") and tells the shell completions what to offer.
-enum class OptionValue { None, Number, ChecksumList, Pattern, File, Ledger, Duration };
+// Attributes is the one value that may be left out: it then follows an '=' alone
+// (--metadata=mode,owner), and the option given bare takes its default.
+enum class OptionValue {
+    None,
+    Number,
+    ChecksumList,
+    Pattern,
+    File,
+    Ledger,
+    Duration,
+    Seconds,
+    Attributes
+};
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,
 // --coverage, --scrub, --lists, and the line of the options that stand alone (--help |

@@ -76,6 +76,7 @@ std::string Bash() {
         if (!Completes(option)) continue;
         switch (option.value) {
             case OptionValue::None:
+            case OptionValue::Attributes:  // its value follows an '=' alone
                 continue;
             case OptionValue::Number:
                 script += std::string("        ") + option.name +
@@ -89,6 +90,7 @@ std::string Bash() {
                 break;
             case OptionValue::Pattern:
             case OptionValue::Duration:
+            case OptionValue::Seconds:
                 script += std::string("        ") + option.name +
                           ")\n            return\n            ;;\n";
                 break;
@@ -169,6 +171,12 @@ std::string Zsh() {
                 case OptionValue::Duration:
                     spec += ":duration (30d, 12h): ";
                     break;
+                case OptionValue::Seconds:
+                    spec += ":seconds: ";
+                    break;
+                case OptionValue::Attributes:
+                    spec += ":attributes:(mode owner mtime xattr acl links)";
+                    break;
             }
         }
         script += "    " + Quoted(spec) + " \\\n";
@@ -195,7 +203,10 @@ std::string Fish() {
                 break;
             case OptionValue::Pattern:
             case OptionValue::Duration:
+            case OptionValue::Seconds:
                 script += " -x";
+                break;
+            case OptionValue::Attributes:
                 break;
             case OptionValue::File:
             case OptionValue::Ledger:

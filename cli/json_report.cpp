@@ -43,6 +43,8 @@ const char* TypeOf(LineKind kind) {
             return "form_differs";
         case LineKind::MovedFile:
             return "moved";
+        case LineKind::MetadataDiffers:
+            return "metadata_differs";
         case LineKind::SameFile:
             return "same_file";
         case LineKind::Note:
@@ -190,6 +192,15 @@ SinkAnswer JsonWriter::Problem(const ProblemEvent& event) {
         if (event.verifySize >= 0) object["verify_size"] = event.verifySize;
         if (event.firstDifference >= 0) object["first_difference"] = event.firstDifference;
     }
+    if (event.kind == LineKind::MetadataDiffers) {
+        Json metadata;
+        metadata["itemize"] = event.metadataLetters != nullptr ? event.metadataLetters : "";
+        for (int i = 0; i < event.metadataCount; ++i) {
+            const MetadataValue& value = event.metadata[i];
+            metadata[value.attribute] = {{"base", value.base}, {"verify", value.verify}};
+        }
+        object["metadata"] = metadata;
+    }
     return WriteEvent(object, event.failure);
 }
 
@@ -232,6 +243,7 @@ void PrintJsonSummary(const RunRequest& request, double elapsedSeconds) {
     }
     object["same_files"] = run.sameFiles;
     object["moved_files"] = run.movedFiles;
+    if (run.metadataDifferences >= 0) object["metadata_differences"] = run.metadataDifferences;
     object["bytes_compared"] = static_cast<std::uint64_t>(run.bytesCompared);
     object["elapsed_seconds"] = std::round(elapsedSeconds * 1000.0) / 1000.0;
     object["mode"] = request.quickCheck ? "quick" : "full";

@@ -75,6 +75,16 @@ int ExitStatusFor(RunOutcome outcome) {
     }
 }
 
+// The exit status of a run of two paths: the data's, or with --strict-metadata 1 where only
+// the metadata differs.
+int VerifyStatusFor(const CommandLine& line, RunOutcome outcome) {
+    const int status = ExitStatusFor(outcome);
+    if (status == kIdentical && line.strictMetadata && TakeRunCounters().metadataDifferences > 0) {
+        return kDifferent;
+    }
+    return status;
+}
+
 // Awaits the end of the run; a stop signal reaches the run itself, which then ends.
 void WatchRun(bool showStatus) {
     StatusDisplay display;
@@ -94,6 +104,8 @@ RunRequest RequestOf(const CommandLine& line, ExcludeList& excludes) {
             .followLinks = !line.noFollow,
             .caseSensitive = line.caseSensitive,
             .allowMoves = line.allowMoves,
+            .metadataChoice = line.metadata,
+            .mtimeTolerance = line.mtimeTolerance,
             .threads = line.threads,
             .excludes = &excludes,
             .sink = line.json ? static_cast<RunSink*>(&writer) : &printer};
@@ -305,6 +317,7 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
     if (!ReportWritten()) return kTrouble;
     const int status = ExitStatusFor(outcome);
     return status == kIdentical && run.FilesLeft() > 0 ? kIncomplete : status;
+    return VerifyStatusFor(line, outcome);
 }
 
 int Verify(const CommandLine& line, RunRequest request) {
@@ -314,7 +327,7 @@ int Verify(const CommandLine& line, RunRequest request) {
     request.quickCheck = line.quick;
     PrintSummary(line, request, StartAndWatch(line, request));
     if (!ReportWritten()) return kTrouble;
-    return ExitStatusFor(LastRunOutcome());
+    return VerifyStatusFor(line, LastRunOutcome());
 }
 
 // Where a snapshot writes its lines: stdout, a FIFO or device, or the new file that takes the

@@ -125,6 +125,7 @@ SinkAnswer ReportBox::Note(const NoteEvent& event) {
         case NoteKind::SameFiles:
         case NoteKind::MovedFiles:
         case NoteKind::VerifyBytesBeyond:
+        case NoteKind::MetadataNotKept:
         case NoteKind::LedgerFiles:
             AppendNoteLine(event.text);
             break;

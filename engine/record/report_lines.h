@@ -55,6 +55,13 @@ inline constexpr char kOneNoDataNotChecked[] =
 inline constexpr char kQuickCheck[] =
     "NOTE: QUICK CHECK: ONLY THE SIZES AND THE FIRST 10000 BYTES OF EACH FILE WERE COMPARED .....";
 
+// A pair of identical data whose metadata differs: the path, then in brackets each attribute
+// with its Base value and its Verify value ("mode 0644 0600; mtime ...").
+inline constexpr char kMetadataDiffers[] = "METADATA DIFFERS: %s";
+// A tree on a file system that lacks an attribute (FAT: owners, permissions, extended
+// attributes), formatted with the root's name and what it lacks ("OWNERS OR PERMISSIONS").
+inline constexpr char kMetadataNotKept[] = "NOTE: %s KEEPS NO %s .....";
+
 inline constexpr char kCompleted[] = "VERIFICATION COMPLETE - %s .....";
 inline constexpr char kStopped[] = "VERIFICATION TERMINATED BY USER .....";
 inline constexpr char kBaseUnreadable[] = "UNABLE TO OPEN Base Path .....";

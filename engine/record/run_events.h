@@ -54,6 +54,9 @@ enum class LineKind : int {
     // A pair of one and the same file, for sinks that name each (the JSON report); its line is
     // empty, since the report lists only their count, in a note.
     SameFile,
+    // A pair whose data is identical but whose permissions, owners, times or other metadata
+    // differ: a second answer beside the data's, with both values of each attribute.
+    MetadataDiffers,
     Note,
     Excluded,  // a note on what one exclude pattern took
     Closing,
@@ -83,6 +86,14 @@ struct BeginEvent {
     const ExcludeList* excludes = nullptr;
 };
 
+// One attribute of a pair whose metadata differs: its name ("mode", "mtime") and its value on
+// each side, as the line shows them.
+struct MetadataValue {
+    const char* attribute;
+    const char* base;
+    const char* verify;
+};
+
 // A problem the run found: what is missing, extra or bad, or could not be listed or named.
 struct ProblemEvent {
     LineKind kind = LineKind::BadFile;
@@ -106,6 +117,12 @@ struct ProblemEvent {
     std::int64_t baseSize = -1;
     std::int64_t verifySize = -1;
     std::int64_t firstDifference = -1;
+    // For a metadata difference: the attributes as rsync itemizes them (".f...p.....": the
+    // item's kind, then c s t p o g u a x, a letter where that attribute differs), and each
+    // attribute that differs with both its values.
+    const char* metadataLetters = nullptr;
+    const MetadataValue* metadata = nullptr;
+    int metadataCount = 0;
 };
 
 // What follows the problems of a run, before its end.
@@ -120,6 +137,7 @@ enum class NoteKind : int {
     QuickCheck,          // the run compared the sizes and the first 10,000 bytes of each file
     KeepGoingHint,       // a folder below a root could not be listed, and the run ended there
     MovedFiles,          // count: moved files counted as moved, not missing and extra
+    MetadataNotKept,     // path: the root whose file system keeps no owners, permissions, ...
 };
 struct NoteEvent {
     NoteKind kind;

@@ -36,6 +36,12 @@ void FormatSummaryLine(char* out) {
         if (written < 0) break;
         at += static_cast<std::size_t>(written);
     }
+    // A run that compared metadata counts its differences apart from the data's.
+    if (const int differences = verifyState().metadataDifferences.load();
+        differences >= 0 && at < kSummaryLineCapacity) {
+        std::snprintf(out + at, kSummaryLineCapacity - at, "; metadata differences %d",
+                      differences);
+    }
 }
 
 RunCounters TakeRunCounters() {
@@ -54,5 +60,6 @@ RunCounters TakeRunCounters() {
             .totalErrors = s.totalErrors.load(),
             .sameFiles = s.sameFiles.load(),
             .movedFiles = s.movedFiles.load(),
+            .metadataDifferences = s.metadataDifferences.load(),
             .bytesCompared = s.bytesCompared.load()};
 }

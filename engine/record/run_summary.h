@@ -25,6 +25,7 @@ struct RunCounters {
     int baseFolders, foldersVerified, missingFolders, extraFolders, unreadableFolders;
     int baseFiles, filesVerified, missingFiles, extraFiles, badFiles, unreadableFiles;
     int totalErrors, sameFiles, movedFiles;
+    int metadataDifferences;  // -1 where the run compared no metadata
     double bytesCompared;
 };
 RunCounters TakeRunCounters();

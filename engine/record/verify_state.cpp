@@ -96,6 +96,7 @@ void ForEachStore(VerifyState& s, F f) {
     f(s.plan.verifyEntry);
     f(s.plan.consumed);
     f(s.plan.verdict);
+    f(s.plan.metadataDiffers);
     f(s.fileHashes);
 }
 

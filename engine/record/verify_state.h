@@ -53,6 +53,8 @@ struct ComparePlan {
     GrowingArray<int> verifyEntry;
     GrowingArray<unsigned char> consumed;  // per Verify entry
     GrowingArray<int> verdict;             // per pair, used through std::atomic_ref
+    // Per pair, when metadata is compared: 1 where a look ahead found its metadata to differ.
+    GrowingArray<unsigned char> metadataDiffers;
 };
 
 // The full path of an entry of a tree that the platform could not name.
@@ -164,6 +166,11 @@ struct VerifyState {
     // but in the note of the pattern that took them. Null for none.
     ExcludeList* excludes = nullptr;
     std::atomic<int> quickCheck{0};
+    // Two-tree and two-file runs: the metadata to compare beside the data of each pair whose
+    // data is identical (metadata_compare.h), 0 for none; a difference in modification time
+    // of at most mtimeTolerance seconds is none.
+    std::atomic<unsigned> metadataChoice{0};
+    std::atomic<int> mtimeTolerance{0};
     std::atomic<int> readFromDevice{0};
     // A folder that cannot be listed is reported and skipped, with its counterpart, instead of
     // ending the run.
@@ -238,6 +245,12 @@ struct VerifyState {
     std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
     std::atomic<int> sameFiles{0};    // pairs whose two sides are one and the same file
     std::atomic<int> movedFiles{0};   // missing files found again as extra files
+    // Pairs of identical data whose metadata differs; -1 while metadata is not compared. What
+    // the run compares of metadata once the attributes a root's file system lacks are left
+    // out, and for each root (0 Base, 1 Verify) what it lacks of the choice.
+    std::atomic<int> metadataDifferences{-1};
+    std::atomic<unsigned> metadataCompared{0};
+    unsigned metadataNotKept[2] = {};
     // What a Verify disk holds beyond the image (or smaller disk) it was compared with.
     std::atomic<std::uint64_t> verifyBytesBeyond{0};
     // Snapshot and Against: entries that hold no data, left out of the list or not counted

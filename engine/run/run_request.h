@@ -27,6 +27,10 @@ struct RunRequest {
     // A missing file found again as an extra file of the same content counts as moved, not as
     // missing and extra.
     bool allowMoves = false;
+    // Two-tree and two-file runs: the metadata compared beside the data (metadata_compare.h),
+    // 0 for none, and the seconds two modification times may lie apart and be the same.
+    unsigned metadataChoice = 0;
+    int mtimeTolerance = 0;
     // Threads the run works on: 0 chooses from the usable processors, 1 does everything on the
     // run's own thread, in order.
     int threads = 0;

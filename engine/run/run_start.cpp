@@ -47,6 +47,8 @@ void TakeRequest(VerifyState& s, const RunRequest& request) {
     s.followLinks.store(request.followLinks ? 1 : 0);
     s.caseSensitive.store(request.caseSensitive ? 1 : 0);
     s.allowMoves.store(request.allowMoves ? 1 : 0);
+    s.metadataChoice.store(request.metadataChoice);
+    s.mtimeTolerance.store(request.mtimeTolerance);
     s.runThreads.store(request.threads);
     s.excludes = request.excludes;
     s.sink = request.sink;

@@ -10,6 +10,7 @@
 #include "file_system.h"
 #include "folder_tree.h"
 #include "input_file.h"
+#include "metadata_compare.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
@@ -51,6 +52,12 @@ RunOutcome CompareTwoFiles() {
     if (result.sameFile) NoteSameFile(nullptr, nullptr, s.verifyPath);
     if (result.verdict != Verdict::Equal) {
         ReportBadFile(result, nullptr, nullptr, s.basePath, s.verifyPath);
+    }
+    MetadataDifference difference;
+    if (result.verdict == Verdict::Equal && !result.sameFile && !StopRequested() &&
+        s.metadataCompared.load() != 0 &&
+        MetadataDiffers(s.basePath, s.verifyPath, false, &difference)) {
+        ReportMetadataDifference(difference, s.verifyPath, nullptr, nullptr);
     }
     if (StopRequested()) return RunOutcome::StoppedByUser;
     s.filesVerified.fetch_add(1);
@@ -248,6 +255,7 @@ RunOutcome RunVerification() {
     Finding found{RunOutcome::OutOfMemory};
     // The run's own lists report when they cannot grow; this catches what the standard
     // containers of the checksum-list runs throw, so that no run ends the process.
+    ChooseMetadataCompared();
     try {
         found = Classify();
     } catch (const std::bad_alloc&) {
@@ -275,6 +283,7 @@ RunOutcome RunVerification() {
                   .text = line,
                   .count = static_cast<std::uint64_t>(moved)});
     }
+    NoteMetadataNotKept();
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
         char count[24];
         std::snprintf(count, sizeof count, "%llu", static_cast<unsigned long long>(beyond));

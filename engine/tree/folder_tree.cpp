@@ -17,6 +17,7 @@
 #include "folder_listing.h"
 #include "hash_ahead.h"
 #include "move_finder.h"
+#include "metadata_compare.h"
 #include "name_case.h"
 #include "path_text.h"
 #include "read_plan.h"
@@ -553,6 +554,18 @@ bool PairLoops(int baseCount) {
     return true;
 }
 
+// The METADATA DIFFERS line of a pair of folders, when metadata is compared and differs.
+void ReportFolderMetadata(const char* base, const char* verify) {
+    const VerifyState& s = verifyState();
+    if (s.metadataCompared.load() == 0) return;
+    const std::string baseFolder = JoinedPath(s.basePath, base);
+    const std::string verifyFolder = JoinedPath(s.verifyPath, verify);
+    MetadataDifference difference;
+    if (MetadataDiffers(baseFolder.c_str(), verifyFolder.c_str(), true, &difference)) {
+        ReportMetadataDifference(difference, s.verifyPath, verify, base);
+    }
+}
+
 // Phase 3: every Base folder paired with at most one Verify folder, matched on `threads`.
 RunOutcome MatchFolders(bool baseListed, int threads) {
     VerifyState& s = verifyState();
@@ -573,6 +586,7 @@ RunOutcome MatchFolders(bool baseListed, int threads) {
         const int v = s.folderPartner[static_cast<std::size_t>(b)];
         if (v >= 0) {
             NoteNameDiffers(baseFolders[b], verifyFolders[v]);
+            ReportFolderMetadata(baseFolders[b], verifyFolders[v]);
         } else if (!(anyUncompared && BelowUncompared(baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
             ReportPath(report::kMissingFolder, {.kind = LineKind::MissingFolder,
@@ -654,6 +668,41 @@ int PlanPairs(int threads) {
     return pairs;
 }
 
+// Phase 5, before any pair is read when metadata is compared: each pair's metadata, on
+// `threads`, flagged where it differs, so that the turns need not wait for the status calls.
+// False when memory ran out.
+bool FlagMetadataDifferences(int pairs, int threads) {
+    VerifyState& s = verifyState();
+    GrowingArray<unsigned char>& differs = s.plan.metadataDiffers;
+    if (!differs.Fill(static_cast<std::size_t>(pairs), 0)) return false;
+    SplitAcross(pairs, threads, [&differs](int first, int end) {
+        char baseFile[kPairPathCapacity];
+        char verifyFile[kPairPathCapacity];
+        for (int k = first; k < end && !StopRequested(); ++k) {
+            PairPaths(k, baseFile, verifyFile);
+            differs[static_cast<std::size_t>(k)] =
+                MetadataDiffers(baseFile, verifyFile, false, nullptr) ? 1 : 0;
+        }
+    });
+    return true;
+}
+
+// The METADATA DIFFERS line of pair k, found identical, when its metadata was flagged.
+void ReportPairMetadata(int k, const char* baseEntry, const char* verifyEntry) {
+    const VerifyState& s = verifyState();
+    if (s.metadataCompared.load() == 0 ||
+        s.plan.metadataDiffers[static_cast<std::size_t>(k)] == 0) {
+        return;
+    }
+    char baseFile[kPairPathCapacity];
+    char verifyFile[kPairPathCapacity];
+    PairPaths(k, baseFile, verifyFile);
+    MetadataDifference difference;
+    if (MetadataDiffers(baseFile, verifyFile, false, &difference)) {
+        ReportMetadataDifference(difference, s.verifyPath, verifyEntry, baseEntry);
+    }
+}
+
 // Phase 5, the turns of the Base files in order. pool is null when the run compares each
 // pair itself, through `spinning` when it reads a spinning disk, otherwise through `work`.
 // False when a stop request ends the run.
@@ -691,6 +740,7 @@ bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
             if (StopRequested()) return false;
             if (result.verdict == Verdict::Equal && !result.sameFile) {
                 SendIdentical({.baseEntry = s.baseFiles[b], .verifyEntry = verifyEntry});
+                ReportPairMetadata(k, s.baseFiles[b], verifyEntry);
             }
         }
         if (plan.first[at] == plan.first[at + 1] && !uncompared) {
@@ -850,6 +900,10 @@ void CountMovedFolders(bool baseListed, const std::vector<int>& moves) {
 RunOutcome CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
     const int pairs = PlanPairs(plan.threads);
     if (pairs < 0) return RunOutcome::OutOfMemory;
+    if (verifyState().metadataCompared.load() != 0 &&
+        !FlagMetadataDifferences(pairs, plan.threads)) {
+        return RunOutcome::OutOfMemory;
+    }
     bool completed;
     if (!baseListed && plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
         SpinningReader reader(plan.sidesAtOnce);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "metadata_compare.h"
+
 namespace {
 
 struct Case {
@@ -231,9 +233,52 @@ std::vector<std::string> WordsOf(const std::string& usage) {
     std::istringstream in(usage);
     for (std::string word; in >> word;) {
         std::erase_if(word, [](char c) { return c == '[' || c == ']' || c == '|'; });
+        // An optional value follows an '=': "--metadata[=LIST]" names --metadata.
+        if (const std::size_t equals = word.find('='); equals != std::string::npos) {
+            word.resize(equals);
+        }
         if (!word.empty()) words.push_back(word);
     }
     return words;
+}
+
+// --metadata takes its list after an '=' alone: bare, it never takes the path after it.
+TEST(MetadataArguments, TheListTheToleranceAndWhatImpliesThem) {
+    struct Row {
+        std::vector<std::string> args;
+        unsigned metadata;
+        int tolerance;
+        bool strict;
+    };
+    const Row rows[] = {
+        {{"--metadata", "a", "b"}, kDefaultMetadata, 0, false},
+        {{"a", "b", "--metadata=xattr,acl"}, kMetadataXattr | kMetadataAcl, 0, false},
+        {{"--metadata=links,mode,mode", "a", "b"}, kMetadataLinks | kMetadataMode, 0, false},
+        {{"--mtime-tolerance", "2", "a", "b"}, kDefaultMetadata, 2, false},
+        {{"--metadata=mtime", "--mtime-tolerance=86400", "a", "b"}, kMetadataMtime, 86400, false},
+        {{"--strict-metadata", "a", "b"}, kDefaultMetadata, 0, true},
+        {{"a", "b"}, 0, 0, false},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> storage;
+        const CommandLine line = Parsed(row.args, storage);
+        ASSERT_EQ(line.action, A::Verify) << row.args[0] << ": " << line.error;
+        EXPECT_STREQ(line.base, "a");
+        EXPECT_EQ(line.metadata, row.metadata) << row.args[0];
+        EXPECT_EQ(line.mtimeTolerance, row.tolerance) << row.args[0];
+        EXPECT_EQ(line.strictMetadata, row.strict) << row.args[0];
+    }
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"--metadata=", "a", "b"},
+          {"--metadata=mode,", "a", "b"},
+          {"--metadata=size", "a", "b"},
+          {"--metadata", "mode", "a", "b"},
+          {"--mtime-tolerance", "86401", "a", "b"},
+          {"--mtime-tolerance=-1", "a", "b"},
+          {"--snapshot", "L", "--metadata", "a"}}) {
+        std::vector<std::string> storage;
+        EXPECT_EQ(Parsed(refused, storage).action, A::Refuse) << refused[0] << " " << refused[1];
+    }
 }
 
 // Each command takes exactly the options that its usage line shows, as the refusal of a
@@ -261,7 +306,8 @@ TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
             args.push_back(option.name);
             if (option.value == OptionValue::Duration) {
                 args.push_back("2d");
-            } else if (option.value != OptionValue::None) {
+            } else if (option.value != OptionValue::None &&
+                       option.value != OptionValue::Attributes) {
                 args.push_back("2");
             }
             args.insert(args.end(), {"a", "b"});
@@ -298,7 +344,8 @@ TEST(HelpTest, NamesEveryOptionWithinSeventyNineColumns) {
         EXPECT_LE(row.size(), 79u) << row;
     }
     for (const Option& option : CommandLineOptions()) {
-        EXPECT_NE(help.find(std::string(" ") + option.name + " "), std::string::npos)
+        EXPECT_TRUE(help.find(std::string(" ") + option.name + " ") != std::string::npos ||
+                    help.find(std::string(" ") + option.name + "[=") != std::string::npos)
             << option.name;
         if (option.shortName != '\0') {
             EXPECT_NE(help.find(std::string("-") + option.shortName + ", " + option.name),

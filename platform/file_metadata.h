@@ -1,0 +1,50 @@
+// What a file holds beside its data: permissions, owners, modification time, link count,
+// extended attributes and access control lists, read for comparing two copies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct FileMetadata {
+    std::uint32_t mode = 0;  // the permission bits, set-id and sticky bits (07777)
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::int64_t mtimeSeconds = 0;  // since the epoch, UTC
+    std::int32_t mtimeNanoseconds = 0;
+    std::uint64_t links = 1;    // hard links to the file
+    bool symbolicLink = false;  // a link read as itself, not followed
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    // Windows: the read-only, hidden, system and archive attributes (FILE_ATTRIBUTE_* bits).
+    std::uint32_t attributes = 0;
+};
+
+// The metadata of what `path` names; with followLinks cleared, a link's own. False when it
+// cannot be read, with the reason in errno.
+bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out);
+
+// The extended attributes of `path` but its access control lists, as "name=value" lines in
+// the order of their names, values in hex. Empty where it has none or the system keeps none.
+std::string ReadExtendedAttributes(const char* path, bool followLinks);
+
+// The access control list of `path` beyond what its permission bits say, as text
+// ("user:1000:rw-,mask::rw-"); the default list of a folder after " default:". Empty where it
+// has none.
+std::string ReadAccessControl(const char* path, bool followLinks);
+
+// The name of a user or group on this machine, or empty when the number names none.
+std::string UserName(std::uint32_t owner);
+std::string GroupName(std::uint32_t group);
+
+// What the file system holding `path` keeps: FAT and exFAT keep no owners, no permissions and
+// no extended attributes, and times to 2 seconds.
+struct KeptMetadata {
+    bool owners = true;
+    bool permissions = true;
+    bool extendedAttributes = true;
+};
+KeptMetadata MetadataKeptAt(const char* path);
+
+}  // namespace platform
