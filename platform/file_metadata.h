@@ -25,6 +25,23 @@ struct FileMetadata {
 // cannot be read, with the reason in errno.
 bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out);
 
+// The metadata of the entries of one folder, each asked for by its name in the folder: on
+// POSIX the folder is opened once, so that its path is not walked again for every entry.
+// Where it cannot be opened (and on Windows) each entry's full path is asked for.
+class FolderMetadata {
+  public:
+    explicit FolderMetadata(const char* folder);
+    ~FolderMetadata();
+    FolderMetadata(const FolderMetadata&) = delete;
+    FolderMetadata& operator=(const FolderMetadata&) = delete;
+
+    // ReadFileMetadata of the entry `name` of the folder, whose full path is `path`.
+    bool Read(const char* name, const char* path, bool followLinks, FileMetadata& out) const;
+
+  private:
+    int folder_ = -1;  // the open folder on POSIX, or -1
+};
+
 // The extended attributes of `path` but its access control lists, as "name=value" lines in
 // the order of their names, values in hex. Empty where it has none or the system keeps none.
 std::string ReadExtendedAttributes(const char* path, bool followLinks);

@@ -1,4 +1,5 @@
 // Reading a file's metadata through stat, the extended attribute calls and statfs.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -83,9 +84,9 @@ std::string AclText(const std::string& raw) {
 
 }  // namespace
 
-bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out) {
-    struct stat st;
-    if ((followLinks ? stat(path, &st) : lstat(path, &st)) != 0) return false;
+namespace {
+
+void Take(const struct stat& st, FileMetadata& out) {
     out.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
     out.owner = st.st_uid;
     out.group = st.st_gid;
@@ -95,6 +96,30 @@ bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out) {
     out.symbolicLink = S_ISLNK(st.st_mode);
     out.device = static_cast<std::uint64_t>(st.st_dev);
     out.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
+}  // namespace
+
+bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out) {
+    struct stat st;
+    if ((followLinks ? stat(path, &st) : lstat(path, &st)) != 0) return false;
+    Take(st, out);
+    return true;
+}
+
+FolderMetadata::FolderMetadata(const char* folder)
+    : folder_(open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderMetadata::~FolderMetadata() {
+    if (folder_ >= 0) close(folder_);
+}
+
+bool FolderMetadata::Read(const char* name, const char* path, bool followLinks,
+                          FileMetadata& out) const {
+    if (folder_ < 0) return ReadFileMetadata(path, followLinks, out);
+    struct stat st;
+    if (fstatat(folder_, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return false;
+    Take(st, out);
     return true;
 }
 

@@ -48,6 +48,15 @@ bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out) {
     return true;
 }
 
+FolderMetadata::FolderMetadata(const char*) {}
+
+FolderMetadata::~FolderMetadata() = default;
+
+bool FolderMetadata::Read(const char*, const char* path, bool followLinks,
+                          FileMetadata& out) const {
+    return ReadFileMetadata(path, followLinks, out);
+}
+
 std::string ReadExtendedAttributes(const char*, bool) { return {}; }
 
 std::string ReadAccessControl(const char*, bool) { return {}; }

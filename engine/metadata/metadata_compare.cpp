@@ -121,15 +121,20 @@ void MetadataDifference::Add(const char* name, std::string baseValue, std::strin
 
 bool MetadataDiffers(const char* baseFile, const char* verifyFile, bool folder,
                      MetadataDifference* out) {
+    const bool follow = verifyState().followLinks.load() != 0;
+    platform::FileMetadata b;
+    platform::FileMetadata v;
+    return platform::ReadFileMetadata(baseFile, follow, b) &&
+           platform::ReadFileMetadata(verifyFile, follow, v) &&
+           MetadataDiffers(b, v, baseFile, verifyFile, folder, out);
+}
+
+bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetadata& v,
+                     const char* baseFile, const char* verifyFile, bool folder,
+                     MetadataDifference* out) {
     const VerifyState& s = verifyState();
     const unsigned choice = s.metadataCompared.load();
     const bool follow = s.followLinks.load() != 0;
-    platform::FileMetadata b;
-    platform::FileMetadata v;
-    if (!platform::ReadFileMetadata(baseFile, follow, b) ||
-        !platform::ReadFileMetadata(verifyFile, follow, v)) {
-        return false;
-    }
     if (out != nullptr) {
         *out = MetadataDifference{};
         std::memcpy(out->letters, ".f.........", 12);

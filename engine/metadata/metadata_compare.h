@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "file_metadata.h"
 #include "run_events.h"
 
 // The attributes a run may compare, as bits of VerifyState::metadataChoice.
@@ -39,6 +40,10 @@ struct MetadataDifference {
 // when they differ, with `out` (when not null) saying how; an item whose metadata cannot be
 // read is no difference (its data's verdict says what can be said).
 bool MetadataDiffers(const char* baseFile, const char* verifyFile, bool folder,
+                     MetadataDifference* out);
+// The same for two items whose status was read already.
+bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetadata& v,
+                     const char* baseFile, const char* verifyFile, bool folder,
                      MetadataDifference* out);
 
 // Counts and sends the METADATA DIFFERS line of a pair: the Verify item named by root joined

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -668,6 +669,29 @@ int PlanPairs(int threads) {
     return pairs;
 }
 
+// Reads the metadata of files through the folder of the file last read, opened once while
+// the files stay in it. Nothing here allocates: it runs on the helpers of SplitAcross.
+class FolderReader {
+  public:
+    bool Read(const char* path, bool follow, platform::FileMetadata& out) {
+        const char* name = LastName(path);
+        const std::size_t length = static_cast<std::size_t>(name - path);
+        if (!folder_ || length != length_ || std::memcmp(folderPath_, path, length) != 0) {
+            folder_.reset();  // closed before the next is opened
+            std::memcpy(folderPath_, path, length);
+            folderPath_[length] = '\0';
+            length_ = length;
+            folder_.emplace(length == 0 ? "." : folderPath_);
+        }
+        return folder_->Read(name, path, follow, out);
+    }
+
+  private:
+    char folderPath_[kPairPathCapacity];  // with its separator
+    std::size_t length_ = 0;
+    std::optional<platform::FolderMetadata> folder_;
+};
+
 // Phase 5, before any pair is read when metadata is compared: each pair's metadata, on
 // `threads`, flagged where it differs, so that the turns need not wait for the status calls.
 // False when memory ran out.
@@ -675,13 +699,20 @@ bool FlagMetadataDifferences(int pairs, int threads) {
     VerifyState& s = verifyState();
     GrowingArray<unsigned char>& differs = s.plan.metadataDiffers;
     if (!differs.Fill(static_cast<std::size_t>(pairs), 0)) return false;
-    SplitAcross(pairs, threads, [&differs](int first, int end) {
+    const bool follow = s.followLinks.load() != 0;
+    SplitAcross(pairs, threads, [&differs, follow](int first, int end) {
         char baseFile[kPairPathCapacity];
         char verifyFile[kPairPathCapacity];
+        // The pairs come folder by folder: each folder is opened once for its files.
+        FolderReader base;
+        FolderReader verify;
         for (int k = first; k < end && !StopRequested(); ++k) {
             PairPaths(k, baseFile, verifyFile);
+            platform::FileMetadata b;
+            platform::FileMetadata v;
+            const bool read = base.Read(baseFile, follow, b) && verify.Read(verifyFile, follow, v);
             differs[static_cast<std::size_t>(k)] =
-                MetadataDiffers(baseFile, verifyFile, false, nullptr) ? 1 : 0;
+                read && MetadataDiffers(b, v, baseFile, verifyFile, false, nullptr) ? 1 : 0;
         }
     });
     return true;
