@@ -17,8 +17,9 @@
 #include "folder_lister.h"
 #include "folder_listing.h"
 #include "hash_ahead.h"
-#include "move_finder.h"
+#include "linked_sets.h"
 #include "metadata_compare.h"
+#include "move_finder.h"
 #include "name_case.h"
 #include "path_text.h"
 #include "read_plan.h"
@@ -695,12 +696,21 @@ class FolderReader {
 // Phase 5, before any pair is read when metadata is compared: each pair's metadata, on
 // `threads`, flagged where it differs, so that the turns need not wait for the status calls.
 // False when memory ran out.
+constexpr unsigned char kMetadataLooksOther = 1;
+constexpr unsigned char kLinkSetSplit = 2;
+
 bool FlagMetadataDifferences(int pairs, int threads) {
     VerifyState& s = verifyState();
     GrowingArray<unsigned char>& differs = s.plan.metadataDiffers;
     if (!differs.Fill(static_cast<std::size_t>(pairs), 0)) return false;
     const bool follow = s.followLinks.load() != 0;
-    SplitAcross(pairs, threads, [&differs, follow](int first, int end) {
+    // With links compared, each pair whose Base file has other links, by both identities.
+    const bool links = (s.metadataCompared.load() & kMetadataLinks) != 0;
+    GrowingArray<LinkedPair> linked;
+    if (links && !linked.Fill(static_cast<std::size_t>(pairs), LinkedPair{0, 0, 0, 0, -1})) {
+        return false;
+    }
+    SplitAcross(pairs, threads, [&differs, &linked, links, follow](int first, int end) {
         char baseFile[kPairPathCapacity];
         char verifyFile[kPairPathCapacity];
         // The pairs come folder by folder: each folder is opened once for its files.
@@ -711,25 +721,48 @@ bool FlagMetadataDifferences(int pairs, int threads) {
             platform::FileMetadata b;
             platform::FileMetadata v;
             const bool read = base.Read(baseFile, follow, b) && verify.Read(verifyFile, follow, v);
-            differs[static_cast<std::size_t>(k)] =
-                read && MetadataDiffers(b, v, baseFile, verifyFile, false, nullptr) ? 1 : 0;
+            const std::size_t at = static_cast<std::size_t>(k);
+            differs[at] = read && MetadataDiffers(b, v, baseFile, verifyFile, false, nullptr)
+                              ? kMetadataLooksOther
+                              : 0;
+            if (read && links && b.links > 1) {
+                linked[at] = {b.device, b.inode, v.device, v.inode, k};
+            }
         }
     });
+    if (links) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < linked.size(); ++at) {
+            if (linked[at].pair >= 0) linked[count++] = linked[at];
+        }
+        FlagBrokenLinkSets(linked.data(), count, differs.data(), kLinkSetSplit);
+    }
     return true;
 }
 
 // The METADATA DIFFERS line of pair k, found identical, when its metadata was flagged.
 void ReportPairMetadata(int k, const char* baseEntry, const char* verifyEntry) {
     const VerifyState& s = verifyState();
-    if (s.metadataCompared.load() == 0 ||
-        s.plan.metadataDiffers[static_cast<std::size_t>(k)] == 0) {
-        return;
-    }
+    if (s.metadataCompared.load() == 0) return;
+    const unsigned char flags = s.plan.metadataDiffers[static_cast<std::size_t>(k)];
+    if (flags == 0) return;
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
     PairPaths(k, baseFile, verifyFile);
+    const bool follow = s.followLinks.load() != 0;
+    platform::FileMetadata b;
+    platform::FileMetadata v;
+    if (!platform::ReadFileMetadata(baseFile, follow, b) ||
+        !platform::ReadFileMetadata(verifyFile, follow, v)) {
+        return;
+    }
     MetadataDifference difference;
-    if (MetadataDiffers(baseFile, verifyFile, false, &difference)) {
+    const bool differs = MetadataDiffers(b, v, baseFile, verifyFile, false, &difference);
+    // The Base file's links, against the Verify file's: the set it belonged to is split.
+    if ((flags & kLinkSetSplit) != 0) {
+        difference.Add("links", std::to_string(b.links), std::to_string(v.links));
+    }
+    if (differs || (flags & kLinkSetSplit) != 0) {
         ReportMetadataDifference(difference, s.verifyPath, verifyEntry, baseEntry);
     }
 }

@@ -195,6 +195,26 @@ def links(top):
     print("ok: links")
 
 
+def link_sets(top):
+    """A hard-linked set of Base files that the copy holds as separate files: each file of the
+    set is told, with the links on each side. (rsync -pogtXA has no letter for it.)"""
+    base, verify = make_pair(top)
+    os.link(f"{base}/f", f"{base}/h")
+    shutil.rmtree(verify)
+    subprocess.run(["cp", "-a", base, verify], check=True)
+    got, status, out, err = ours(base, verify, ["--metadata=links"])
+    check(got == {}, f"a set kept whole: {got}")
+    os.unlink(f"{verify}/h")
+    subprocess.run(["cp", "-p", f"{verify}/f", f"{verify}/h"], check=True)
+    got, status, out, err = ours(base, verify, ["--metadata=links,mode,mtime"])
+    check(got == {"f": ".f.........", "h": ".f........."}, f"a set split: {got}")
+    status, out, err = run("--metadata=links", base, verify)
+    check(f"METADATA DIFFERS: {verify}/h (links 2 1)" in out.splitlines(), f"its line: {out}")
+    status, out, err = run("--metadata", base, verify)
+    check("METADATA" not in out, f"the default list leaves links out: {out}")
+    print("ok: link sets")
+
+
 def refusals():
     for args in (["--metadata=mode,", "b", "v"], ["--metadata=size", "b", "v"],
                  ["--metadata", "--mtime-tolerance", "x", "b", "v"]):
@@ -207,6 +227,7 @@ with tempfile.TemporaryDirectory() as top:
     table(top)
     statuses(top)
     links(top)
+    link_sets(top)
 refusals()
 for failure in failures:
     print("FAIL:", failure)
