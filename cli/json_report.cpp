@@ -183,8 +183,8 @@ SinkAnswer JsonWriter::Problem(const ProblemEvent& event) {
     PutName(object, "path", event.path != nullptr ? event.path : "");
     PutName(object, "relative", event.relative != nullptr ? event.relative : "");
     if (event.kind == LineKind::MovedFile) {
-        PutName(object, "from", event.fromPath);
-        PutName(object, "base_entry", event.baseEntry);
+        PutName(object, "from", event.fromPath != nullptr ? event.fromPath : "");
+        PutName(object, "base_entry", event.baseEntry != nullptr ? event.baseEntry : "");
     }
     if (event.kind == LineKind::BadFile) {
         object["reason"] = ReasonName(event.reason);

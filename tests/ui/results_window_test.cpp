@@ -237,7 +237,11 @@ class ResultsWindowTest : public QObject {
         window.grab();
         const long long used = ResidentBytes() - before;
         qInfo("a million rows: %lld MiB", used >> 20);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // The sanitizers keep shadow memory and freed blocks of their own: the bound is the
+        // program's, measured in the builds users run.
         QVERIFY2(used < 200LL << 20, qPrintable(QString::number(used >> 20)));
+#endif
     }
 
     void cleanup() {
