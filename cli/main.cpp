@@ -229,6 +229,42 @@ void NoteLedgerFiles(RunRequest& request, const char* ledger, const char* base,
     }
 }
 
+// The files a run of the ledger need not read again, as --resume and --older-than choose them
+// (a budget chooses otherwise), and the note that counts them, in its two forms: `found` says
+// how they were found ("IDENTICAL", "GOOD"), `stoppedRun` what run stopped ("RUN", "SCRUB"),
+// `noStoppedRun` what the tool says when there is none to resume.
+struct ProvenBefore {
+    std::vector<ledger::FileRecord> files;
+    std::string many;
+    std::string one;
+};
+ProvenBefore FilesProvenBefore(const CommandLine& line, ledger::Ledger& ledger,
+                               std::int64_t started, const std::string& found,
+                               const std::string& stoppedRun, const char* noStoppedRun) {
+    ProvenBefore proven;
+    if (line.resume) {
+        std::int64_t stopped = 0;
+        proven.files = ledger.ResumableFiles(stopped);
+        const std::string byRun = " FOUND " + found + " BY THE STOPPED " + stoppedRun + " OF " +
+                                  LedgerTime(stopped) + ", NOT READ AGAIN .....";
+        proven.many = "NOTE: %lld FILES" + byRun;
+        proven.one = "NOTE: 1 FILE" + byRun;
+        if (stopped == 0) PrintDiagnostic(noStoppedRun);
+    }
+    if (line.olderThan != 0) {
+        auto recent = ledger.FilesProvenSince(started - line.olderThan);
+        proven.files.insert(proven.files.end(), recent.begin(), recent.end());
+        if (!line.resume) {
+            const std::string since = " FOUND " + found + " SINCE " +
+                                      LedgerTime(started - line.olderThan) +
+                                      ", NOT READ AGAIN .....";
+            proven.many = "NOTE: %lld FILES" + since;
+            proven.one = "NOTE: 1 FILE" + since;
+        }
+    }
+    return proven;
+}
+
 // A run of two folders kept in a ledger: each pair found identical recorded, and with
 // --resume or --older-than the pairs proven before and unchanged since left unread.
 int VerifyWithLedger(const CommandLine& line, RunRequest request) {
@@ -245,32 +281,9 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
     static JsonWriter writer;
     LedgerRun run(line.json ? static_cast<RunSink&>(writer) : printer, *ledger, line.base,
                   line.verify);
-    std::vector<ledger::FileRecord> proven;
-    std::string many;
-    std::string one;
-    if (line.resume) {
-        std::int64_t stopped = 0;
-        proven = ledger->ResumableFiles(stopped);
-        const std::string when = LedgerTime(stopped);
-        many = "NOTE: %lld FILES FOUND IDENTICAL BY THE STOPPED RUN OF " + when +
-               ", NOT READ AGAIN .....";
-        one =
-            "NOTE: 1 FILE FOUND IDENTICAL BY THE STOPPED RUN OF " + when + ", NOT READ AGAIN .....";
-        if (stopped == 0) {
-            PrintDiagnostic(
-                "qorin-verify: no stopped run of these folders to resume in the "
-                "ledger: every pair is read");
-        }
-    }
-    if (line.olderThan != 0) {
-        auto recent = ledger->FilesProvenSince(started - line.olderThan);
-        proven.insert(proven.end(), recent.begin(), recent.end());
-        if (!line.resume) {
-            const std::string since = LedgerTime(started - line.olderThan);
-            many = "NOTE: %lld FILES FOUND IDENTICAL SINCE " + since + ", NOT READ AGAIN .....";
-            one = "NOTE: 1 FILE FOUND IDENTICAL SINCE " + since + ", NOT READ AGAIN .....";
-        }
-    }
+    auto [proven, many, one] = FilesProvenBefore(line, *ledger, started, "IDENTICAL", "RUN",
+                                                 "qorin-verify: no stopped run of these folders to "
+                                                 "resume in the ledger: every pair is read");
     if (!ledger->Error().empty()) {
         PrintDiagnostic(("qorin-verify: " + Shown(ledger->Error().c_str())).c_str());
         return kTrouble;
@@ -615,31 +628,9 @@ int Scrub(const CommandLine& line, RunRequest request) {
     TextPrinter printer;
     JsonWriter writer;
     ScrubReport report(line.json ? static_cast<RunSink&>(writer) : printer, book, line.base);
-    std::vector<ledger::FileRecord> proven;
-    std::string many;
-    std::string one;
-    if (line.resume) {
-        std::int64_t stopped = 0;
-        proven = ledger->ResumableFiles(stopped);
-        const std::string when = LedgerTime(stopped);
-        many = "NOTE: %lld FILES FOUND GOOD BY THE STOPPED SCRUB OF " + when +
-               ", NOT READ AGAIN .....";
-        one = "NOTE: 1 FILE FOUND GOOD BY THE STOPPED SCRUB OF " + when + ", NOT READ AGAIN .....";
-        if (stopped == 0) {
-            PrintDiagnostic(
-                "qorin-verify: no stopped scrub of this folder to resume in the "
-                "ledger: every file is read");
-        }
-    }
-    if (line.olderThan != 0) {
-        auto recent = ledger->FilesProvenSince(started - line.olderThan);
-        proven.insert(proven.end(), recent.begin(), recent.end());
-        if (!line.resume) {
-            const std::string since = LedgerTime(started - line.olderThan);
-            many = "NOTE: %lld FILES FOUND GOOD SINCE " + since + ", NOT READ AGAIN .....";
-            one = "NOTE: 1 FILE FOUND GOOD SINCE " + since + ", NOT READ AGAIN .....";
-        }
-    }
+    auto [proven, many, one] = FilesProvenBefore(line, *ledger, started, "GOOD", "SCRUB",
+                                                 "qorin-verify: no stopped scrub of this folder to "
+                                                 "resume in the ledger: every file is read");
     // With a budget every file recorded and unchanged is left to be read after the run, least
     // recently proven first; the run itself reads the new and changed files.
     std::vector<ledger::FileRecord> byAge;
