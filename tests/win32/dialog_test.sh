@@ -3,14 +3,16 @@
 # in the registry, VERIFY DATA runs over a small tree with non-ASCII names and the counters
 # show its result, a file another program holds open is a BAD FILE with the system's reason,
 # and Enter on EXIT writes F1 and F2 back to the registry. A second start takes a path from its
-# command line and one pasted with Ctrl+V, grows when its frame is pulled, and Ctrl+S saves
-# every line of a run of 600 missing files, also those past the report box's EXCESS ERRORS.
+# command line and one pasted with Ctrl+V, picks paths typed in the picker's location (Ctrl+L),
+# grows when its frame is pulled, and Ctrl+S saves every line of a run of 600 missing files,
+# also those past the report box's EXCESS ERRORS.
 # The focus starts in the Base Path field, Tab follows the layout, each control is named by
 # the label before it or its caption, Alt+V starts a run. Help (and F1) opens centred on the
 # dialog with the help in Windows' forms; the About button and the window menu's entry open
 # the one About box. The dialog goes as low as the report box allows. During a run, EXIT, Escape and the close box ask first, and
 # Enter presses STOP. Screenshots of the finished runs and of Help are kept as
-# dialog.png, dialog-larger.png and dialog-help.png in WORK.
+# dialog.png, dialog-larger.png, dialog-help.png and dialog-picker.png (a location typed in the
+# picker) in WORK.
 #
 # dialog_test.sh QORIN_EXE PROBE_EXE WORK, with the WINEPREFIX of scripts/test-windows and no
 # Wine process running; it ends the Wine session it starts. Every wait is bounded, so a hung Wine fails the test, never stalls it.
@@ -303,6 +305,61 @@ xdotool key shift+Insert
 sleep 0.5
 [ "$(probe 1003)" = "1003=$manycopy" ] || fail "Shift+Insert did not paste a path: $(probe 1003)"
 
+# The picker's location can be typed: Ctrl+L goes there, Enter on a typed folder opens it in
+# the list (and Enter there picks it), a typed name of nothing is refused over the picker, and a
+# typed file is picked as it stands.
+pick_typed() {  # what to type
+    xdotool windowfocus --sync "$picker"
+    xdotool key ctrl+l
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+}
+timeout 20 wine "$probe" --click "$caption" 1002
+wait_for_window "Select Verify Path"
+picker=$window
+pick_typed "$manybase"
+sleep 1
+xdotool key Return
+for _ in $(seq 25); do
+    [ "$(probe 1003)" = "1003=$manybase" ] && break
+    sleep 0.2
+done
+[ "$(probe 1003)" = "1003=$manybase" ] || fail "the typed folder was not opened and picked: $(probe 1003)"
+timeout 20 wine "$probe" --click "$caption" 1002
+wait_for_window "Select Verify Path"
+picker=$window
+pick_typed "$manybase\\gone.txt"
+asked=""
+for _ in $(seq 50); do
+    asked=$(timeout 20 wine "$probe" --question "Select Verify Path" | tr -d '\r' || true)
+    [[ $asked == *"can be opened"* ]] && break
+    sleep 0.2
+done
+[[ $asked == *"can be opened"* ]] || fail "a typed name of nothing was not refused: $asked"
+timeout 20 wine "$probe" --answer "Select Verify Path" 1 || fail "the refusal has no OK button"
+sleep 0.5
+xdotool windowfocus --sync "$picker"
+xdotool key ctrl+l
+xdotool type --delay 10 "$manybase\\f7.txt"
+import -window root "$work/dialog-picker.png"
+xdotool key Return
+for _ in $(seq 25); do
+    [ "$(probe 1003)" = "1003=$manybase\\f7.txt" ] && break
+    sleep 0.2
+done
+[ "$(probe 1003)" = "1003=$manybase\\f7.txt" ] || fail "the typed file was not picked: $(probe 1003)"
+timeout 20 wine "$probe" --click "$caption" 1002
+wait_for_window "Select Verify Path"
+picker=$window
+pick_typed "$manycopy"
+sleep 1
+xdotool key Return
+for _ in $(seq 25); do
+    [ "$(probe 1003)" = "1003=$manycopy" ] && break
+    sleep 0.2
+done
+[ "$(probe 1003)" = "1003=$manycopy" ] || fail "the Verify Path was not picked again: $(probe 1003)"
+
 # Pulled larger, the report box takes the room; the path fields and the bar widen, and the row
 # of buttons stretches: VERIFY DATA still ends with the report box.
 read -r rx ry rw rh < <(place 1019 | head -n1)
@@ -483,5 +540,5 @@ end_dialog "$dialog_window" Escape Escape
 timeout 20 wine "$probe" --message-font "${desktop##* }" > /dev/null
 ((lw * 8 > hw * 10 && lh * 8 > hh * 10)) ||
     fail "Help in the desktop's $larger is ${lw}x${lh}, in $desktop ${hw}x${hh}"
-echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png, dialog-larger.png, dialog-running.png
-and dialog-question.png"
+echo "dialog test: passed; screenshots $work/dialog.png, dialog-help.png, dialog-larger.png, dialog-running.png,
+dialog-question.png and dialog-picker.png"
