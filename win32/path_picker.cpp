@@ -99,7 +99,8 @@ bool Confirm(HWND hook, HWND openDialog) {
     std::wstring folder;
     std::wstring spec;
     const bool folderHasPath = FolderPath(openDialog, &folder);
-    if (std::string typed; TypedLocation(folder, &typed)) return ConfirmTyped(hook, openDialog, typed);
+    if (std::string typed; TypedLocation(folder, &typed))
+        return ConfirmTyped(hook, openDialog, typed);
     const bool fileChosen =
         Request(openDialog, CDM_GETSPEC, &spec) && spec != kPlaceholder && !spec.empty();
     std::wstring file;
@@ -179,7 +180,8 @@ UINT_PTR CALLBACK PickPathHook(HWND hook, UINT message, WPARAM, LPARAM l) {
     } else if (header->code == CDN_FOLDERCHANGE) {
         std::wstring folder;
         // A place without a path leaves the field as it was.
-        if (FolderPath(openDialog, &folder)) SetWindowTextW(currentPick->folderField, folder.c_str());
+        if (FolderPath(openDialog, &folder))
+            SetWindowTextW(currentPick->folderField, folder.c_str());
     } else if (header->code == CDN_FILEOK && !Confirm(hook, openDialog)) {
         SetWindowLongPtrW(hook, DWLP_MSGRESULT, 1);  // refuses the confirmation
         return 1;
