@@ -183,8 +183,9 @@ void StartVerification(DialogHost& host) {
     host.StartProgressTimer();
 }
 
-ResultsStore& DialogResults() {
-    static ResultsStore& store = *new ResultsStore;  // never destroyed: a run may outlive exit
+results::ResultsStore& DialogResults() {
+    // Never destroyed: a run may outlive exit.
+    static results::ResultsStore& store = *new results::ResultsStore;
     return store;
 }
 

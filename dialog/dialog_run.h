@@ -58,7 +58,7 @@ bool InputsEnabled();
 void StartVerification(DialogHost& host);
 // Every result of the dialog's runs, for the results window: the run's events go to the report
 // box and to this store alike. It lasts as long as the program, as the run's thread may.
-ResultsStore& DialogResults();
+results::ResultsStore& DialogResults();
 // True once a run has begun in this dialog: from then on the results window can open.
 bool RunHasBegun();
 

@@ -31,7 +31,7 @@ QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_st
 
 }  // namespace
 
-ResultsModel::ResultsModel(const dialog::ResultsStore& store, QObject* parent)
+ResultsModel::ResultsModel(const results::ResultsStore& store, QObject* parent)
     : QAbstractTableModel(parent), view_(store) {
     view_.Rebuild();
 }
@@ -41,38 +41,38 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : dialog::kResultColumns;
+    return parent.isValid() ? 0 : results::kResultColumns;
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= view_.Size()) return {};
-    const auto column = static_cast<dialog::ResultColumn>(index.column());
+    const auto column = static_cast<results::ResultColumn>(index.column());
     const bool size =
-        column == dialog::ResultColumn::BaseSize || column == dialog::ResultColumn::VerifySize;
+        column == results::ResultColumn::BaseSize || column == results::ResultColumn::VerifySize;
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::AlignVCenter | (size ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    const dialog::ResultRow row = Row(index.row());
+    const results::ResultRow row = Row(index.row());
     if (role == Qt::ToolTipRole) {
         return Local(row.basePath.empty() ? row.verifyPath : row.basePath);
     }
-    return Local(dialog::ColumnText(row, column));
+    return Local(results::ColumnText(row, column));
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    return QString::fromUtf8(dialog::ColumnTitle(static_cast<dialog::ResultColumn>(section)));
+    return QString::fromUtf8(results::ColumnTitle(static_cast<results::ResultColumn>(section)));
 }
 
 void ResultsModel::sort(int column, Qt::SortOrder order) {
     beginResetModel();
-    view_.SortBy(static_cast<dialog::ResultColumn>(column), order == Qt::DescendingOrder);
+    view_.SortBy(static_cast<results::ResultColumn>(column), order == Qt::DescendingOrder);
     endResetModel();
 }
 
-void ResultsModel::SetFilter(dialog::ResultFilter filter) {
+void ResultsModel::SetFilter(results::ResultFilter filter) {
     beginResetModel();
     view_.SetFilter(std::move(filter));
     endResetModel();
@@ -81,11 +81,11 @@ void ResultsModel::SetFilter(dialog::ResultFilter filter) {
 void ResultsModel::Refresh() {
     const std::size_t before = view_.Size();
     // The index changes inside the calls that tell the view; a reorder is told as a reset.
-    dialog::ResultsView next = view_;
+    results::ResultsView next = view_;
     std::size_t first = 0;
-    const dialog::ResultsView::Change change = next.Refresh(&first);
-    if (change == dialog::ResultsView::Change::None) return;
-    if (change == dialog::ResultsView::Change::Appended) {
+    const results::ResultsView::Change change = next.Refresh(&first);
+    if (change == results::ResultsView::Change::None) return;
+    if (change == results::ResultsView::Change::Appended) {
         beginInsertRows({}, static_cast<int>(before), static_cast<int>(next.Size()) - 1);
         view_ = std::move(next);
         endInsertRows();
@@ -96,14 +96,14 @@ void ResultsModel::Refresh() {
     }
 }
 
-ResultsWindow::ResultsWindow(const dialog::ResultsStore& store, QWidget* parent)
+ResultsWindow::ResultsWindow(const results::ResultsStore& store, QWidget* parent)
     : QDialog(parent), store_(store), model_(new ResultsModel(store, this)) {
     setWindowTitle(QStringLiteral("Results - ") + QString::fromUtf8(QORIN_MAIN_DIALOG_CAPTION));
     setAccessibleName(QStringLiteral("Results"));
     setSizeGripEnabled(true);
 
     auto* categories = new QHBoxLayout;
-    for (int i = 0; i < dialog::kResultCategories; ++i) {
+    for (int i = 0; i < results::kResultCategories; ++i) {
         auto* button = new QPushButton(this);
         button->setCheckable(true);
         button->setChecked(true);
@@ -143,13 +143,14 @@ ResultsWindow::ResultsWindow(const dialog::ResultsStore& store, QWidget* parent)
     const auto width = [&metrics](const char* text) {
         return metrics.horizontalAdvance(QString::fromUtf8(text)) + metrics.averageCharWidth() * 3;
     };
-    table_->setColumnWidth(static_cast<int>(dialog::ResultColumn::Kind), width("Missing folder"));
-    table_->setColumnWidth(static_cast<int>(dialog::ResultColumn::Path),
+    table_->setColumnWidth(static_cast<int>(results::ResultColumn::Kind), width("Missing folder"));
+    table_->setColumnWidth(static_cast<int>(results::ResultColumn::Path),
                            metrics.averageCharWidth() * 36);
-    table_->setColumnWidth(static_cast<int>(dialog::ResultColumn::OtherEntry),
+    table_->setColumnWidth(static_cast<int>(results::ResultColumn::OtherEntry),
                            width("Verify entry"));
-    table_->setColumnWidth(static_cast<int>(dialog::ResultColumn::BaseSize), width("9999999999"));
-    table_->setColumnWidth(static_cast<int>(dialog::ResultColumn::VerifySize), width("9999999999"));
+    table_->setColumnWidth(static_cast<int>(results::ResultColumn::BaseSize), width("9999999999"));
+    table_->setColumnWidth(static_cast<int>(results::ResultColumn::VerifySize),
+                           width("9999999999"));
     // A sort chosen before any: the order the run found the rows in stays until a click.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 
@@ -203,9 +204,9 @@ void ResultsWindow::hideEvent(QHideEvent* event) {
 void ResultsWindow::Refresh() {
     model_->Refresh();
     const auto counts = store_.Counts();
-    for (int i = 0; i < dialog::kResultCategories; ++i) {
+    for (int i = 0; i < results::kResultCategories; ++i) {
         const QString name =
-            QString::fromUtf8(dialog::CategoryName(static_cast<dialog::ResultCategory>(i)));
+            QString::fromUtf8(results::CategoryName(static_cast<results::ResultCategory>(i)));
         const QString text = QStringLiteral("%1 (%2)").arg(name).arg(counts[i]);
         if (categoryButtons_[i]->text() == text) continue;
         categoryButtons_[i]->setText(text);
@@ -214,29 +215,29 @@ void ResultsWindow::Refresh() {
 }
 
 void ResultsWindow::ApplyFilter() {
-    dialog::ResultFilter filter;
+    results::ResultFilter filter;
     filter.categories = 0;
-    for (int i = 0; i < dialog::kResultCategories; ++i) {
+    for (int i = 0; i < results::kResultCategories; ++i) {
         if (categoryButtons_[i]->isChecked()) filter.categories |= 1u << i;
     }
     filter.text = textFilter_->text().toLocal8Bit().toStdString();
     model_->SetFilter(std::move(filter));
 }
 
-std::vector<dialog::ResultRow> ResultsWindow::ChosenRows() const {
+std::vector<results::ResultRow> ResultsWindow::ChosenRows() const {
     std::set<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         rows.insert(index.row());
     }
     if (rows.empty() && table_->currentIndex().isValid()) rows.insert(table_->currentIndex().row());
-    std::vector<dialog::ResultRow> chosen;
+    std::vector<results::ResultRow> chosen;
     for (int row : rows) chosen.push_back(model_->Row(row));
     return chosen;
 }
 
-QString ResultsWindow::PathsText(const std::vector<dialog::ResultRow>& rows, bool both) {
+QString ResultsWindow::PathsText(const std::vector<results::ResultRow>& rows, bool both) {
     QStringList lines;
-    for (const dialog::ResultRow& row : rows) {
+    for (const results::ResultRow& row : rows) {
         const std::string& first = row.basePath.empty() ? row.verifyPath : row.basePath;
         if (both && !row.basePath.empty() && !row.verifyPath.empty()) {
             lines << Local(row.basePath) + QLatin1Char('\t') + Local(row.verifyPath);
@@ -247,7 +248,7 @@ QString ResultsWindow::PathsText(const std::vector<dialog::ResultRow>& rows, boo
     return lines.join(QLatin1Char('\n'));
 }
 
-QString ResultsWindow::ContainingFolder(const dialog::ResultRow& row) {
+QString ResultsWindow::ContainingFolder(const results::ResultRow& row) {
     const std::string& path = row.basePath.empty() ? row.verifyPath : row.basePath;
     if (path.empty()) return {};
     return QFileInfo(Local(path)).absolutePath();
@@ -259,7 +260,7 @@ void ResultsWindow::CopyPaths(bool both) {
 }
 
 void ResultsWindow::OpenFolder() {
-    const std::vector<dialog::ResultRow> rows = ChosenRows();
+    const std::vector<results::ResultRow> rows = ChosenRows();
     if (rows.empty()) return;
     const QString folder = ContainingFolder(rows.front());
     // The desktop's own file manager, as xdg-open chooses it.
@@ -269,12 +270,12 @@ void ResultsWindow::OpenFolder() {
 bool ResultsWindow::Export(const QString& file) const {
     std::ofstream out(QFile::encodeName(file).toStdString(), std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    const dialog::ResultsView& shown = model_->View();
+    const results::ResultsView& shown = model_->View();
     if (file.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
         file.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) {
-        return dialog::WriteHtml(out, store_, shown);
+        return results::WriteHtml(out, store_, shown);
     }
-    return dialog::WriteCsv(out, shown);
+    return results::WriteCsv(out, shown);
 }
 
 void ResultsWindow::ExportShown() {

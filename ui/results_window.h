@@ -18,7 +18,7 @@ class QTableView;
 // The store's view as a table model: one row per index entry, columns as the store names them.
 class ResultsModel final : public QAbstractTableModel {
   public:
-    explicit ResultsModel(const dialog::ResultsStore& store, QObject* parent = nullptr);
+    explicit ResultsModel(const results::ResultsStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,23 +26,23 @@ class ResultsModel final : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-    void SetFilter(dialog::ResultFilter filter);
+    void SetFilter(results::ResultFilter filter);
     // Takes the rows that came since the last look, as inserted rows where they went to the end.
     void Refresh();
-    dialog::ResultRow Row(int row) const { return view_.Row(static_cast<std::size_t>(row)); }
-    const dialog::ResultsView& View() const { return view_; }
+    results::ResultRow Row(int row) const { return view_.Row(static_cast<std::size_t>(row)); }
+    const results::ResultsView& View() const { return view_; }
 
   private:
-    dialog::ResultsView view_;
+    results::ResultsView view_;
 };
 
 class ResultsWindow final : public QDialog {
   public:
-    ResultsWindow(const dialog::ResultsStore& store, QWidget* parent);
+    ResultsWindow(const results::ResultsStore& store, QWidget* parent);
 
     ResultsModel& Model() { return *model_; }
     QTableView& Table() { return *table_; }
-    QPushButton& CategoryButton(dialog::ResultCategory category) {
+    QPushButton& CategoryButton(results::ResultCategory category) {
         return *categoryButtons_[static_cast<int>(category)];
     }
     QLineEdit& TextFilter() { return *textFilter_; }
@@ -50,13 +50,13 @@ class ResultsWindow final : public QDialog {
     void Refresh();
 
     // The rows chosen in the table, in the table's order (the current row when none is chosen).
-    std::vector<dialog::ResultRow> ChosenRows() const;
+    std::vector<results::ResultRow> ChosenRows() const;
     // The text Copy Path and Copy Both Paths put on the clipboard: one line a row; both paths
     // are separated by a tab.
-    static QString PathsText(const std::vector<dialog::ResultRow>& rows, bool both);
+    static QString PathsText(const std::vector<results::ResultRow>& rows, bool both);
     // The folder Open Folder shows: the one that holds the row's item, in the Base tree where
     // it is there, else in the Verify tree.
-    static QString ContainingFolder(const dialog::ResultRow& row);
+    static QString ContainingFolder(const results::ResultRow& row);
 
     // Writes the rows shown to `file`: an HTML report where its name ends in .html or .htm,
     // CSV otherwise. False when it could not be written.
@@ -72,10 +72,10 @@ class ResultsWindow final : public QDialog {
     void OpenFolder();
     void ExportShown();
 
-    const dialog::ResultsStore& store_;
+    const results::ResultsStore& store_;
     ResultsModel* model_;
     QTableView* table_;
     QLineEdit* textFilter_;
-    std::array<QPushButton*, dialog::kResultCategories> categoryButtons_{};
+    std::array<QPushButton*, results::kResultCategories> categoryButtons_{};
     QTimer refreshTimer_;
 };

@@ -81,23 +81,23 @@ class ResultsWindowTest : public QObject {
         QVERIFY(results != nullptr && results->isVisible());
         QVERIFY(results->windowTitle().contains(QStringLiteral("Results")));
         results->Refresh();
-        QTRY_COMPARE(results->CategoryButton(dialog::ResultCategory::Missing).text(),
+        QTRY_COMPARE(results->CategoryButton(results::ResultCategory::Missing).text(),
                      QStringLiteral("Missing (1)"));
-        QCOMPARE(results->CategoryButton(dialog::ResultCategory::Bad).text(),
+        QCOMPARE(results->CategoryButton(results::ResultCategory::Bad).text(),
                  QStringLiteral("Bad (1)"));
-        QCOMPARE(results->CategoryButton(dialog::ResultCategory::Extra).text(),
+        QCOMPARE(results->CategoryButton(results::ResultCategory::Extra).text(),
                  QStringLiteral("Extra (2)"));  // the folder and the file in it
 
         // Notes off, then each category alone, then a path filter.
-        results->CategoryButton(dialog::ResultCategory::Notes).setChecked(false);
+        results->CategoryButton(results::ResultCategory::Notes).setChecked(false);
         QCOMPARE(results->Model().rowCount(), 4);
-        results->CategoryButton(dialog::ResultCategory::Extra).setChecked(false);
-        results->CategoryButton(dialog::ResultCategory::Missing).setChecked(false);
+        results->CategoryButton(results::ResultCategory::Extra).setChecked(false);
+        results->CategoryButton(results::ResultCategory::Missing).setChecked(false);
         QCOMPARE(results->Model().rowCount(), 1);
         QCOMPARE(QString::fromStdString(results->Model().Row(0).why),
                  QStringLiteral("first difference at byte 1234"));
-        results->CategoryButton(dialog::ResultCategory::Missing).setChecked(true);
-        results->CategoryButton(dialog::ResultCategory::Extra).setChecked(true);
+        results->CategoryButton(results::ResultCategory::Missing).setChecked(true);
+        results->CategoryButton(results::ResultCategory::Extra).setChecked(true);
         QTest::keyClicks(&results->TextFilter(), QStringLiteral("DOCS"));
         QCOMPARE(results->Model().rowCount(), 1);
         QCOMPARE(results->Model().Row(0).path, std::string("docs/lost.txt"));
@@ -105,7 +105,7 @@ class ResultsWindowTest : public QObject {
         // The row chosen: its path, its folder.
         results->Table().setFocus();
         results->Table().selectRow(0);
-        const std::vector<dialog::ResultRow> chosen = results->ChosenRows();
+        const std::vector<results::ResultRow> chosen = results->ChosenRows();
         QCOMPARE(chosen.size(), std::size_t{1});
         QCOMPARE(ResultsWindow::PathsText(chosen, true),
                  QString::fromStdString(base.Path("docs/lost.txt")));
@@ -114,7 +114,7 @@ class ResultsWindowTest : public QObject {
     }
 
     void sortsByAClickOnAColumn() {
-        dialog::ResultsStore store;
+        results::ResultsStore store;
         store.Begin({.text = "begin", .basePath = "/b", .verifyPath = "/v"});
         for (const char* name : {"m", "z", "a"}) {
             store.Problem({.kind = LineKind::MissingFile, .root = "/b", .relative = name});
@@ -134,10 +134,10 @@ class ResultsWindowTest : public QObject {
     }
 
     void bothPathsOfAPairAreCopiedWithATab() {
-        dialog::ResultRow pair;
+        results::ResultRow pair;
         pair.basePath = "/b/Docs";
         pair.verifyPath = "/v/DOCS";
-        dialog::ResultRow extra;
+        results::ResultRow extra;
         extra.verifyPath = "/v/new";
         QCOMPARE(ResultsWindow::PathsText({pair, extra}, true),
                  QStringLiteral("/b/Docs\t/v/DOCS\n/v/new"));
@@ -146,7 +146,7 @@ class ResultsWindowTest : public QObject {
     }
 
     void exportsTheRowsShown() {
-        dialog::ResultsStore store;
+        results::ResultsStore store;
         store.Begin({.text = "Begin Verify - (Mon Jan 04 00:00:00 AM) .....",
                      .basePath = "/media/base",
                      .verifyPath = "/media/copy"});
@@ -157,7 +157,7 @@ class ResultsWindowTest : public QObject {
         store.End({.outcome = RunOutcome::Completed, .text = "VERIFICATION COMPLETE"});
         ResultsWindow window(store, nullptr);
         window.show();
-        window.CategoryButton(dialog::ResultCategory::Extra).setChecked(false);
+        window.CategoryButton(results::ResultCategory::Extra).setChecked(false);
         TempTree tree;
         const QString csv = QString::fromStdString(tree.Path("shown.csv"));
         const QString html = QString::fromStdString(tree.Path("shown.html"));
@@ -183,7 +183,7 @@ class ResultsWindowTest : public QObject {
     }
 
     void everyControlHasAUniqueAccessibleName() {
-        dialog::ResultsStore store;
+        results::ResultsStore store;
         ResultsWindow window(store, nullptr);
         window.show();
         QSet<QString> names;
@@ -201,13 +201,13 @@ class ResultsWindowTest : public QObject {
             QVERIFY2(!names.contains(name), qPrintable(name));
             names.insert(name);
         }
-        QVERIFY(names.size() >= dialog::kResultCategories + 7);
+        QVERIFY(names.size() >= results::kResultCategories + 7);
     }
 
     void aMillionRowsOpenSortAndScrollWithin200MiB() {
         const long long before = ResidentBytes();
         QVERIFY(before > 0);
-        auto store = std::make_unique<dialog::ResultsStore>();
+        auto store = std::make_unique<results::ResultsStore>();
         store->Begin({.text = "begin", .basePath = "/media/base", .verifyPath = "/media/copy"});
         char relative[64];
         for (int i = 0; i < 1000000; ++i) {
@@ -232,7 +232,7 @@ class ResultsWindowTest : public QObject {
         window.Table().scrollToBottom();
         QCoreApplication::processEvents();
         QCOMPARE(window.Model().Row(999999).verifySize, 4999999);
-        window.CategoryButton(dialog::ResultCategory::Bad).setChecked(false);
+        window.CategoryButton(results::ResultCategory::Bad).setChecked(false);
         QCOMPARE(window.Model().rowCount(), 666666);
         window.grab();
         const long long used = ResidentBytes() - before;

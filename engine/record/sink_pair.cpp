@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-namespace dialog {
-
 template <typename Event>
 SinkAnswer SinkPair::Both(SinkAnswer (RunSink::*send)(const Event&), const Event& event) {
     SinkAnswer answer = SinkAnswer::Continue;
@@ -27,5 +25,3 @@ SinkAnswer SinkPair::Identical(const IdenticalEvent& event) {
 void SinkPair::End(const EndEvent& event) {
     for (RunSink* sink : sinks_) sink->End(event);
 }
-
-}  // namespace dialog

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-namespace dialog {
+namespace results {
 
 namespace {
 
@@ -200,4 +200,4 @@ bool WriteHtml(std::ostream& out, const ResultsStore& store, const ResultsView& 
     return static_cast<bool>(out);
 }
 
-}  // namespace dialog
+}  // namespace results

@@ -14,12 +14,12 @@
 
 namespace {
 
-using dialog::ResultCategory;
-using dialog::ResultColumn;
-using dialog::ResultFilter;
-using dialog::ResultRow;
-using dialog::ResultsStore;
-using dialog::ResultsView;
+using results::ResultCategory;
+using results::ResultColumn;
+using results::ResultFilter;
+using results::ResultRow;
+using results::ResultsStore;
+using results::ResultsView;
 
 unsigned Only(ResultCategory category) { return 1u << static_cast<int>(category); }
 
@@ -64,9 +64,9 @@ TEST(ResultsStore, TheRowsOfARunOnAFixtureWithEveryKind) {
     for (std::size_t i = 0; i < view.Size(); ++i) {
         const ResultRow row = view.Row(i);
         if (row.category == ResultCategory::Notes) continue;
-        std::vector<std::string> cells{dialog::CategoryName(row.category)};
-        for (int c = 0; c < dialog::kResultColumns; ++c) {
-            cells.push_back(dialog::ColumnText(row, static_cast<ResultColumn>(c)));
+        std::vector<std::string> cells{results::CategoryName(row.category)};
+        for (int c = 0; c < results::kResultColumns; ++c) {
+            cells.push_back(results::ColumnText(row, static_cast<ResultColumn>(c)));
         }
         rows.push_back(cells);
         // Each item's full paths are those of the trees that hold it.

@@ -14,9 +14,9 @@
 
 namespace {
 
-using dialog::CsvField;
-using dialog::ResultsStore;
-using dialog::ResultsView;
+using results::CsvField;
+using results::ResultsStore;
+using results::ResultsView;
 
 TEST(CsvField, QuotesWhatNeedsItAndTurnsFormulasIntoText) {
     const std::pair<std::string, std::string> cases[] = {
@@ -64,7 +64,7 @@ TEST_F(ExportsTest, PythonsCsvReadsEveryFieldBackAndNoFormula) {
     const std::string csv = tree.Path("rows.csv");
     {
         std::ofstream out(csv, std::ios::binary);
-        ASSERT_TRUE(dialog::WriteCsv(out, view));
+        ASSERT_TRUE(results::WriteCsv(out, view));
     }
     const std::string script = tree.Path("read.py");
     std::ofstream(script) << "import csv, sys\n"
@@ -89,7 +89,7 @@ TEST_F(ExportsTest, PythonsCsvReadsEveryFieldBackAndNoFormula) {
 
 TEST_F(ExportsTest, TheHtmlReportEscapesEveryTextAndNeedsNothingFromOutside) {
     std::ostringstream out;
-    ASSERT_TRUE(dialog::WriteHtml(out, store, view));
+    ASSERT_TRUE(results::WriteHtml(out, store, view));
     const std::string html = out.str();
     EXPECT_NE(html.find("Begin Verify &lt;now&gt;"), std::string::npos);
     EXPECT_NE(html.find("VERIFICATION COMPLETE &amp; done"), std::string::npos);

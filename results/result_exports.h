@@ -7,7 +7,7 @@
 
 #include "results_store.h"
 
-namespace dialog {
+namespace results {
 
 // A CSV field: quoted where it holds a comma, a quote or a line end; a field that a spreadsheet
 // would take for a formula (it starts with =, +, -, @, a tab or a carriage return) is written
@@ -25,4 +25,4 @@ std::string HtmlText(const std::string& text);
 // the stream failed.
 bool WriteHtml(std::ostream& out, const ResultsStore& store, const ResultsView& view);
 
-}  // namespace dialog
+}  // namespace results

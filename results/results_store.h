@@ -13,7 +13,7 @@
 
 #include "run_sink.h"
 
-namespace dialog {
+namespace results {
 
 // The buttons of the window, each a category of rows with its count.
 enum class ResultCategory : std::uint8_t {
@@ -136,4 +136,4 @@ class ResultsView {
     std::vector<std::uint32_t> index_;
 };
 
-}  // namespace dialog
+}  // namespace results

@@ -7,7 +7,7 @@
 
 #include "file_system.h"
 
-namespace dialog {
+namespace results {
 
 namespace {
 
@@ -468,4 +468,4 @@ ResultsView::Change ResultsView::Refresh(std::size_t* firstAdded) {
     return before == 0 || index_[before - 1] == last ? Change::Appended : Change::Reordered;
 }
 
-}  // namespace dialog
+}  // namespace results

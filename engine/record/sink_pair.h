@@ -1,11 +1,10 @@
-// Two sinks fed as one: the dialog's report box and its results store both take every event
-// of a run, the first sink first. The answer is the graver of the two (Failed over Stop over
-// Continue), which the run acts on as on any sink's.
+// Two sinks fed as one: every event of a run goes to both, the first sink first (the dialog's
+// report box and its results store; the command line's report and its HTML report). The
+// answer is the graver of the two (Failed over Stop over Continue), which the run acts on as
+// on any sink's.
 #pragma once
 
 #include "run_sink.h"
-
-namespace dialog {
 
 class SinkPair final : public RunSink {
   public:
@@ -23,5 +22,3 @@ class SinkPair final : public RunSink {
 
     RunSink* sinks_[2];
 };
-
-}  // namespace dialog
