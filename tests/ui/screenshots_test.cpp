@@ -1,10 +1,12 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
 // look at: the main dialog at start, during a run and once it is stopped, after a clean run and
-// after one with problems (also made larger, and as small as it goes), the help box, the About
-// box, the picker, the context menu, the save dialog and a refused paste. With
+// after one with problems (also made larger, and as small as it goes), after a quick run, after
+// runs that met a folder that cannot be listed (with and without the keep-going box), the help
+// box, the About box, the picker, the context menu, the save dialog and a refused paste. With
 // QORIN_SCREENSHOT_THEME=dark they are taken in a dark palette, and under QT_SCALE_FACTOR=2
 // twice as large; CTest takes the four of light and dark at scale 1 and 2, each into its own
 // folder (QORIN_SCREENSHOT_DIR/light-1, dark-1, light-2, dark-2).
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -13,7 +15,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <cerrno>
 
+#include "fault_injection.h"
 #include "help_about.h"
 #include "run_start.h"
 #include "temp_tree.h"
@@ -122,6 +126,39 @@ class ScreenshotsTest : public QObject {
         }
     }
 
+    // A quick run, and a folder that cannot be listed (the file system refuses it, as it
+    // refuses a user without the permission): the run ends at it, or goes on past it with the
+    // keep-going box.
+    void mainDialogAfterQuickAndUnlistedRuns_data() {
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<bool>("unlisted");
+        QTest::addColumn<bool>("keepGoing");
+        QTest::newRow("main-quick") << true << false << false;
+        QTest::newRow("main-unlisted") << false << true << false;
+        QTest::newRow("main-unlisted-keep-going") << true << true << true;
+    }
+    void mainDialogAfterQuickAndUnlistedRuns() {
+        QFETCH(bool, quick);
+        QFETCH(bool, unlisted);
+        QFETCH(bool, keepGoing);
+        verify_->PatternFile("photos/p2", 300000, 150000);
+        StoreSettings(QString::fromStdString(base_->root()),
+                      QString::fromStdString(verify_->root()));
+        const auto dialog = OpenMainDialog();
+        // Clicked as a user clicks them: the dialog takes a box's state from its click.
+        for (auto [number, on] : {std::pair{1020, quick}, std::pair{1023, keepGoing}}) {
+            auto* box = ControlByNumber<QCheckBox>(dialog.get(), number);
+            if (box->isChecked() != on) box->click();
+        }
+        // A listing that fails a few calls into the run: the two trees are listed at once, so
+        // it may be a folder of either tree, or a root.
+        if (unlisted) platform::InjectFault(platform::FaultCall::List, 7, EACCES);
+        ControlByNumber<QPushButton>(dialog.get(), 1004)->click();
+        QVERIFY(WaitForRunEnd(dialog.get()));
+        platform::ClearFault();
+        Save(dialog.get(), QTest::currentDataTag());
+    }
+
     void mainDialogWithSevenDigitCounters() {
         const auto dialog = OpenMainDialog();
         ShowEveryCounterAs(dialog.get(), 9999999);
@@ -196,6 +233,7 @@ class ScreenshotsTest : public QObject {
     }
 
     void cleanup() {
+        platform::ClearFault();
         ReleaseWorker();
         QTRY_COMPARE_WITH_TIMEOUT(verifyState().running.load(), 0, kPatienceMs);
         ResetRecordInputs();
