@@ -4,8 +4,8 @@
 //
 //   dialog created, before it shows       InitDialog (dialog_run.h)
 //   VERIFY DATA 1004 / timer tick / STOP   StartVerification / OnProgressTimer / OnStop
-//   boxes 1020, 1021 and 1023 clicked      OnQuickCheck / OnReadFromDevice / OnKeepGoing, with
-//                                          the new state
+//   boxes 1020, 1021, 1023, 1034 clicked   OnQuickCheck / OnReadFromDevice / OnKeepGoing /
+//                                          OnCompareMetadata, with the new state
 //   painting a field                       FieldColourOf and RgbOf (Default: its own colour)
 //   SELECT 1000 or 1002                    BeginPathChoice; its own picker (PickerTitle,
 //                                          TargetBuffer, ConfirmationOf, MayPick); TakePath

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "metadata_compare.h"
 #include "progress_display.h"
 #include "report_box.h"
 #include "report_spool.h"
@@ -127,6 +128,7 @@ DialogState InitDialog(DialogHost& host) {
     s.quickCheck.store(state.quickCheck ? 1 : 0);
     s.readFromDevice.store(state.readFromDevice ? 1 : 0);
     s.keepGoing.store(state.keepGoing ? 1 : 0);
+    s.metadataChoice.store(state.compareMetadata ? kDefaultMetadata : 0);
     host.SetControlText(kBasePathField, s.basePath);
     host.SetControlText(kVerifyPathField, s.verifyPath);
     host.EnableControl(kResultsButton, runHasBegun);
@@ -148,8 +150,9 @@ void ResetRunState(DialogHost& host) {
 
 void EnableInputs(DialogHost& host, bool enable) {
     inputsEnabled = enable;
-    for (int number : {kSelectBaseButton, kBasePathField, kSelectVerifyButton, kVerifyPathField,
-                       kVerifyButton, kQuickCheckBox, kReadFromDeviceBox, kKeepGoingBox}) {
+    for (int number :
+         {kSelectBaseButton, kBasePathField, kSelectVerifyButton, kVerifyPathField, kVerifyButton,
+          kQuickCheckBox, kReadFromDeviceBox, kKeepGoingBox, kCompareMetadataBox}) {
         host.EnableControl(number, enable);
     }
 }
@@ -174,6 +177,7 @@ void StartVerification(DialogHost& host) {
                              .keepGoing = s.keepGoing.load() != 0,
                              .followLinks = s.followLinks.load() != 0,
                              .caseSensitive = s.caseSensitive.load() != 0,
+                             .metadataChoice = s.metadataChoice.load(),
                              .threads = s.runThreads.load(),
                              .sink = &sinks};
     // When the worker cannot be started the run is already closed with its own line; the
@@ -205,6 +209,11 @@ void OnReadFromDevice(DialogHost& host, bool checked) {
 
 void OnKeepGoing(DialogHost& host, bool checked) {
     verifyState().keepGoing.store(checked ? 1 : 0);
+    ResetRunState(host);
+}
+
+void OnCompareMetadata(DialogHost& host, bool checked) {
+    verifyState().metadataChoice.store(checked ? kDefaultMetadata : 0);
     ResetRunState(host);
 }
 

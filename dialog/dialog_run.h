@@ -70,6 +70,8 @@ void OnReadFromDevice(DialogHost& host, bool checked);
 // Box 1023: a folder that cannot be listed is reported and skipped with its counterpart,
 // instead of ending the run.
 void OnKeepGoing(DialogHost& host, bool checked);
+// The metadata box: the run compares the permissions, owners and times of identical pairs.
+void OnCompareMetadata(DialogHost& host, bool checked);
 
 // One tick of the display timer: elapsed time, progress bar and estimate, the ten counters (Bad
 // Files the files that differ, Unreadable the folders and files that could not be read), the

@@ -35,7 +35,9 @@
    Before that, everything below the quick-check box sat 24 units lower than in the original
    layout, to make room for the device-read box 1021 and the keep-going box 1023 under it. The
    option boxes start further left and the labels beside them are wider than in the original layout,
-   so that their captions fit in the desktop's font, whatever its size. */
+   so that their captions fit in the desktop's font, whatever its size. The metadata box 1034
+   sits right of the quick-check box, in the room the counters leave there, and Results below
+   it, beside the keep-going box. */
 // clang-format off
 #define QORIN_MAIN_DIALOG_CONTROLS(NAMED, UNNAMED) \
     UNNAMED(GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, 0) \
@@ -67,7 +69,8 @@
     NAMED(QuickCheckBox, 1020, CheckBox, "Quick Data Check (10k per file)", 10, 150, 126, 10, TabStop) \
     NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 161, 140, 10, TabStop) \
     NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 172, 170, 10, TabStop) \
-    NAMED(ResultsButton, 1033, Button, "&Results…", 187, 156, 59, 14, TabStop) \
+    NAMED(CompareMetadataBox, 1034, CheckBox, "Compare &metadata too", 140, 150, 106, 10, TabStop) \
+    NAMED(ResultsButton, 1033, Button, "&Results…", 187, 167, 59, 14, TabStop) \
     NAMED(ReportBox, 1019, ReportBox, "", 7, 184, 239, 70, TabStop) \
     NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 256, 239, 6, 0) \
     UNNAMED(Label, "Elapsed Time:", 7, 266, 51, 8, 0) \

@@ -1,5 +1,5 @@
 // What the dialog remembers from one close to the next start: the Base Path ("F1") and the
-// Verify Path ("F2"), the three option boxes and the window's size, in the settings of the
+// Verify Path ("F2"), the four option boxes and the window's size, in the settings of the
 // organisation "Halvik Software", under a name taken from the executable's base name, in the
 // group "Qorin".
 #pragma once
@@ -16,6 +16,7 @@ inline constexpr char kVerifyPathSetting[] = "F2";
 inline constexpr char kQuickCheckSetting[] = "QuickCheck";
 inline constexpr char kReadFromDeviceSetting[] = "ReadFromDevice";
 inline constexpr char kKeepGoingSetting[] = "KeepGoing";
+inline constexpr char kCompareMetadataSetting[] = "CompareMetadata";
 // "WIDTHxHEIGHT": the window's size in pixels when it is neither minimised nor maximised.
 inline constexpr char kWindowSizeSetting[] = "WindowSize";
 
@@ -24,6 +25,7 @@ struct DialogState {
     bool quickCheck = false;
     bool readFromDevice = false;
     bool keepGoing = false;
+    bool compareMetadata = false;
     int width = 0, height = 0;  // 0 by 0: no size remembered, the template's is used
 };
 

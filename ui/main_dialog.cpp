@@ -217,6 +217,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             &CMainDlg::OnReadFromDevice);
     connect(ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox), &QCheckBox::clicked, this,
             &CMainDlg::OnKeepGoing);
+    connect(ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox), &QCheckBox::clicked,
+            this, &CMainDlg::OnCompareMetadata);
     // The colours of the fields are applied by ShowFieldColours after every change of the
     // display.
     connect(ControlByNumber<QPushButton>(this, dialog::kAboutButton), &QPushButton::clicked, this,
@@ -266,6 +268,8 @@ bool CMainDlg::OnInitDialog() {
     DoDataExchange(false);
     ControlByNumber<QCheckBox>(this, dialog::kReadFromDeviceBox)->setChecked(state.readFromDevice);
     ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->setChecked(state.keepGoing);
+    ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox)
+        ->setChecked(state.compareMetadata);
     if (state.width > 0) resize(state.width, state.height);
     const std::vector<std::string> refusals = dialog::OfferStartPaths(*this, m_startPaths);
     // Shown once the dialog is on the screen, above it.
@@ -385,6 +389,11 @@ void CMainDlg::OnKeepGoing() {
                         ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->isChecked());
 }
 
+void CMainDlg::OnCompareMetadata() {
+    dialog::OnCompareMetadata(
+        *this, ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox)->isChecked());
+}
+
 void CMainDlg::SelectPath(dialog::PathTarget target) {
     if (!dialog::BeginPathChoice(*this)) return;
     const QString picked = PickPath(this, target);
@@ -466,6 +475,8 @@ void CMainDlg::OnClose() {
     state.readFromDevice =
         ControlByNumber<QCheckBox>(this, dialog::kReadFromDeviceBox)->isChecked();
     state.keepGoing = ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->isChecked();
+    state.compareMetadata =
+        ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox)->isChecked();
     // The size the window comes back to from a maximised or full-screen state.
     const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
     state.width = size.width();

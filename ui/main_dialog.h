@@ -37,6 +37,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void OnQuickCheck();
     void OnReadFromDevice();
     void OnKeepGoing();
+    void OnCompareMetadata();
     void OnAboutButton();
     void OnHelpButton();
     void OnSaveReport();

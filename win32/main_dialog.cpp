@@ -276,6 +276,8 @@ class MainDialog final : public dialog::DialogHost {
         CheckDlgButton(window_, dialog::kQuickCheckBox, state.quickCheck ? BST_CHECKED : 0);
         CheckDlgButton(window_, dialog::kReadFromDeviceBox, state.readFromDevice ? BST_CHECKED : 0);
         CheckDlgButton(window_, dialog::kKeepGoingBox, state.keepGoing ? BST_CHECKED : 0);
+        CheckDlgButton(window_, dialog::kCompareMetadataBox,
+                       state.compareMetadata ? BST_CHECKED : 0);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
         // This dialog has no results window: the shared layout's button for it stays hidden.
@@ -364,6 +366,9 @@ class MainDialog final : public dialog::DialogHost {
             case dialog::kKeepGoingBox:
                 dialog::OnKeepGoing(*this, Checked(dialog::kKeepGoingBox));
                 return 1;
+            case dialog::kCompareMetadataBox:
+                dialog::OnCompareMetadata(*this, Checked(dialog::kCompareMetadataBox));
+                return 1;
             case dialog::kAboutButton:
                 ShowAboutBox(window_, instance_);
                 return 1;
@@ -384,6 +389,7 @@ class MainDialog final : public dialog::DialogHost {
         state.quickCheck = Checked(dialog::kQuickCheckBox);
         state.readFromDevice = Checked(dialog::kReadFromDeviceBox);
         state.keepGoing = Checked(dialog::kKeepGoingBox);
+        state.compareMetadata = Checked(dialog::kCompareMetadataBox);
         WINDOWPLACEMENT placement{};
         placement.length = sizeof placement;
         if (GetWindowPlacement(window_, &placement)) {

@@ -23,6 +23,7 @@
 #include "dialog_run.h"
 #include "exit_question.h"
 #include "fault_injection.h"
+#include "metadata_compare.h"
 #include "path_rules.h"
 #include "report_lines.h"
 #include "report_saving.h"
@@ -118,8 +119,9 @@ TEST_F(DialogLogicTest, ResetClearsTheRecordBeforeTheFieldsInTheirOrder) {
 TEST_F(DialogLogicTest, LockedInputsLetNoPathChange) {
     dialog::EnableInputs(host_, false);
     const std::vector<std::string> locked = {
-        "enable 1000 off", "enable 1001 off", "enable 1002 off", "enable 1003 off",
-        "enable 1004 off", "enable 1020 off", "enable 1021 off", "enable 1023 off"};
+        "enable 1000 off", "enable 1001 off", "enable 1002 off",
+        "enable 1003 off", "enable 1004 off", "enable 1020 off",
+        "enable 1021 off", "enable 1023 off", "enable 1034 off"};
     EXPECT_EQ(host_.calls, locked);
     EXPECT_FALSE(dialog::InputsEnabled());
     host_.calls.clear();
@@ -152,7 +154,8 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
         "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",  "text 1006 '3'",
         "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 1000",       "text 1031 ''",
         "enable 1000 on", "enable 1001 on", "enable 1002 on", "enable 1003 on", "enable 1004 on",
-        "enable 1020 on", "enable 1021 on", "enable 1023 on", "default 1",      "colours"};
+        "enable 1020 on", "enable 1021 on", "enable 1023 on", "enable 1034 on", "default 1",
+        "colours"};
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(s.etaShown.load(), 0);
     EXPECT_TRUE(dialog::InputsEnabled());
@@ -404,13 +407,18 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     EXPECT_EQ(host_.calls, shown);
 
     std::strcpy(verifyState().verifyPath, "/backup");
-    dialog::OnClose(host_, {.quickCheck = true, .keepGoing = true, .width = 640, .height = 480});
+    dialog::OnClose(host_, {.quickCheck = true,
+                            .keepGoing = true,
+                            .compareMetadata = true,
+                            .width = 640,
+                            .height = 480});
     EXPECT_EQ(verifyState().stopRequested.load(), 1);
     EXPECT_EQ(host_.settings["F1"], "/media/usb");
     EXPECT_EQ(host_.settings["F2"], "/backup");
     EXPECT_EQ(host_.settings["QuickCheck"], "1");
     EXPECT_EQ(host_.settings["ReadFromDevice"], "0");
     EXPECT_EQ(host_.settings["KeepGoing"], "1");
+    EXPECT_EQ(host_.settings["CompareMetadata"], "1");
     EXPECT_EQ(host_.settings["WindowSize"], "640x480");
 
     // The next start takes them back, options into the record.
@@ -422,6 +430,11 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     EXPECT_EQ(state.height, 480);
     EXPECT_EQ(verifyState().quickCheck.load(), 1);
     EXPECT_EQ(verifyState().keepGoing.load(), 1);
+    EXPECT_TRUE(state.compareMetadata);
+    EXPECT_EQ(verifyState().metadataChoice.load(), kDefaultMetadata);
+    // Unchecked, the box compares nothing beside the data.
+    dialog::OnCompareMetadata(host_, false);
+    EXPECT_EQ(verifyState().metadataChoice.load(), 0u);
     verifyState().quickCheck.store(0);
     verifyState().keepGoing.store(0);
     EXPECT_STREQ(dialog::kSettingsOrganisation, "Halvik Software");

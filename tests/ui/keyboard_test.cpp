@@ -30,6 +30,7 @@ const QList<QPair<int, QString>> kNames = {
     {1020, QStringLiteral("Quick Data Check (10k per file)")},
     {1021, QStringLiteral("Read Verify Path from the device")},
     {1023, QStringLiteral("Go on past folders that cannot be listed")},
+    {1034, QStringLiteral("Compare metadata too")},
     {1033, QStringLiteral("Results\u2026")},
     {1019, QStringLiteral("Report")},
     {1022, QStringLiteral("Progress")},
@@ -62,8 +63,8 @@ class KeyboardTest : public QObject {
     void tabFollowsTheLayoutFromTheBasePath() {
         const auto dialog = OpenMainDialog();
         QCOMPARE(NumberOf(dialog->focusWidget()), 1001);
-        const QList<int> expected{1000, 1003, 1002, 1020, 1021, 1023, 1019,
-                                  1004, 1005, 1,    1024, 1025, 1001};
+        const QList<int> expected{1000, 1003, 1002, 1020, 1021, 1023, 1034,
+                                  1019, 1004, 1005, 1,    1024, 1025, 1001};
         QList<int> order;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
@@ -122,12 +123,13 @@ class KeyboardTest : public QObject {
         QTest::newRow("Alt+X: EXIT") << int(Qt::Key_X) << 1;
         QTest::newRow("Alt+H: Help") << int(Qt::Key_H) << 1024;
         QTest::newRow("Alt+R: Results") << int(Qt::Key_R) << 1033;
+        QTest::newRow("Alt+M: Compare metadata too") << int(Qt::Key_M) << 1034;
     }
     void mnemonicsMarkTheirButtons() {
         QFETCH(int, key);
         QFETCH(int, button);
         const auto dialog = OpenMainDialog();
-        QCOMPARE(ControlByNumber<QPushButton>(dialog.get(), button)->shortcut(),
+        QCOMPARE(ControlByNumber<QAbstractButton>(dialog.get(), button)->shortcut(),
                  QKeySequence(Qt::ALT | Qt::Key(key)));
     }
 
