@@ -44,11 +44,18 @@ std::string ModeText(std::uint32_t mode) {
     return text;
 }
 
-// An owner by number, and by name too where the number names one on this machine.
+// An owner by number, and by name too where the number names one on this machine, the name
+// shown as a path is: a name is what the machine's user database holds, any bytes.
 std::string OwnerText(std::uint32_t id, const std::string& name) {
     std::string text = std::to_string(id);
-    if (!name.empty()) text += "(" + name + ")";
+    if (!name.empty()) text += "(" + ShownName(name.c_str()) + ")";
     return text;
+}
+
+// Extended attributes as the line shows them: their values are in hex already, their names
+// may hold any byte but NUL.
+std::string XattrText(const std::string& text) {
+    return text.empty() ? "none" : ShownName(text.c_str());
 }
 
 // A modification time in local time, to the nanosecond: "2026-12-01 10:00:00.000000000".
@@ -190,8 +197,7 @@ bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetada
             differs = true;
             Mark(out, 10, 'x');
             if (out != nullptr) {
-                out->Add("xattr", baseXattr.empty() ? "none" : std::move(baseXattr),
-                         verifyXattr.empty() ? "none" : std::move(verifyXattr));
+                out->Add("xattr", XattrText(baseXattr), XattrText(verifyXattr));
             }
         }
     }

@@ -129,3 +129,11 @@ void FormatPathLine(char* out, const char* format, const char* path) {
     shown[at] = '\0';
     std::snprintf(out, kLineCapacity, format, shown);
 }
+
+std::string ShownName(const char* name) {
+    std::string shown(6 * std::strlen(name) + 1, '\0');
+    std::size_t at = 0;
+    AppendShown(shown.data(), shown.size(), &at, name);
+    shown.resize(at);
+    return shown;
+}

@@ -30,3 +30,7 @@ std::string JoinedPath(const char* root, const char* rel);
 // another. A backslash that is not the separator is shown as \x5c, so that every line maps
 // back to exactly one name. out holds kLineCapacity.
 void FormatPathLine(char* out, const char* format, const char* path);
+
+// A name (a user's, a group's, an extended attribute's) as a report line shows it: escaped as
+// FormatPathLine escapes a path, so that it too can neither forge a line nor pass for another.
+std::string ShownName(const char* name);

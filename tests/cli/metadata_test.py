@@ -215,6 +215,45 @@ def link_sets(top):
     print("ok: link sets")
 
 
+def shown_names(top):
+    """Owner, group and extended attribute names are shown as paths are: a control character
+    or a line feed in one is escaped, so that it can neither forge a line nor drive a terminal.
+    The owner's and group's names come from a user database of the test's own, bound over the
+    machine's in a mount namespace of this command alone."""
+    base, verify = make_pair(top)
+    try:
+        set_xattr(f"{base}/d/e", "user.a\nMISSING FILE: x", b"1")
+    except OSError as error:
+        print(f"skipped: an extended attribute's name ({error})")
+    else:
+        status, out, err = run("--metadata=xattr", base, verify)
+        check(f"METADATA DIFFERS: {verify}/d/e (xattr user.a\\x0aMISSING FILE: x=31 none)"
+              in out.splitlines(), f"an extended attribute's name escaped: {out}")
+    if not ROOT or shutil.which("unshare") is None:
+        print("skipped: owner names (needs root and unshare)")
+        return
+    os.chown(f"{verify}/f", 4242, 4243)
+    users = os.path.join(top, "passwd")
+    groups = os.path.join(top, "group")
+    with open(users, "w") as out:
+        out.write("root:x:0:0::/root:/bin/sh\nev\x1b]0;il\x07\rname:x:4242:4242::/:/bin/false\n")
+    with open(groups, "w") as out:
+        out.write("root:x:0:\ngr\toup\x7f:x:4243:\n")
+    done = subprocess.run(
+        ["unshare", "-m", "sh", "-c",
+         'mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group && shift 2 && exec "$@"',
+         "sh", users, groups, TOOL, "--metadata=owner", base, verify],
+        stdin=subprocess.DEVNULL, capture_output=True, timeout=120, env=ENV)
+    if done.returncode == 1 and b"mount" in done.stderr:
+        print(f"skipped: owner names ({done.stderr.decode().strip()})")
+        return
+    out = done.stdout.decode()
+    check(f"METADATA DIFFERS: {verify}/f (owner 0(root) 4242(ev\\x1b]0;il\\x07\\x0dname); "
+          "group 0(root) 4243(gr\\x09oup\\x7f))" in out.splitlines(),
+          f"owner and group names escaped: {done.returncode} {out} {done.stderr.decode()}")
+    print("ok: shown names")
+
+
 def refusals():
     for args in (["--metadata=mode,", "b", "v"], ["--metadata=size", "b", "v"],
                  ["--metadata", "--mtime-tolerance", "x", "b", "v"]):
@@ -228,6 +267,7 @@ with tempfile.TemporaryDirectory() as top:
     statuses(top)
     links(top)
     link_sets(top)
+    shown_names(top)
 refusals()
 for failure in failures:
     print("FAIL:", failure)

@@ -119,4 +119,12 @@ TEST(FormatPathLine, TheLongestPathFitsWhole) {
     EXPECT_EQ(std::string(line).size(), 14 + 4 * 259 + 1 + 4 * 255);
 }
 
+// Names beside the path (an owner's, an extended attribute's) are shown as a path is.
+TEST(ShownName, EscapesAsAPathIs) {
+    EXPECT_EQ(ShownName("backup"), "backup");
+    EXPECT_EQ(ShownName("ev\nil\x1b[2J"), "ev\\x0ail\\x1b[2J");
+    EXPECT_EQ(ShownName("\xc3\xa9t\xc3\xa9\xe2\x80\xae\xff"), "\xc3\xa9t\xc3\xa9\\u202e\\xff");
+    EXPECT_EQ(ShownName(""), "");
+}
+
 }  // namespace
