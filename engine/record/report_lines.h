@@ -118,6 +118,20 @@ inline constexpr char kListNotWritten[] = "UNABLE TO WRITE THE LIST .....";
 
 }  // namespace snapshot
 
+// Files of a ledger's tree proven before and not read again: formatted with the count as text,
+// how they were found ("IDENTICAL" pairs, "GOOD" files), and either what stopped ("RUN",
+// "SCRUB") and when, or since when they are left out.
+namespace proven {
+
+inline constexpr char kByStoppedRun[] =
+    "NOTE: %s FILES FOUND %s BY THE STOPPED %s OF %s, NOT READ AGAIN .....";
+inline constexpr char kOneByStoppedRun[] =
+    "NOTE: 1 FILE FOUND %s BY THE STOPPED %s OF %s, NOT READ AGAIN .....";
+inline constexpr char kSince[] = "NOTE: %s FILES FOUND %s SINCE %s, NOT READ AGAIN .....";
+inline constexpr char kOneSince[] = "NOTE: 1 FILE FOUND %s SINCE %s, NOT READ AGAIN .....";
+
+}  // namespace proven
+
 // The lines the reserve rule keeps room for at the end of the report, without their line ends:
 // the longest closing line (the folder limit line of the Verify side with its ten-digit count,
 // or the completion line with its 24-character time stamp) and each note before it with the
