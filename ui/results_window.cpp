@@ -21,6 +21,7 @@
 #include <set>
 
 #include "main_dialog_layout.h"
+#include "result_actions.h"
 #include "result_exports.h"
 
 namespace {
@@ -236,20 +237,11 @@ std::vector<results::ResultRow> ResultsWindow::ChosenRows() const {
 }
 
 QString ResultsWindow::PathsText(const std::vector<results::ResultRow>& rows, bool both) {
-    QStringList lines;
-    for (const results::ResultRow& row : rows) {
-        const std::string& first = row.basePath.empty() ? row.verifyPath : row.basePath;
-        if (both && !row.basePath.empty() && !row.verifyPath.empty()) {
-            lines << Local(row.basePath) + QLatin1Char('\t') + Local(row.verifyPath);
-        } else if (!first.empty()) {
-            lines << Local(first);
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
+    return Local(results::PathsText(rows, both, "\n"));
 }
 
 QString ResultsWindow::ContainingFolder(const results::ResultRow& row) {
-    const std::string& path = row.basePath.empty() ? row.verifyPath : row.basePath;
+    const std::string& path = results::ItemPath(row);
     if (path.empty()) return {};
     return QFileInfo(Local(path)).absolutePath();
 }
