@@ -9,3 +9,6 @@
 // Annotates every named control of `dialog`; where the system keeps no annotations the
 // controls keep the names Windows gives them.
 void NameControls(HWND dialog);
+
+// Annotates `control` with `name`, for a control whose caption or label does not say it.
+void NameControl(HWND control, const wchar_t* name);

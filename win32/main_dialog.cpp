@@ -22,6 +22,7 @@
 #include "registry_settings.h"
 #include "report_saving.h"
 #include "report_spool.h"
+#include "results_window.h"
 #include "save_file_dialog.h"
 #include "wide_text.h"
 
@@ -280,8 +281,6 @@ class MainDialog final : public dialog::DialogHost {
                        state.compareMetadata ? BST_CHECKED : 0);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
-        // This dialog has no results window: the shared layout's button for it stays hidden.
-        ShowWindow(GetDlgItem(window_, dialog::kResultsButton), SW_HIDE);
         NameControls(window_);
         layout_.Capture(window_);
         // The size of the last close; WM_GETMINMAXINFO keeps it from being too small.
@@ -374,6 +373,9 @@ class MainDialog final : public dialog::DialogHost {
                 return 1;
             case dialog::kHelpButton:
                 ShowHelpBox(window_, instance_);
+                return 1;
+            case dialog::kResultsButton:
+                ShowResultsWindow(window_, instance_, dialog::DialogResults());
                 return 1;
             default:
                 return 0;
@@ -532,7 +534,7 @@ void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
     // A run still going at exit may outlive the call.
     static MainDialog mainDialog(instance, std::move(startPaths));
     shownDialog = &mainDialog;
-    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     // The accessibility annotations and the system's file dialogs work in a COM apartment.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -561,6 +563,8 @@ void RunMainDialog(HINSTANCE instance, std::vector<std::string> startPaths) {
             mainDialog.OnEnterInField(GetDlgCtrlID(message.hwnd));
             continue;
         }
+        // The results window's keys are its own: Ctrl+S and Ctrl+V belong to the dialog.
+        if (ResultsWindowMessage(&message)) continue;
         if (TranslateAcceleratorW(window, accelerators, &message) ||
             IsDialogMessageW(window, &message)) {
             continue;

@@ -5,8 +5,8 @@
 
 #include "wide_text.h"
 
-bool AskSaveFile(HWND owner, const char* title, const char* suggestedName,
-                 std::string* destination) {
+bool AskSaveFile(HWND owner, const char* title, const char* suggestedName, std::string* destination,
+                 const wchar_t* fileTypes, const wchar_t* extension) {
     static wchar_t file[32768];  // the dialog's thread alone asks
     lstrcpynW(file, Widen(suggestedName).c_str(), 32768);
     // The documents folder, as the Qt dialog opens it.
@@ -16,12 +16,12 @@ bool AskSaveFile(HWND owner, const char* title, const char* suggestedName,
     OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
     request.hwndOwner = owner;
-    request.lpstrFilter = L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+    request.lpstrFilter = fileTypes;
     request.lpstrFile = file;
     request.nMaxFile = 32768;
     request.lpstrInitialDir = documents[0] != L'\0' ? documents : nullptr;
     request.lpstrTitle = caption.c_str();
-    request.lpstrDefExt = L"txt";
+    request.lpstrDefExt = extension;
     request.Flags =
         OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
     if (!GetSaveFileNameW(&request)) return false;

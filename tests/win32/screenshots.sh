@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of qorin.exe as a user sees it, for a person to look at, in a light and a dark
 # colour scheme at 96 and 192 DPI (scale 1 and 2): the main dialog at start, during a run and
-# after a run with problems, the help box and the About box, into
+# after a run with problems, its results window, the help box and the About box, into
 # WORK/screenshots/{light,dark}-{1,2}/. It checks only that each picture was taken.
 #
 # screenshots.sh QORIN_EXE PROBE_EXE WORK, with the WINEPREFIX of scripts/test-windows and no
@@ -122,6 +122,11 @@ for theme in light dark; do
         done
         [[ $(probe 1019) == *"VERIFICATION COMPLETE"* ]] || fail "the run did not complete"
         shoot "$caption" "$out/main-problems.png"
+        timeout 20 wine "$probe" --click "$caption" 1033
+        shoot "Results - $caption" "$out/results.png"
+        xdotool windowfocus --sync "$(window_of "Results - $caption")"
+        xdotool key Escape
+        sleep 0.5
         timeout 20 wine "$probe" --click "$caption" 1024
         shoot "Help on Qorin" "$out/help.png"
         xdotool windowfocus --sync "$(window_of "Help on Qorin")"

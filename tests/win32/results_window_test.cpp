@@ -1,0 +1,256 @@
+// qorin.exe's results window over a run of 100,000 rows, driven through its controls'
+// messages as a user's clicks and keys send them: the rows the list shows, the category
+// buttons' counts and filters, the text filter, the order by a header click, rows that come
+// while the window is open, and the Explorer command line Open Folder would run (Explorer
+// itself is never started). Needs a display (tests/win32/results_window_test.sh).
+#include "results_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr char kBase[] = R"(C:\Base, copy 1)";
+constexpr char kVerify[] = R"(D:\Verify "x" /select)";
+
+// Row i of the run: a missing, an extra, a bad and an unreadable file in turn, 1,000 to a
+// folder, each with a size of its own.
+void SendRow(results::ResultsStore& store, int i) {
+    const std::string relative =
+        "dir" + std::to_string(i / 1000) + "\\file-" + std::to_string(i) + ".txt";
+    ProblemEvent event;
+    event.relative = relative.c_str();
+    event.baseEntry = relative.c_str();
+    event.verifyEntry = relative.c_str();
+    event.baseSize = i;
+    event.verifySize = i + 1;
+    switch (i % 4) {
+        case 0:
+            event.kind = LineKind::MissingFile;
+            event.root = kBase;
+            event.verifyEntry = nullptr;
+            event.verifySize = -1;
+            break;
+        case 1:
+            event.kind = LineKind::ExtraFile;
+            event.root = kVerify;
+            event.baseEntry = nullptr;
+            event.baseSize = -1;
+            break;
+        case 2:
+            event.kind = LineKind::BadFile;
+            event.reason = BadReason::Differs;
+            event.firstDifference = 7;
+            break;
+        default:
+            event.kind = LineKind::BadFile;
+            event.reason = BadReason::Unreadable;
+            event.failure.text = "Access is denied.";
+            break;
+    }
+    store.Problem(event);
+}
+
+results::ResultsStore& Store() {
+    static results::ResultsStore& store = *new results::ResultsStore;
+    return store;
+}
+
+class ResultsWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&controls);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        results::ResultsStore& store = Store();
+        store.Begin(BeginEvent{.text = "begin", .basePath = kBase, .verifyPath = kVerify});
+        for (int i = 0; i < kRows; ++i) SendRow(store, i);
+        store.Note(NoteEvent{.kind = NoteKind::SameFiles, .text = "a note of the run"});
+        window_ = ShowResultsWindow(nullptr, GetModuleHandleW(nullptr), store);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(window_, nullptr);
+        Pump();
+    }
+
+    // The messages the window has been sent: a click's, a paint's.
+    static void Pump() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!ResultsWindowMessage(&message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+
+    static HWND Control(int id) { return GetDlgItem(window_, id); }
+    static HWND List() { return Control(kResultsList); }
+    static int Count() { return ListView_GetItemCount(List()); }
+
+    static std::wstring Cell(int row, results::ResultColumn column) {
+        wchar_t text[512] = L"";
+        LVITEMW item{};
+        item.iSubItem = static_cast<int>(column);
+        item.pszText = text;
+        item.cchTextMax = 512;
+        SendMessageW(List(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    static std::wstring Text(HWND control) {
+        wchar_t text[512] = L"";
+        GetWindowTextW(control, text, 512);
+        return text;
+    }
+    static std::wstring CategoryText(results::ResultCategory category) {
+        return Text(Control(kResultsCategoryButton + static_cast<int>(category)));
+    }
+    static void Click(int id) {
+        SendMessageW(Control(id), BM_CLICK, 0, 0);
+        Pump();
+    }
+    // What the list tells its window when a column's header is clicked.
+    static void ClickHeader(results::ResultColumn column) {
+        NMLISTVIEW click{};
+        click.hdr.hwndFrom = List();
+        click.hdr.idFrom = kResultsList;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = static_cast<int>(column);
+        SendMessageW(window_, WM_NOTIFY, kResultsList, reinterpret_cast<LPARAM>(&click));
+        Pump();
+    }
+    static void Choose(int row) {
+        ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(List(), row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    static std::wstring Explorer() {
+        wchar_t folder[MAX_PATH] = L"";
+        GetWindowsDirectoryW(folder, MAX_PATH);
+        return L"\"" + std::wstring(folder) + L"\\explorer.exe\" /select,";
+    }
+
+    static HWND window_;
+};
+HWND ResultsWindowTest::window_ = nullptr;
+
+TEST_F(ResultsWindowTest, ShowsEveryRowWithItsCountsAndCellsUnderItsTitle) {
+    EXPECT_NE(Text(window_).find(L"Results"), std::wstring::npos);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_EQ(Count(), kRows + 1);
+    EXPECT_EQ(CategoryText(results::ResultCategory::Bad), L"Bad (25000)");
+    EXPECT_EQ(CategoryText(results::ResultCategory::Missing), L"Missing (25000)");
+    EXPECT_EQ(CategoryText(results::ResultCategory::Extra), L"Extra (25000)");
+    EXPECT_EQ(CategoryText(results::ResultCategory::Unreadable), L"Unreadable (25000)");
+    EXPECT_EQ(CategoryText(results::ResultCategory::Moved), L"Moved (0)");
+    EXPECT_EQ(CategoryText(results::ResultCategory::Notes), L"Notes (1)");
+    // The rows in the order the run found them, until a header is clicked.
+    EXPECT_EQ(Cell(0, results::ResultColumn::Kind), L"Missing file");
+    EXPECT_EQ(Cell(0, results::ResultColumn::Path), L"dir0\\file-0.txt");
+    EXPECT_EQ(Cell(0, results::ResultColumn::BaseSize), L"0");
+    EXPECT_EQ(Cell(0, results::ResultColumn::VerifySize), L"");
+    EXPECT_EQ(Cell(2, results::ResultColumn::Why), L"first difference at byte 7");
+    EXPECT_EQ(Cell(kRows - 1, results::ResultColumn::Kind), L"Unreadable");
+    EXPECT_EQ(Cell(kRows - 1, results::ResultColumn::Path), L"dir99\\file-99999.txt");
+    EXPECT_EQ(Cell(kRows - 1, results::ResultColumn::Why), L"Access is denied.");
+    EXPECT_EQ(Cell(kRows, results::ResultColumn::Why), L"a note of the run");
+    // It scrolls to the last row and shows it.
+    EXPECT_GT(ListView_GetCountPerPage(List()), 5);
+    ListView_EnsureVisible(List(), kRows, FALSE);
+    Pump();
+    EXPECT_GT(ListView_GetTopIndex(List()), kRows - 100);
+    ListView_EnsureVisible(List(), 0, FALSE);
+}
+
+TEST_F(ResultsWindowTest, CategoryButtonsAndTheTextFilterChooseTheRows) {
+    const int missing = kResultsCategoryButton + static_cast<int>(results::ResultCategory::Missing);
+    Click(missing);
+    EXPECT_EQ(Button_GetCheck(Control(missing)), BST_UNCHECKED);
+    EXPECT_EQ(Count(), kRows + 1 - 25000);
+    EXPECT_EQ(Cell(0, results::ResultColumn::Kind), L"Extra file");
+    // The counts stay those of the run.
+    EXPECT_EQ(CategoryText(results::ResultCategory::Missing), L"Missing (25000)");
+
+    // In any case, on the path; with Missing off, 750 of the folder's 1,000 rows.
+    SetWindowTextW(Control(kResultsFilterField), L"DIR42\\");
+    Pump();
+    EXPECT_EQ(Count(), 750);
+    EXPECT_EQ(Cell(0, results::ResultColumn::Path), L"dir42\\file-42001.txt");
+    Click(missing);
+    EXPECT_EQ(Count(), 1000);
+    SetWindowTextW(Control(kResultsFilterField), L"");
+    Pump();
+    EXPECT_EQ(Count(), kRows + 1);
+}
+
+TEST_F(ResultsWindowTest, AHeaderClickSortsByItsColumnAndASecondTheOtherWay) {
+    ClickHeader(results::ResultColumn::BaseSize);
+    EXPECT_EQ(Count(), kRows + 1);
+    // Rows without a Base size (the extra files, the note) first, then by size.
+    EXPECT_EQ(Cell(0, results::ResultColumn::BaseSize), L"");
+    EXPECT_EQ(Cell(25001, results::ResultColumn::BaseSize), L"0");
+    EXPECT_EQ(Cell(25002, results::ResultColumn::BaseSize), L"2");
+    ClickHeader(results::ResultColumn::BaseSize);
+    EXPECT_EQ(Cell(0, results::ResultColumn::BaseSize), L"99999");
+    EXPECT_EQ(Cell(1, results::ResultColumn::BaseSize), L"99998");
+    EXPECT_EQ(Cell(0, results::ResultColumn::Kind), L"Unreadable");
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(ListView_GetHeader(List()), HDM_GETITEMW,
+                 static_cast<int>(results::ResultColumn::BaseSize),
+                 reinterpret_cast<LPARAM>(&item));
+    EXPECT_NE(item.fmt & HDF_SORTDOWN, 0);
+    SendMessageW(ListView_GetHeader(List()), HDM_GETITEMW,
+                 static_cast<int>(results::ResultColumn::Path), reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.fmt & (HDF_SORTDOWN | HDF_SORTUP), 0);
+
+    ClickHeader(results::ResultColumn::Path);
+    EXPECT_EQ(Cell(0, results::ResultColumn::Path), L"");  // the note names no path
+    EXPECT_EQ(Cell(1, results::ResultColumn::Path), L"dir0\\file-0.txt");
+    EXPECT_EQ(Cell(2, results::ResultColumn::Path), L"dir0\\file-1.txt");
+    EXPECT_EQ(Cell(3, results::ResultColumn::Path), L"dir0\\file-10.txt");
+}
+
+TEST_F(ResultsWindowTest, OpenFolderAsksExplorerToSelectTheItemInTheTreeThatHoldsIt) {
+    ClickHeader(results::ResultColumn::Path);  // ascending, or descending after the last test
+    if (Cell(1, results::ResultColumn::Path) != L"dir0\\file-0.txt") {
+        ClickHeader(results::ResultColumn::Path);
+    }
+    Choose(1);  // missing: in Base
+    EXPECT_EQ(OpenFolderCommand(window_), Explorer() + LR"("C:\Base, copy 1\dir0\file-0.txt")");
+    Choose(2);  // extra: in Verify, whose path holds quotes, which Explorer must never be given
+    EXPECT_EQ(Cell(2, results::ResultColumn::Kind), L"Extra file");
+    EXPECT_EQ(OpenFolderCommand(window_), L"");
+    Choose(0);  // the note names nothing
+    EXPECT_EQ(OpenFolderCommand(window_), L"");
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(OpenFolderCommand(window_), L"");
+}
+
+TEST_F(ResultsWindowTest, RowsThatComeWhileItIsOpenAreAddedInTheirPlace) {
+    ClickHeader(results::ResultColumn::BaseSize);
+    if (Cell(0, results::ResultColumn::BaseSize) != L"")
+        ClickHeader(results::ResultColumn::BaseSize);
+    Choose(30000);
+    const std::wstring chosen = Cell(30000, results::ResultColumn::Path);
+    for (int i = kRows; i < kRows + 8; ++i) SendRow(Store(), i);
+    RefreshResultsWindow(window_);
+    Pump();
+    EXPECT_EQ(Count(), kRows + 9);
+    EXPECT_EQ(CategoryText(results::ResultCategory::Missing), L"Missing (25002)");
+    EXPECT_EQ(Cell(kRows + 8, results::ResultColumn::BaseSize), L"100007");
+    // The chosen row is still the one chosen.
+    const int focused = ListView_GetNextItem(List(), -1, LVNI_FOCUSED);
+    ASSERT_GE(focused, 0);
+    EXPECT_EQ(Cell(focused, results::ResultColumn::Path), chosen);
+}
+
+}  // namespace
