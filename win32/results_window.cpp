@@ -671,6 +671,14 @@ LRESULT ResultsWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 SetFocus(focus_ != nullptr ? focus_ : list_);
             }
             return 0;
+        case WM_NEXTDLGCTL:  // as a dialog takes it: Alt and a label's letter, say
+            if (LOWORD(l) != 0) {
+                SetFocus(reinterpret_cast<HWND>(w));
+            } else {
+                HWND next = GetNextDlgTabItem(window_, GetFocus(), w != 0);
+                if (next != nullptr) SetFocus(next);
+            }
+            return 0;
         case WM_CLOSE:
             ShowWindow(window_, SW_HIDE);
             return 0;

@@ -235,6 +235,68 @@ TEST_F(ResultsWindowTest, OpenFolderAsksExplorerToSelectTheItemInTheTreeThatHold
     EXPECT_EQ(OpenFolderCommand(window_), L"");
 }
 
+// What the keyboard sends through the message loop: a key, or Alt and a letter.
+void Key(HWND to, UINT message, WPARAM key) {
+    MSG sent{to, message, key, message == WM_SYSCHAR ? (1u << 29) : 0u, 0, {}};
+    if (!ResultsWindowMessage(&sent)) {
+        TranslateMessage(&sent);
+        DispatchMessageW(&sent);
+    }
+}
+
+std::wstring Clipboard() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(ResultsWindowTest, TabReachesEveryControlAndAltLettersCopyThePaths) {
+    SetFocus(Control(kResultsCategoryButton));
+    std::vector<int> order;
+    for (int i = 0; i < 14; ++i) {
+        Key(GetFocus(), WM_KEYDOWN, VK_TAB);
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    const std::vector<int> expected{101,
+                                    102,
+                                    103,
+                                    104,
+                                    105,
+                                    106,
+                                    kResultsFilterField,
+                                    kResultsList,
+                                    kResultsOpenButton,
+                                    kResultsCopyButton,
+                                    kResultsCopyBothButton,
+                                    kResultsExportButton,
+                                    kResultsCloseButton,
+                                    kResultsCategoryButton};
+    EXPECT_EQ(order, expected);
+
+    Key(GetFocus(), WM_SYSCHAR, 'f');  // Alt+F: the filter
+    EXPECT_EQ(GetFocus(), Control(kResultsFilterField));
+
+    ClickHeader(results::ResultColumn::Path);
+    if (Cell(1, results::ResultColumn::Path) != L"dir0\\file-0.txt") {
+        ClickHeader(results::ResultColumn::Path);
+    }
+    SetFocus(List());
+    Choose(1);  // missing: only in Base
+    Key(List(), WM_SYSCHAR, 'c');
+    EXPECT_EQ(Clipboard(), LR"(C:\Base, copy 1\dir0\file-0.txt)");
+    Choose(3);  // bad: in both trees
+    ASSERT_EQ(Cell(3, results::ResultColumn::Kind), L"Bad file");
+    Key(List(), WM_SYSCHAR, 'b');
+    EXPECT_EQ(Clipboard(),
+              L"C:\\Base, copy 1\\dir0\\file-10.txt\tD:\\Verify \"x\" "
+              L"/select\\dir0\\file-10.txt");
+}
+
 TEST_F(ResultsWindowTest, RowsThatComeWhileItIsOpenAreAddedInTheirPlace) {
     ClickHeader(results::ResultColumn::BaseSize);
     if (Cell(0, results::ResultColumn::BaseSize) != L"")
