@@ -123,6 +123,7 @@ SinkAnswer ReportBox::Note(const NoteEvent& event) {
             AppendProblemLine(event.text, nullptr);
             break;
         case NoteKind::SameFiles:
+        case NoteKind::DanglingLinks:
         case NoteKind::MovedFiles:
         case NoteKind::VerifyBytesBeyond:
         case NoteKind::MetadataNotKept:

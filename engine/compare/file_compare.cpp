@@ -326,10 +326,13 @@ CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFil
                                                                                  : kDiffers;
     }
     // A link that leads nowhere, copied faithfully (cp -a keeps links), holds the same target
-    // text on both sides. Against anything else it is a bad file that cannot be opened, and
-    // the open below says so with its reason.
+    // text on both sides: equal, counted for the note that says no data was read for it.
+    // Against anything else it is a bad file that cannot be opened, and the open below says so
+    // with its reason.
     if (baseKind == FileKind::DanglingLink && verifyKind == FileKind::DanglingLink) {
-        return SameLinkTarget(baseFile, verifyFile) ? kEqual : kDiffers;
+        if (!SameLinkTarget(baseFile, verifyFile)) return kDiffers;
+        verifyState().danglingLinkPairs.fetch_add(1);
+        return kEqual;
     }
     return CompareContents(baseFile, verifyFile, helpers, spinning);
 }

@@ -37,6 +37,12 @@ inline constexpr char kSameFiles[] =
     "NOTE: %d FILES OF Verify Path ARE THE SAME FILES AS IN Base Path .....";
 inline constexpr char kOneSameFile[] =
     "NOTE: 1 FILE OF Verify Path IS THE SAME FILE AS IN Base Path .....";
+// Pairs of links that lead nowhere on both sides with the same target: no data was read, so
+// the run says it compared only the targets.
+inline constexpr char kDanglingLinks[] =
+    "NOTE: %d LINKS LEAD NOWHERE IN Base Path AND Verify Path, ONLY THEIR TARGETS COMPARED .....";
+inline constexpr char kOneDanglingLink[] =
+    "NOTE: 1 LINK LEADS NOWHERE IN Base Path AND Verify Path, ONLY ITS TARGET COMPARED .....";
 // Formatted with the count of bytes as text: it may exceed what %d holds.
 inline constexpr char kVerifyBytesBeyond[] =
     "NOTE: Verify Path HOLDS %s BYTES MORE, NOT COMPARED .....";

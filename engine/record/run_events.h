@@ -138,6 +138,7 @@ enum class NoteKind : int {
     KeepGoingHint,       // a folder below a root could not be listed, and the run ended there
     MovedFiles,          // count: moved files counted as moved, not missing and extra
     MetadataNotKept,     // path: the root whose file system keeps no owners, permissions, ...
+    DanglingLinks,       // count: pairs of links that lead nowhere, equal by their targets
 };
 struct NoteEvent {
     NoteKind kind;

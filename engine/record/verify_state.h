@@ -242,9 +242,10 @@ struct VerifyState {
     std::atomic<int> extraFiles{-1};
     std::atomic<int> badFiles{-1};
     std::atomic<int> totalErrors{-1};
-    std::atomic<int> cachedReads{0};  // Verify files that could not be read from the device
-    std::atomic<int> sameFiles{0};    // pairs whose two sides are one and the same file
-    std::atomic<int> movedFiles{0};   // missing files found again as extra files
+    std::atomic<int> cachedReads{0};        // Verify files that could not be read from the device
+    std::atomic<int> danglingLinkPairs{0};  // links leading nowhere on both sides, same target
+    std::atomic<int> sameFiles{0};          // pairs whose two sides are one and the same file
+    std::atomic<int> movedFiles{0};         // missing files found again as extra files
     // Pairs of identical data whose metadata differs; -1 while metadata is not compared. What
     // the run compares of metadata once the attributes a root's file system lacks are left
     // out, and for each root (0 Base, 1 Verify) what it lacks of the choice.

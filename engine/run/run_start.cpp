@@ -87,6 +87,7 @@ bool StartRun(const RunRequest& request) {
     FormatTimestamp();
     SendBeginLine();
     s.cachedReads.store(0);
+    s.danglingLinkPairs.store(0);
     s.sameFiles.store(0);
     s.movedFiles.store(0);
     s.verifyBytesBeyond.store(0);

@@ -283,6 +283,16 @@ RunOutcome RunVerification() {
                   .text = line,
                   .count = static_cast<std::uint64_t>(moved)});
     }
+    if (const int dangling = s.danglingLinkPairs.load(); dangling > 0) {
+        if (dangling == 1) {
+            std::snprintf(line, sizeof line, "%s", report::kOneDanglingLink);
+        } else {
+            std::snprintf(line, sizeof line, report::kDanglingLinks, dangling);
+        }
+        SendNote({.kind = NoteKind::DanglingLinks,
+                  .text = line,
+                  .count = static_cast<std::uint64_t>(dangling)});
+    }
     NoteMetadataNotKept();
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
         char count[24];

@@ -112,6 +112,20 @@ EOF
     row links-followed 0 'diff -rq' <<'EOF'
 EOF
 
+    # Followed, links that lead nowhere on both sides hold no data to compare (diff says it
+    # cannot open them): equal by the target they hold, and the run says it read no data for
+    # them; a different target is a bad file.
+    pair && echo 1 > b/t && echo 1 > v/t && ln -s nowhere b/l && ln -s nowhere v/l
+    ln -s gone b/m && ln -s gone v/m
+    row dangling-links-followed 0 - <<'EOF'
+NOTE: 2 LINKS LEAD NOWHERE IN Base Path AND Verify Path, ONLY THEIR TARGETS COMPARED .....
+EOF
+    rm v/m && ln -s elsewhere v/m
+    row a-dangling-link-retargeted 1 - <<'EOF'
+NOTE: 1 LINK LEADS NOWHERE IN Base Path AND Verify Path, ONLY ITS TARGET COMPARED .....
+BAD FILE: v/m
+EOF
+
     # A snapshot taken without following links records each link by its text, and a copy
     # whose link leads elsewhere does not pass against it.
     pair && echo 1 > b/t && ln -s t b/l && echo 1 > v/t && ln -s ./t v/l

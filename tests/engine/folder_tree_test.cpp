@@ -505,7 +505,9 @@ TEST_F(FolderTreeRun, DanglingLinksAreEqualWhenTheirTargetTextIsTheSame) {
     const RunResult r = Verify(tree.Path("base"), tree.Path("verify"));
     EXPECT_EQ(Problems(r, tree.Path("verify")),
               (Lines{"BAD FILE: V/file-vs-link", "BAD FILE: V/link-vs-file", "BAD FILE: V/longer",
-                     "BAD FILE: V/other"}));
+                     "BAD FILE: V/other",
+                     "NOTE: 3 LINKS LEAD NOWHERE IN Base Path AND Verify Path, ONLY THEIR "
+                     "TARGETS COMPARED ....."}));
     EXPECT_EQ(r.filesVerified, 7);
 }
 
