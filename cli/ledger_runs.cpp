@@ -192,9 +192,9 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
     request.basePath = line.base;
     request.verifyPath = line.verify;
     request.sink = &run;
-    LedgerRun::Install(&run);
+    LedgerRun::Install(&run, request);
     const double seconds = StartAndWatch(line, request);
-    LedgerRun::Install(nullptr);
+    LedgerRun::Install(nullptr, request);
     RunOutcome outcome = LastRunOutcome();
     if (line.budget != 0 && outcome == RunOutcome::Completed && run.Recorded()) {
         run.ReadByAge();

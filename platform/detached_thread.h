@@ -3,7 +3,7 @@
 
 namespace platform {
 
-// Starts `work(nullptr)` on a thread of its own; false when the system refused the thread.
-bool StartDetachedThread(unsigned (*work)(void*));
+// Starts `work(argument)` on a thread of its own; false when the system refused the thread.
+bool StartDetachedThread(unsigned (*work)(void*), void* argument);
 
 }  // namespace platform

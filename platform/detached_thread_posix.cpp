@@ -7,9 +7,9 @@
 
 namespace platform {
 
-bool StartDetachedThread(unsigned (*work)(void*)) {
+bool StartDetachedThread(unsigned (*work)(void*), void* argument) {
     try {
-        std::thread(work, nullptr).detach();
+        std::thread(work, argument).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

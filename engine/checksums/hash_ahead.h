@@ -16,6 +16,7 @@
 #include "file_hash.h"
 #include "growing_array.h"
 #include "path_list.h"
+#include "run_storage.h"
 #include "run_threads.h"
 #include "verify_state.h"
 

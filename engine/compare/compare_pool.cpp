@@ -49,39 +49,44 @@ CompareResult Unpacked(int value) {
     return {verdict, Differs(verdict) ? 0 : (value - 1) / 16, ((value - 1) & 8) != 0};
 }
 
-int& VerdictSlot(int k) { return verifyState().plan.verdict[static_cast<std::size_t>(k)]; }
+int& VerdictSlot(RunStorage& storage, int k) {
+    return storage.pairing.plan.verdict[static_cast<std::size_t>(k)];
+}
 
-std::atomic_ref<int> VerdictOf(int k) { return std::atomic_ref<int>(VerdictSlot(k)); }
+std::atomic_ref<int> VerdictOf(RunStorage& storage, int k) {
+    return std::atomic_ref<int>(VerdictSlot(storage, k));
+}
 
 }  // namespace
 
-void PairPaths(int k, char* baseFile, char* verifyFile) {
-    VerifyState& s = verifyState();
+void PairPaths(const RunRequest& request, const RunStorage& storage, int k, char* baseFile,
+               char* verifyFile) {
     // Each side's own entry names its file: on a case-sensitive file system a correctly
     // copied DOCS/a.txt must be found as DOCS/a.txt, not as the Base spelling Docs/a.txt.
     const std::size_t pair = static_cast<std::size_t>(k);
-    JoinPath(baseFile, kPairPathCapacity, s.basePath, s.baseFiles[s.plan.baseEntry[pair]]);
-    JoinPath(verifyFile, kPairPathCapacity, s.verifyPath, s.verifyFiles[s.plan.verifyEntry[pair]]);
+    JoinPath(baseFile, kPairPathCapacity, request.basePath,
+             storage.base.files[storage.pairing.plan.baseEntry[pair]]);
+    JoinPath(verifyFile, kPairPathCapacity, request.verifyPath,
+             storage.verify.files[storage.pairing.plan.verifyEntry[pair]]);
 }
 
-bool ProvenBefore(int k) {
-    const VerifyState& s = verifyState();
-    if (s.pairAlreadyProven == nullptr) return false;
+bool ProvenBefore(const RunRequest& request, const RunStorage& storage, int k) {
+    if (request.pairAlreadyProven == nullptr) return false;
     const std::size_t pair = static_cast<std::size_t>(k);
-    return s.pairAlreadyProven(s.baseFiles[s.plan.baseEntry[pair]],
-                               s.verifyFiles[s.plan.verifyEntry[pair]]);
+    return request.pairAlreadyProven(storage.base.files[storage.pairing.plan.baseEntry[pair]],
+                                     storage.verify.files[storage.pairing.plan.verifyEntry[pair]]);
 }
 
-CompareResult ComparePair(int k, int helpers, SpinningReader* spinning) {
+CompareResult ComparePair(const RunRequest& request, RunStorage& storage, int k, int helpers,
+                          SpinningReader* spinning) {
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
-    PairPaths(k, baseFile, verifyFile);
+    PairPaths(request, storage, k, baseFile, verifyFile);
     // Two files the listings showed as regular need no second look at what they are: their
     // contents are compared at once (the open still refuses one that changed kind since).
-    const VerifyState& s = verifyState();
     const std::size_t pair = static_cast<std::size_t>(k);
-    if (s.baseTreeFiles.ListedRegular(s.plan.baseEntry[pair]) &&
-        s.verifyTreeFiles.ListedRegular(s.plan.verifyEntry[pair])) {
+    if (storage.base.treeFiles.ListedRegular(storage.pairing.plan.baseEntry[pair]) &&
+        storage.verify.treeFiles.ListedRegular(storage.pairing.plan.verifyEntry[pair])) {
         return CompareContents(baseFile, verifyFile, helpers, spinning);
     }
     return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
@@ -91,24 +96,24 @@ namespace {
 
 // A batch reads regular files alone, and tells no sizes: those of a pair that differs are
 // asked for, for it alone.
-CompareResult Measured(Verdict verdict, int k) {
+CompareResult Measured(const ComparePool& pool, Verdict verdict, int k) {
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
-    PairPaths(k, baseFile, verifyFile);
+    PairPaths(pool.Request(), pool.Storage(), k, baseFile, verifyFile);
     return {.verdict = verdict,
             .error = 0,
             .baseSize = static_cast<long long>(platform::FileSizeAt(baseFile)),
             .verifySize = static_cast<long long>(platform::FileSizeAt(verifyFile))};
 }
 
-CompareResult ResultOf(const PairFinding& finding, int k) {
+CompareResult ResultOf(const ComparePool& pool, const PairFinding& finding, int k) {
     switch (finding.outcome) {
         case PairOutcome::SameFile:
             return {Verdict::Equal, 0, true};
         case PairOutcome::Differs:
-            return Measured(Verdict::Differs, k);
+            return Measured(pool, Verdict::Differs, k);
         case PairOutcome::SizeDiffers:
-            return Measured(Verdict::SizeDiffers, k);
+            return Measured(pool, Verdict::SizeDiffers, k);
         case PairOutcome::BaseFailed:
             return {Verdict::BaseUnreadable, finding.error};
         case PairOutcome::VerifyFailed:
@@ -128,23 +133,26 @@ class PooledPairs final : public platform::PairBatch {
     void Add(int k) { pairs_[count_++] = k; }
     int Count() const override { return count_; }
     void Paths(int i, char* baseFile, char* verifyFile, std::size_t capacity) const override {
-        const VerifyState& s = verifyState();
+        const RunRequest& request = pool_.Request();
+        const RunStorage& storage = pool_.Storage();
         const std::size_t pair = static_cast<std::size_t>(pairs_[i]);
         const int room = static_cast<int>(capacity);
-        JoinPath(baseFile, room, s.basePath, s.baseFiles[s.plan.baseEntry[pair]]);
-        JoinPath(verifyFile, room, s.verifyPath, s.verifyFiles[s.plan.verifyEntry[pair]]);
+        JoinPath(baseFile, room, request.basePath,
+                 storage.base.files[storage.pairing.plan.baseEntry[pair]]);
+        JoinPath(verifyFile, room, request.verifyPath,
+                 storage.verify.files[storage.pairing.plan.verifyEntry[pair]]);
     }
     void ListedSerials(int i, unsigned* base, unsigned* verify) const override {
-        const VerifyState& s = verifyState();
+        const RunStorage& storage = pool_.Storage();
         const std::size_t pair = static_cast<std::size_t>(pairs_[i]);
-        *base = s.baseTreeFiles.SerialTag(s.plan.baseEntry[pair]);
-        *verify = s.verifyTreeFiles.SerialTag(s.plan.verifyEntry[pair]);
+        *base = storage.base.treeFiles.SerialTag(storage.pairing.plan.baseEntry[pair]);
+        *verify = storage.verify.treeFiles.SerialTag(storage.pairing.plan.verifyEntry[pair]);
     }
     void Found(int i, PairFinding finding) override {
         if (finding.outcome == PairOutcome::Declined) {
             declined_[declinedCount_++] = pairs_[i];
         } else {
-            pool_.Publish(pairs_[i], ResultOf(finding, pairs_[i]));
+            pool_.Publish(pairs_[i], ResultOf(pool_, finding, pairs_[i]));
         }
     }
     void Compared(std::uint64_t baseBytes) override {
@@ -170,9 +178,10 @@ class PooledPairs final : public platform::PairBatch {
 
 }  // namespace
 
-ComparePool::ComparePool(int threads, int pairCount, PairWork work)
-    : work_(work), batches_(work == ComparePooledPair) {
-    for (int k = 0; k < pairCount; ++k) VerdictOf(k).store(kPending);
+ComparePool::ComparePool(const RunRequest& request, RunStorage& storage, int threads, int pairCount,
+                         PairWork work)
+    : request_(request), storage_(storage), work_(work), batches_(work == ComparePooledPair) {
+    for (int k = 0; k < pairCount; ++k) VerdictOf(storage_, k).store(kPending);
     for (int t = 0; t < threads && StartThread(threads_[t], [this] { Work(); }); ++t) {
         started_.fetch_add(1);
     }
@@ -183,7 +192,7 @@ ComparePool::~ComparePool() {
 }
 
 int ComparePool::Take(int& count) {
-    FinalPairs& final = verifyState().plan.finalPairs;
+    FinalPairs& final = storage_.pairing.plan.finalPairs;
     // While the plan grows every batch is a whole one; once it is complete, batches shrink
     // towards its end.
     int want = kBatchItems;
@@ -207,32 +216,31 @@ void ComparePool::Publish(int k, const CompareResult& result) {
                     ? 1 + index
                     : 0;
     }
-    VerdictOf(k).store(Packed(result, above));
-    if (waitingFor_.load() == k) WakeAllWaiters(VerdictSlot(k));
+    VerdictOf(storage_, k).store(Packed(result, above));
+    if (waitingFor_.load() == k) WakeAllWaiters(VerdictSlot(storage_, k));
 }
 
 CompareResult ComparePool::WorkOn(int k) {
     // Threads with nothing left to take help with a large pair.
     const int idle = started_.load() - busy_.load();
-    const FinalPairs& final = verifyState().plan.finalPairs;
+    const FinalPairs& final = storage_.pairing.plan.finalPairs;
     const bool lastPairs = final.Complete() && nextPair_.load() >= final.Count();
-    return work_(k, lastPairs ? idle : 0);
+    return work_(request_, storage_, k, lastPairs ? idle : 0);
 }
 
 void ComparePool::Work() {
-    VerifyState& s = verifyState();
     BatchReader reader;
     const bool batches = batches_ && reader.Start();
-    const platform::PairReading reading{kBatchedFileBytes, s.quickCheck.load() != 0,
-                                        kBatchedFileBytes + 1, s.readFromDevice.load() != 0};
+    const platform::PairReading reading{kBatchedFileBytes, request_.quickCheck,
+                                        kBatchedFileBytes + 1, request_.readFromDevice};
     // A batch taken is worked through as its items become final; it ends early when the plan
     // turns out to end inside it.
     int count = 0;
     for (int first = Take(count);; first = Take(count)) {
         const int end = first + count;
         int at = first;
-        for (int final = s.plan.finalPairs.Await(at); at < final && at < end;
-             final = s.plan.finalPairs.Await(at)) {
+        for (int final = storage_.pairing.plan.finalPairs.Await(at); at < final && at < end;
+             final = storage_.pairing.plan.finalPairs.Await(at)) {
             const int upto = final < end ? final : end;
             busy_.fetch_add(1);
             WorkThrough(at, upto, batches ? &reader : nullptr, reading);
@@ -245,7 +253,7 @@ void ComparePool::Work() {
 
 void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
                               const platform::PairReading& reading) {
-    const VerifyState& s = verifyState();
+    const RunStorage& storage = storage_;
     // After a stop request a pair is not read: its turn never comes.
     if (StopRequested()) {
         for (int k = first; k < end; ++k) Publish(k, {Verdict::Equal, 0});
@@ -256,13 +264,13 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
     if (reader != nullptr) {
         PooledPairs pairs(*this);
         for (int k = first; k < end; ++k) {
-            if (ProvenBefore(k)) {
+            if (ProvenBefore(request_, storage_, k)) {
                 Publish(k, {Verdict::Equal, 0});
                 continue;
             }
             const std::size_t pair = static_cast<std::size_t>(k);
-            if (s.baseTreeFiles.ListedRegular(s.plan.baseEntry[pair]) &&
-                s.verifyTreeFiles.ListedRegular(s.plan.verifyEntry[pair])) {
+            if (storage.base.treeFiles.ListedRegular(storage.pairing.plan.baseEntry[pair]) &&
+                storage.verify.treeFiles.ListedRegular(storage.pairing.plan.verifyEntry[pair])) {
                 pairs.Add(k);
             } else {
                 own[owned++] = k;
@@ -272,7 +280,7 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
         for (int i = 0; i < pairs.DeclinedCount(); ++i) own[owned++] = pairs.Declined(i);
     } else {
         for (int k = first; k < end; ++k) {
-            if (ProvenBefore(k)) {
+            if (ProvenBefore(request_, storage_, k)) {
                 Publish(k, {Verdict::Equal, 0});
             } else {
                 own[owned++] = k;
@@ -285,7 +293,7 @@ void ComparePool::WorkThrough(int first, int end, BatchReader* reader,
 }
 
 CompareResult ComparePool::Result(int k) {
-    const std::atomic_ref<int> verdict = VerdictOf(k);
+    const std::atomic_ref<int> verdict = VerdictOf(storage_, k);
     for (int v = verdict.load();; v = verdict.load()) {
         if (v != kPending) {
             CompareResult result = Unpacked(v);
@@ -301,6 +309,6 @@ CompareResult ComparePool::Result(int k) {
         // Told before the last look, so that a verdict kept after that look wakes the wait.
         waitingFor_.store(k);
         if (verdict.load() != kPending) continue;
-        WaitWhileEqual(VerdictSlot(k), kPending);
+        WaitWhileEqual(VerdictSlot(storage_, k), kPending);
     }
 }

@@ -47,9 +47,9 @@ void LedgerRun::Budget(std::chrono::steady_clock::time_point deadline) {
     deadline_ = deadline;
 }
 
-void LedgerRun::Install(LedgerRun* run) {
+void LedgerRun::Install(LedgerRun* run, RunRequest& request) {
     installed = run;
-    verifyState().pairAlreadyProven =
+    request.pairAlreadyProven =
         run != nullptr && (run->budgeted_ || !run->proven_.empty()) ? AlreadyProven : nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ledger.h"
+#include "run_request.h"
 #include "run_sink.h"
 
 class LedgerRun final : public RunSink {
@@ -42,8 +43,8 @@ class LedgerRun final : public RunSink {
     // Pairs the budget left unread.
     std::int64_t FilesLeft() const { return filesLeft_.load(); }
 
-    // The record's pairAlreadyProven, for the one ledger run of the process.
-    static void Install(LedgerRun* run);
+    // The request's pairAlreadyProven, for the one ledger run of the process.
+    static void Install(LedgerRun* run, RunRequest& request);
 
     SinkAnswer Begin(const BeginEvent& event) override;
     SinkAnswer Problem(const ProblemEvent& event) override;

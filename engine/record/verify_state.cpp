@@ -4,23 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "list_memory.h"
-
-using platform::ReturnFreedMemory;
-
-namespace {
-
-VerifyState* NewVerifyState() {
-    VerifyState* state = new VerifyState;
-    state->baseTreeFiles.list = &state->baseFiles;
-    state->verifyTreeFiles.list = &state->verifyFiles;
-    return state;
-}
-
-}  // namespace
-
 VerifyState& verifyState() {
-    static VerifyState* const state = NewVerifyState();  // never destroyed, see the header
+    static VerifyState* const state = new VerifyState;  // never destroyed, see the header
     return *state;
 }
 
@@ -53,64 +38,6 @@ void FormatTimestamp() {
     std::tm local{};
     localtime_r(&now, &local);
     FormatTimestampFor(local, verifyState().timestampText);
-}
-
-namespace {
-
-// What each array of a run's storage may keep between runs: enough for trees of some
-// thousands of files to run again without growing, small beside what a large run takes.
-constexpr std::size_t kKeptBytesPerArray = 256 * 1024;
-
-// Calls f with every growing array and list of the record's run storage.
-template <typename F>
-void ForEachStore(VerifyState& s, F f) {
-    for (TreeFolders* folders : {&s.baseFolders, &s.verifyFolders}) {
-        f(folders->entries);
-        f(folders->parent);
-        f(folders->id);
-        f(folders->loops);
-        f(folders->loopLevels);
-    }
-    for (TreeFiles* files : {&s.baseTreeFiles, &s.verifyTreeFiles}) {
-        f(files->regular);
-        f(files->slotFiles);
-        f(files->slotWork);
-    }
-    f(s.folderMatched);
-    f(s.folderPartner);
-    f(s.folderHoldsFiles);
-    f(s.loopMismatches);
-    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
-        f(unlisted->entries);
-        f(unlisted->error);
-    }
-    for (TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
-        f(tooLong->entries);
-        f(tooLong->folder);
-    }
-    f(s.baseFiles);
-    f(s.verifyFiles);
-    f(s.matchIndex);
-    f(s.plan.first);
-    f(s.plan.baseEntry);
-    f(s.plan.verifyEntry);
-    f(s.plan.consumed);
-    f(s.plan.verdict);
-    f(s.plan.metadataDiffers);
-    f(s.fileHashes);
-}
-
-}  // namespace
-
-void ReleaseRunStorage() {
-    ForEachStore(verifyState(), [](auto& store) { store.Release(kKeptBytesPerArray); });
-    ReturnFreedMemory();
-}
-
-std::size_t RunStorageBytes() {
-    std::size_t bytes = 0;
-    ForEachStore(verifyState(), [&](const auto& store) { bytes += store.CapacityBytes(); });
-    return bytes;
 }
 
 void MarkRunEnded() {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <new>
 
 #include "detached_thread.h"
 #include "exclude_patterns.h"
@@ -68,8 +70,10 @@ void TakeRequest(VerifyState& s, const RunRequest& request) {
     s.fileAlreadyProven = request.fileAlreadyProven;
 }
 
-unsigned RunWorker(void* /*unused*/) {
-    RunVerification();
+// The worker of a run: it owns its copy of the request, and lets it go once the run has ended.
+unsigned RunWorker(void* request) {
+    std::unique_ptr<const RunRequest> own(static_cast<const RunRequest*>(request));
+    RunVerification(*own);
     return 0;
 }
 
@@ -92,20 +96,17 @@ bool StartRun(const RunRequest& request) {
     s.movedFiles.store(0);
     s.verifyBytesBeyond.store(0);
     s.noDataEntries.store(0);
-    if (s.excludes != nullptr) s.excludes->ResetCounts();
-    s.listError = 0;
-    // The folders a folder run could not list, read for the closing line of any run.
-    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
-        unlisted->entries.Clear();
-        unlisted->error.Clear();
-    }
+    if (request.excludes != nullptr) request.excludes->ResetCounts();
     s.running.store(1);
     s.totalBytes.store(0.0);
     s.bytesCompared.store(0.0);
-    if (StartDetachedThread(RunWorker)) return true;
+    // The worker's own copy of the request: what it points to lasts until the run has ended.
+    RunRequest* own = new (std::nothrow) RunRequest(request);
+    if (own != nullptr && StartDetachedThread(RunWorker, own)) return true;
+    delete own;
     SendEnd({.outcome = RunOutcome::WorkerNotStarted,
-             .text = s.mode.load() == RunMode::Snapshot ? report::snapshot::kNotStarted
-                                                        : report::kWorkerNotStarted});
+             .text = request.mode == RunMode::Snapshot ? report::snapshot::kNotStarted
+                                                       : report::kWorkerNotStarted});
     s.outcome.store(RunOutcome::WorkerNotStarted);
     MarkRunEnded();
     return false;

@@ -25,10 +25,10 @@ using platform::kPathSeparator;
 namespace {
 
 // The hash of file `entry` of `files` under `root`, hashed on the calling thread.
-HashedFile HashListedFile(const char* root, const PathList& files, const TreeFiles& tree,
-                          int entry) {
+HashedFile HashListedFile(const RunRequest& request, const char* root, const PathList& files,
+                          const TreeFiles& tree, int entry) {
     HashedFile file;
-    const auto proven = verifyState().fileAlreadyProven;
+    const auto proven = request.fileAlreadyProven;
     if (proven != nullptr && proven(files[entry])) {
         file.leftOut = true;
         return file;
@@ -45,16 +45,17 @@ HashedFile HashListedFile(const char* root, const PathList& files, const TreeFil
 // listed for its Base entry. A file that cannot be read is unreadable with its reason; one
 // that is not a regular file (a FIFO, a device) differs, as in a tree run. The file's hash
 // comes from the threads that hashed it while the tree was listed, where they did.
-CompareResult CheckListedPair(int k, int /*helpers*/) {
-    VerifyState& s = verifyState();
-    const int entry = s.plan.verifyEntry[static_cast<std::size_t>(k)];
-    HashAhead* ahead = s.verifyTreeFiles.hashAhead;
+CompareResult CheckListedPair(const RunRequest& request, RunStorage& storage, int k,
+                              int /*helpers*/) {
+    const int entry = storage.pairing.plan.verifyEntry[static_cast<std::size_t>(k)];
+    HashAhead* ahead = storage.verify.treeFiles.hashAhead;
     HashedFile own;
     const HashedFile* file = ahead != nullptr ? &ahead->Hashed(entry) : nullptr;
     if (file != nullptr && file->hashed) {
         ahead->CountBytes();
     } else {
-        own = HashListedFile(s.verifyPath, s.verifyFiles, s.verifyTreeFiles, entry);
+        own = HashListedFile(request, request.verifyPath, storage.verify.files,
+                             storage.verify.treeFiles, entry);
         file = &own;
     }
     switch (file->result) {
@@ -68,22 +69,23 @@ CompareResult CheckListedPair(int k, int /*helpers*/) {
             break;
     }
     const bool equal =
-        file->hash.digest ==
-        s.fileHashes[static_cast<std::size_t>(s.plan.baseEntry[static_cast<std::size_t>(k)])]
-            .digest;
+        file->hash.digest == storage
+                                 .fileHashes[static_cast<std::size_t>(
+                                     storage.pairing.plan.baseEntry[static_cast<std::size_t>(k)])]
+                                 .digest;
     return {equal ? Verdict::Equal : Verdict::Differs, 0};
 }
 
 // The list could not take a line, or be put in place: the run ends there.
-RunOutcome ListNotWritten(int error) {
-    verifyState().listError = error;
+RunOutcome ListNotWritten(RunStorage& storage, int error) {
+    storage.listError = error;
     return RunOutcome::ListNotWritten;
 }
 
 // Takes the hash of every Base file in order, from the threads that hash ahead when there are
 // any, else hashing each file in its turn, and hands each line to the list: Completed, or how
 // the run ended before the last.
-RunOutcome TakeHashes(HashAhead* ahead) {
+RunOutcome TakeHashes(const RunRequest& request, RunStorage& storage, HashAhead* ahead) {
     VerifyState& s = verifyState();
     const int count = s.baseFileCount.load();
     std::string line;
@@ -93,47 +95,51 @@ RunOutcome TakeHashes(HashAhead* ahead) {
         HashedFile own;
         const HashedFile& file =
             ahead != nullptr ? ahead->Next()
-                             : (own = HashListedFile(s.basePath, s.baseFiles, s.baseTreeFiles, k));
+                             : (own = HashListedFile(request, request.basePath, storage.base.files,
+                                                     storage.base.treeFiles, k));
         if (ahead != nullptr) ahead->CountBytes();
         // A hash that a stop request cut short is never written.
         if (StopRequested()) return RunOutcome::StoppedByUser;
         const FileHash& hash = file.hash;
         if (file.leftOut) {
-            if (s.hashedFileSink != nullptr) s.hashedFileSink(s.baseFiles[k], nullptr, {}, {});
+            if (request.hashedFileSink != nullptr)
+                request.hashedFileSink(storage.base.files[k], nullptr, {}, {});
         } else if (file.result == HashResult::Hashed || file.result == HashResult::Stopped) {
             line.clear();
-            AppendChecksumLine(line, hash.digest, s.baseFiles[k], s.checksumLineForm);
-            if (s.checksumLineSink != nullptr) {
-                if (const int error = s.checksumLineSink(line.data(), line.size()); error != 0) {
-                    return ListNotWritten(error);
+            AppendChecksumLine(line, hash.digest, storage.base.files[k], request.checksumLineForm);
+            if (request.checksumLineSink != nullptr) {
+                if (const int error = request.checksumLineSink(line.data(), line.size());
+                    error != 0) {
+                    return ListNotWritten(storage, error);
                 }
             }
-            if (s.hashedFileSink != nullptr) {
-                s.hashedFileSink(s.baseFiles[k], &hash.digest, file.stamps.opened,
-                                 file.stamps.ended);
+            if (request.hashedFileSink != nullptr) {
+                request.hashedFileSink(storage.base.files[k], &hash.digest, file.stamps.opened,
+                                       file.stamps.ended);
             }
         } else if (hash.holdsNoData) {
             s.noDataEntries.fetch_add(1);
         } else {
             s.badFiles.fetch_add(1);
             s.unreadableFiles.fetch_add(1);
-            if (s.unreadableObserver != nullptr) {
+            if (request.unreadableObserver != nullptr) {
                 char path[kPathCapacity];
-                JoinPath(path, sizeof path, s.basePath, s.baseFiles[k]);
-                s.unreadableObserver(path, hash.error);
+                JoinPath(path, sizeof path, request.basePath, storage.base.files[k]);
+                request.unreadableObserver(path, hash.error);
             }
         }
     }
-    if (s.checksumListEnd != nullptr) {
-        if (const int error = s.checksumListEnd(); error != 0) return ListNotWritten(error);
+    if (request.checksumListEnd != nullptr) {
+        if (const int error = request.checksumListEnd(); error != 0)
+            return ListNotWritten(storage, error);
     }
     return RunOutcome::Completed;
 }
 
 // A listed path that the platform cannot name in the Verify tree: named as it would be there.
-RunOutcome ListedTooLong(const char* path) {
+RunOutcome ListedTooLong(const RunRequest& request, const char* path) {
     ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong,
-                                      .root = verifyState().verifyPath,
+                                      .root = request.verifyPath,
                                       .relative = path,
                                       .verifyEntry = path});
     return RunOutcome::BasePathTooLong;
@@ -147,8 +153,9 @@ struct ImpliedFolder {
 
 // Whether the run's excludes leave a listed file out of the Base tree, by its own path or by
 // a folder above it. A folder they leave out counts once, however many files it holds.
-bool ListedExcluded(std::string_view path, std::unordered_set<std::string_view>& leftOut) {
-    ExcludeList* excludes = verifyState().excludes;
+bool ListedExcluded(const RunRequest& request, std::string_view path,
+                    std::unordered_set<std::string_view>& leftOut) {
+    ExcludeList* excludes = request.excludes;
     if (excludes == nullptr || excludes->Size() == 0) return false;
     for (std::size_t at = path.find(kPathSeparator); at != std::string_view::npos;
          at = path.find(kPathSeparator, at + 1)) {
@@ -164,39 +171,39 @@ bool ListedExcluded(std::string_view path, std::unordered_set<std::string_view>&
 
 // Fills the Base lists from the checksum list: its files in order, then the folders their
 // paths imply, shallowest first, as a breadth-first walk would list them.
-RunOutcome LoadListedBase() {
+RunOutcome LoadListedBase(const RunRequest& request, RunStorage& storage) {
     VerifyState& s = verifyState();
-    const ChecksumList& list = *s.checksumList;
+    const ChecksumList& list = *request.checksumList;
     if (list.entries.size() > static_cast<std::size_t>(kMaxListEntries)) {
         return RunOutcome::BaseTooManyFiles;
     }
-    s.baseFiles.Clear();
-    s.baseFolders.entries.Clear();
-    s.verifyTooLong.entries.Clear();
-    s.verifyTooLong.folder.Clear();
+    storage.base.files.Clear();
+    storage.base.folders.entries.Clear();
+    storage.verify.tooLong.entries.Clear();
+    storage.verify.tooLong.folder.Clear();
     std::unordered_set<std::string_view> seen;
     std::unordered_set<std::string_view> excludedFolders;
     std::vector<ImpliedFolder> folders;
-    if (!s.fileHashes.Resize(list.entries.size())) return RunOutcome::OutOfMemory;
+    if (!storage.fileHashes.Resize(list.entries.size())) return RunOutcome::OutOfMemory;
     int files = 0;
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
         const ChecksumEntry& entry = list.entries[i];
         const char* path = list.Path(entry);
-        if (ListedExcluded({path, entry.pathLength}, excludedFolders)) continue;
+        if (ListedExcluded(request, {path, entry.pathLength}, excludedFolders)) continue;
         // The path must name a file in the Verify tree that the platform can name; with
         // keepGoing the run goes on without it, and names it as a Verify entry too long.
-        if (JoinedLength(s.verifyPath, entry.pathLength) >
+        if (JoinedLength(request.verifyPath, entry.pathLength) >
             static_cast<std::size_t>(kMaxPathBytes)) {
-            if (s.keepGoing.load() == 0) return ListedTooLong(path);
-            if (!s.verifyTooLong.folder.Reserve(s.verifyTooLong.folder.size() + 1) ||
-                !s.verifyTooLong.entries.Append(path, entry.pathLength)) {
+            if (!request.keepGoing) return ListedTooLong(request, path);
+            if (!storage.verify.tooLong.folder.Reserve(storage.verify.tooLong.folder.size() + 1) ||
+                !storage.verify.tooLong.entries.Append(path, entry.pathLength)) {
                 return RunOutcome::OutOfMemory;
             }
-            s.verifyTooLong.folder.Append(0);  // cannot fail: reserved above
+            storage.verify.tooLong.folder.Append(0);  // cannot fail: reserved above
             continue;
         }
-        if (!s.baseFiles.Append(path, entry.pathLength)) return RunOutcome::OutOfMemory;
-        s.fileHashes[static_cast<std::size_t>(files)] = FileHash{entry.digest, 0};
+        if (!storage.base.files.Append(path, entry.pathLength)) return RunOutcome::OutOfMemory;
+        storage.fileHashes[static_cast<std::size_t>(files)] = FileHash{entry.digest, 0};
         ++files;
         int depth = 0;
         for (std::size_t at = 0; at < entry.pathLength; ++at) {
@@ -214,7 +221,7 @@ RunOutcome LoadListedBase() {
         [](const ImpliedFolder& a, const ImpliedFolder& b) { return a.depth < b.depth; });
     int count = 0;
     for (const ImpliedFolder& folder : folders) {
-        if (!s.baseFolders.entries.Append(folder.path.data(), folder.path.size())) {
+        if (!storage.base.folders.entries.Append(folder.path.data(), folder.path.size())) {
             return RunOutcome::OutOfMemory;
         }
         s.baseFolderCount.store(++count);
@@ -225,22 +232,23 @@ RunOutcome LoadListedBase() {
 
 }  // namespace
 
-RunOutcome TakeSnapshot() {
+RunOutcome TakeSnapshot(const RunRequest& request, RunStorage& storage) {
     VerifyState& s = verifyState();
     // On a spinning disk one thread hashes file after file, so that the head streams. On
     // several threads the files are hashed while the tree is still listed.
     const int threads = ChooseReadPlan().threads;
-    HashAhead ahead(s.basePath, threads > 1 ? threads : 0);
+    HashAhead ahead(request.basePath, threads > 1 ? threads : 0);
     HashAhead* hashing = ahead.Started() > 0 ? &ahead : nullptr;
-    s.baseTreeFiles.hashAhead = hashing;
-    const RunOutcome collected = CollectBaseTree(threads);
-    s.baseTreeFiles.hashAhead = nullptr;
+    storage.base.treeFiles.hashAhead = hashing;
+    const RunOutcome collected = CollectBaseTree(request, storage, threads);
+    storage.base.treeFiles.hashAhead = nullptr;
     if (collected != RunOutcome::Completed) return collected;
     StartComparing();
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
-    CountTooLongFiles();
-    if (const RunOutcome hashed = TakeHashes(hashing); hashed != RunOutcome::Completed) {
+    CountTooLongFiles(storage);
+    if (const RunOutcome hashed = TakeHashes(request, storage, hashing);
+        hashed != RunOutcome::Completed) {
         return hashed;
     }
     s.comparingFiles.store(0);
@@ -248,20 +256,20 @@ RunOutcome TakeSnapshot() {
     return RunOutcome::Completed;
 }
 
-RunOutcome VerifyAgainstList() {
+RunOutcome VerifyAgainstList(const RunRequest& request, RunStorage& storage) {
     VerifyState& s = verifyState();
     s.scanningFolders.store(1);
-    if (s.checksumList == nullptr) return RunOutcome::BasePathUnreadable;
-    const RunOutcome loaded = LoadListedBase();
+    if (request.checksumList == nullptr) return RunOutcome::BasePathUnreadable;
+    const RunOutcome loaded = LoadListedBase(request, storage);
     // The Base lists hold what the run needs of the list: a list of a million files is not
     // kept twice while the tree is read.
-    s.checksumList->Release();
+    request.checksumList->Release();
     if (loaded != RunOutcome::Completed) return loaded;
     // On several threads the listed files of the tree are hashed while it is still listed.
     const int threads = ChooseReadPlan().threads;
-    HashAhead ahead(s.verifyPath, threads > 1 ? threads : 0, &s.baseFiles);
-    s.verifyTreeFiles.hashAhead = ahead.Started() > 0 ? &ahead : nullptr;
-    const RunOutcome outcome = VerifyListedBase(CheckListedPair);
-    s.verifyTreeFiles.hashAhead = nullptr;
+    HashAhead ahead(request.verifyPath, threads > 1 ? threads : 0, &storage.base.files);
+    storage.verify.treeFiles.hashAhead = ahead.Started() > 0 ? &ahead : nullptr;
+    const RunOutcome outcome = VerifyListedBase(request, storage, CheckListedPair);
+    storage.verify.treeFiles.hashAhead = nullptr;
     return outcome;
 }

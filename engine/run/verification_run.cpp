@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "exclude_patterns.h"
@@ -10,6 +11,7 @@
 #include "file_system.h"
 #include "folder_tree.h"
 #include "input_file.h"
+#include "list_memory.h"
 #include "metadata_compare.h"
 #include "path_text.h"
 #include "read_plan.h"
@@ -28,7 +30,7 @@ using platform::QueryPathStatus;
 
 namespace {
 
-RunOutcome CompareTwoFiles() {
+RunOutcome CompareTwoFiles(const RunRequest& request) {
     VerifyState& s = verifyState();
     s.twoFiles.store(1);
     s.comparingFiles.store(1);
@@ -39,25 +41,25 @@ RunOutcome CompareTwoFiles() {
     s.missingFiles.store(-1);
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
-    s.totalBytes.store(GetFileWork(s.basePath));
+    s.totalBytes.store(GetFileWork(request.basePath));
     s.workEstimate.store(200000.0 * s.baseFileCount.load() + s.totalBytes.load());
     const ReadPlan plan = ChooseReadPlan();
     CompareResult result{Verdict::Equal, 0};
-    if (plan.spinning && s.quickCheck.load() == 0) {
+    if (plan.spinning && !request.quickCheck) {
         SpinningReader reader(plan.sidesAtOnce);
-        result = CompareContents(s.basePath, s.verifyPath, 0, &reader);
+        result = CompareContents(request.basePath, request.verifyPath, 0, &reader);
     } else {
-        result = CompareContents(s.basePath, s.verifyPath, plan.threads - 1);
+        result = CompareContents(request.basePath, request.verifyPath, plan.threads - 1);
     }
-    if (result.sameFile) NoteSameFile(nullptr, nullptr, s.verifyPath);
+    if (result.sameFile) NoteSameFile(nullptr, nullptr, request.verifyPath);
     if (result.verdict != Verdict::Equal) {
-        ReportBadFile(result, nullptr, nullptr, s.basePath, s.verifyPath);
+        ReportBadFile(result, nullptr, nullptr, request.basePath, request.verifyPath);
     }
     MetadataDifference difference;
     if (result.verdict == Verdict::Equal && !result.sameFile && !StopRequested() &&
         s.metadataCompared.load() != 0 &&
-        MetadataDiffers(s.basePath, s.verifyPath, false, &difference)) {
-        ReportMetadataDifference(difference, s.verifyPath, nullptr, nullptr);
+        MetadataDiffers(request.basePath, request.verifyPath, false, &difference)) {
+        ReportMetadataDifference(difference, request.verifyPath, nullptr, nullptr);
     }
     if (StopRequested()) return RunOutcome::StoppedByUser;
     s.filesVerified.fetch_add(1);
@@ -92,43 +94,44 @@ struct Finding {
 
 // A snapshot has only its Base Path, an against run only its Verify Path: each must be a
 // folder or disk.
-Finding ClassifyOneTree(const char* path, RunOutcome unreadable, RunOutcome (*run)()) {
+Finding ClassifyOneTree(const RunRequest& request, RunStorage& storage, const char* path,
+                        RunOutcome unreadable, RunOutcome (*run)(const RunRequest&, RunStorage&)) {
     const PathStatus status = QueryPathStatus(path);
     if (status == PathStatus::Unreachable) return {unreadable, LastFileError()};
     if (status != PathStatus::Folder) return {RunOutcome::KindMismatch};
-    return {run()};
+    return {run(request, storage)};
 }
 
-Finding Classify() {
-    VerifyState& s = verifyState();
-    switch (s.mode.load()) {
+Finding Classify(const RunRequest& request, RunStorage& storage) {
+    switch (request.mode) {
         case RunMode::Snapshot:
-            return ClassifyOneTree(s.basePath, RunOutcome::BasePathUnreadable, TakeSnapshot);
+            return ClassifyOneTree(request, storage, request.basePath,
+                                   RunOutcome::BasePathUnreadable, TakeSnapshot);
         case RunMode::Against:
-            return ClassifyOneTree(s.verifyPath, RunOutcome::VerifyPathUnreadable,
-                                   VerifyAgainstList);
+            return ClassifyOneTree(request, storage, request.verifyPath,
+                                   RunOutcome::VerifyPathUnreadable, VerifyAgainstList);
         case RunMode::Compare:
             break;
     }
-    const PathStatus baseStatus = QueryPathStatus(s.basePath);
+    const PathStatus baseStatus = QueryPathStatus(request.basePath);
     const int baseError = LastFileError();
-    const PathStatus verifyStatus = QueryPathStatus(s.verifyPath);
+    const PathStatus verifyStatus = QueryPathStatus(request.verifyPath);
     const int verifyError = LastFileError();
     // Everything wrong with the Base Path is told before anything about the Verify Path.
     if (baseStatus == PathStatus::Unreachable) return {RunOutcome::BasePathUnreadable, baseError};
-    if (const char* kind = RefusedKindOf(s.basePath); kind != nullptr) {
+    if (const char* kind = RefusedKindOf(request.basePath); kind != nullptr) {
         return {RunOutcome::BasePathUnreadable, 0, kind};
     }
     if (verifyStatus == PathStatus::Unreachable) {
         return {RunOutcome::VerifyPathUnreadable, verifyError};
     }
-    if (const char* kind = RefusedKindOf(s.verifyPath); kind != nullptr) {
+    if (const char* kind = RefusedKindOf(request.verifyPath); kind != nullptr) {
         return {RunOutcome::VerifyPathUnreadable, 0, kind};
     }
     const bool baseIsFolder = baseStatus == PathStatus::Folder;
     const bool verifyIsFolder = verifyStatus == PathStatus::Folder;
     if (baseIsFolder != verifyIsFolder) return {RunOutcome::KindMismatch};
-    return {baseIsFolder ? VerifyFolderTrees() : CompareTwoFiles()};
+    return {baseIsFolder ? VerifyFolderTrees(request, storage) : CompareTwoFiles(request)};
 }
 
 // The closing lines of a snapshot, which has only its Base tree; null where it shares the
@@ -160,24 +163,26 @@ const char* SnapshotClosingLine(RunOutcome outcome) {
     }
 }
 
-// True when a folder below the root of `unlisted`'s tree could not be listed: a run without
-// keep-going ends there, though its path opened.
-bool FolderBelowUnlisted(const UnlistedFolders& unlisted) {
+// True when a folder below the root of the Base tree (or the Verify tree) could not be listed:
+// a run without keep-going ends there, though its path opened.
+bool FolderBelowUnlisted(const RunStorage* storage, bool base) {
+    if (storage == nullptr) return false;
+    const UnlistedFolders& unlisted = base ? storage->base.unlisted : storage->verify.unlisted;
     for (int i = 0; i < unlisted.entries.Count(); ++i) {
         if (unlisted.entries[i][0] != '\0') return true;
     }
     return false;
 }
 
-const char* FixedClosingLine(RunOutcome outcome) {
-    const VerifyState& s = verifyState();
-    if (s.mode.load() == RunMode::Snapshot) {
+const char* FixedClosingLine(const RunRequest& request, const RunStorage* storage,
+                             RunOutcome outcome) {
+    if (request.mode == RunMode::Snapshot) {
         if (const char* line = SnapshotClosingLine(outcome); line != nullptr) return line;
     }
-    if (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(s.baseUnlisted)) {
+    if (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(storage, true)) {
         return report::kBaseFolderUnlisted;
     }
-    if (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(s.verifyUnlisted)) {
+    if (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(storage, false)) {
         return report::kVerifyFolderUnlisted;
     }
     switch (outcome) {
@@ -238,31 +243,33 @@ void ReportExcluded(const ExcludeList& excludes) {
 
 }  // namespace
 
-void FormatClosingLine(RunOutcome outcome, char* line, int capacity) {
+void FormatClosingLine(const RunRequest& request, const RunStorage* storage, RunOutcome outcome,
+                       char* line, int capacity) {
     if (outcome == RunOutcome::Completed) {
         FormatTimestamp();
-        std::snprintf(line, static_cast<std::size_t>(capacity), FixedClosingLine(outcome),
-                      verifyState().timestampText);
+        std::snprintf(line, static_cast<std::size_t>(capacity),
+                      FixedClosingLine(request, storage, outcome), verifyState().timestampText);
     } else {
         // The limit lines name the most entries a list can count; the other lines have no %d.
-        std::snprintf(line, static_cast<std::size_t>(capacity), FixedClosingLine(outcome),
-                      kMaxListEntries);
+        std::snprintf(line, static_cast<std::size_t>(capacity),
+                      FixedClosingLine(request, storage, outcome), kMaxListEntries);
     }
 }
 
-RunOutcome RunVerification() {
+RunOutcome RunVerification(const RunRequest& request) {
     VerifyState& s = verifyState();
     Finding found{RunOutcome::OutOfMemory};
+    std::unique_ptr<RunStorage> storage(new (std::nothrow) RunStorage);
     // The run's own lists report when they cannot grow; this catches what the standard
     // containers of the checksum-list runs throw, so that no run ends the process.
     ChooseMetadataCompared();
     try {
-        found = Classify();
+        if (storage != nullptr) found = Classify(request, *storage);
     } catch (const std::bad_alloc&) {
         found = {RunOutcome::OutOfMemory};
     }
     RunOutcome outcome = found.outcome;
-    if (s.excludes != nullptr) ReportExcluded(*s.excludes);
+    if (request.excludes != nullptr) ReportExcluded(*request.excludes);
     char line[kLineCapacity];
     if (const int same = s.sameFiles.load(); same > 0) {
         if (same == 1) {
@@ -273,7 +280,7 @@ RunOutcome RunVerification() {
         SendNote(
             {.kind = NoteKind::SameFiles, .text = line, .count = static_cast<std::uint64_t>(same)});
     }
-    if (const int moved = s.movedFiles.load(); moved > 0 && s.allowMoves.load() != 0) {
+    if (const int moved = s.movedFiles.load(); moved > 0 && request.allowMoves) {
         if (moved == 1) {
             std::snprintf(line, sizeof line, "%s", report::kOneMovedFile);
         } else {
@@ -300,7 +307,7 @@ RunOutcome RunVerification() {
         std::snprintf(line, sizeof line, report::kVerifyBytesBeyond, count);
         SendNote({.kind = NoteKind::VerifyBytesBeyond, .text = line, .count = beyond});
     }
-    const bool snapshot = s.mode.load() == RunMode::Snapshot;
+    const bool snapshot = request.mode == RunMode::Snapshot;
     if (const int cached = s.cachedReads.load(); cached > 0) {
         if (cached == 1) {
             std::snprintf(line, sizeof line, "%s",
@@ -328,39 +335,41 @@ RunOutcome RunVerification() {
     }
     // A run that a folder below a root ended points at the option that goes on past it.
     const bool endedAtAFolder =
-        (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(s.baseUnlisted)) ||
-        (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(s.verifyUnlisted));
-    if (endedAtAFolder && s.mode.load() != RunMode::Snapshot) {
+        (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(storage.get(), true)) ||
+        (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(storage.get(), false));
+    if (endedAtAFolder && request.mode != RunMode::Snapshot) {
         SendNote({.kind = NoteKind::KeepGoingHint, .text = report::kKeepGoingHint});
     }
     // A quick check that compared files says so, so that its verdict is not taken for a full
     // one's.
     const bool compared = outcome == RunOutcome::Completed || outcome == RunOutcome::StoppedByUser;
-    if (compared && s.mode.load() == RunMode::Compare && s.quickCheck.load() != 0) {
+    if (compared && request.mode == RunMode::Compare && request.quickCheck) {
         SendNote({.kind = NoteKind::QuickCheck, .text = report::kQuickCheck});
     }
     // A sink that could not write ended the run, whatever the run had come to.
     if (s.sinkFailed.load() != 0) outcome = RunOutcome::ReportNotWritten;
-    FormatClosingLine(outcome, line, sizeof line);
+    FormatClosingLine(request, storage.get(), outcome, line, sizeof line);
     EndEvent end{.outcome = outcome, .text = line};
     // The path named by an UNABLE TO OPEN line, when it could not even be queried or is not a
     // file, folder or disk.
     if ((found.openError != 0 || found.refusedKind != nullptr) &&
         (outcome == RunOutcome::BasePathUnreadable ||
          outcome == RunOutcome::VerifyPathUnreadable)) {
-        end.failure = {
-            .error = found.openError,
-            .refusedKind = found.refusedKind,
-            .path = outcome == RunOutcome::BasePathUnreadable ? s.basePath : s.verifyPath};
+        end.failure = {.error = found.openError,
+                       .refusedKind = found.refusedKind,
+                       .path = outcome == RunOutcome::BasePathUnreadable ? request.basePath
+                                                                         : request.verifyPath};
     }
     // The list, and why it could not be written.
     if (outcome == RunOutcome::ListNotWritten) {
-        const char* list = s.listName != nullptr ? s.listName : "";
-        end.failure = {.error = s.listError,
+        const char* list = request.listName != nullptr ? request.listName : "";
+        end.failure = {.error = storage != nullptr ? storage->listError : 0,
                        .path = std::strcmp(list, "-") == 0 ? "standard output" : list};
     }
     SendEnd(end);
-    ReleaseRunStorage();
+    // What the run's lists took goes back to the system as the run ends.
+    storage.reset();
+    platform::ReturnFreedMemory();
     s.outcome.store(outcome);
     platform::ReleaseThreadHashState();
     MarkRunEnded();  // nothing of the record is written after

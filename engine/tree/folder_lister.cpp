@@ -16,8 +16,9 @@ constexpr int kWindowPerThread = 8;
 
 }  // namespace
 
-FolderLister::FolderLister(const char* root, const TreeFolders& tree, bool sumsWork, int threads)
-    : root_(root), tree_(tree), sumsWork_(sumsWork) {
+FolderLister::FolderLister(const RunRequest& request, OwnTree side, const char* root,
+                           const TreeFolders& tree, bool sumsWork, int threads)
+    : request_(request), side_(side), root_(root), tree_(tree), sumsWork_(sumsWork) {
     const int wanted = threads < 1 ? 1 : threads > kMaxRunThreads ? kMaxRunThreads : threads;
     threadCount_ = wanted;
     windowSize_ = wanted == 1 ? 1 : wanted * kWindowPerThread;
@@ -63,7 +64,7 @@ bool FolderLister::ListOne(int limit) {
     } while (!next_.compare_exchange_weak(walk, walk + 1));
     FolderListing& listing = Listing(walk);
     const char* rel = walk < 0 ? nullptr : tree_.entries[walk];
-    ListFolder(root_, rel, &tree_, walk, listing);
+    ListFolder(request_, side_, root_, rel, &tree_, walk, listing);
     // A folder of many files has their sizes asked for on more threads than its own.
     if (sumsWork_ && listing.result == 0) {
         listing.work = FilesWork(root_, rel, listing.files, threadCount_);

@@ -12,12 +12,14 @@
 
 class FolderLister {
   public:
-    // Lists folders of `tree` under `root` on `threads` threads, the caller's among them, with
+    // Lists folders of `tree` under `root`, the tree `side` of the run of `request`, on
+    // `threads` threads, the caller's among them, with
     // the work bytes of their files when `sumsWork`, the side whose files the run reads (the
     // other side's sizes are never asked for). Fewer threads when they cannot be started (at
     // least the caller's); with one, every folder is listed in its turn, a window being one
     // folder.
-    FolderLister(const char* root, const TreeFolders& tree, bool sumsWork, int threads);
+    FolderLister(const RunRequest& request, OwnTree side, const char* root, const TreeFolders& tree,
+                 bool sumsWork, int threads);
     ~FolderLister();
     FolderLister(const FolderLister&) = delete;
     FolderLister& operator=(const FolderLister&) = delete;
@@ -46,6 +48,8 @@ class FolderLister {
     // Takes one folder below `limit` and lists it; false when none is left to take.
     bool ListOne(int limit);
 
+    const RunRequest& request_;
+    OwnTree side_;
     const char* root_;
     const TreeFolders& tree_;
     bool sumsWork_;

@@ -42,8 +42,8 @@ bool IsDotEntry(const char* name) {
 
 // Whether the run's excludes leave the entry rel/name (rel null: in the root) out of its tree,
 // counted for the pattern that took it.
-bool Excluded(const char* rel, const char* name, bool folder) {
-    ExcludeList* excludes = verifyState().excludes;
+bool Excluded(const RunRequest& request, const char* rel, const char* name, bool folder) {
+    ExcludeList* excludes = request.excludes;
     if (excludes == nullptr || excludes->Size() == 0) return false;
     char relative[kLongPathCapacity];
     const int length = rel == nullptr ? std::snprintf(relative, sizeof relative, "%s", name)
@@ -90,8 +90,9 @@ bool IsLoop(const TreeFolders& tree, int walk, const FolderId& id, int* levels) 
 
 // With keepGoing, notes an entry whose full path did not fit in the listing's tooLong, so that
 // the listing goes on past it: 0, or kListTooLong without keepGoing, or kListNoMemory.
-int NoteTooLong(FolderListing& listing, const char* rel, const char* name, bool folder) {
-    if (verifyState().keepGoing.load() == 0) return kListTooLong;
+int NoteTooLong(const RunRequest& request, FolderListing& listing, const char* rel,
+                const char* name, bool folder) {
+    if (!request.keepGoing) return kListTooLong;
     TooLongEntries& tooLong = listing.tooLong;
     if (!tooLong.folder.Reserve(tooLong.folder.size() + 1) ||
         !tooLong.entries.Append(rel, rel != nullptr ? std::strlen(rel) : 0, kPathSeparator, name,
@@ -103,12 +104,12 @@ int NoteTooLong(FolderListing& listing, const char* rel, const char* name, bool 
 }
 
 // Takes one file into the listing's files, unless a file before it was a problem.
-void CollectFile(FolderListing& listing, const char* root, const char* rel,
-                 const FolderEntry& entry) {
+void CollectFile(const RunRequest& request, OwnTree tree, FolderListing& listing, const char* root,
+                 const char* rel, const FolderEntry& entry) {
     if (listing.fileProblem != 0) return;
     int stored = StoreEntry(listing.files, root, rel, entry.name, listing.longPath);
     if (stored == kListTooLong) {
-        stored = NoteTooLong(listing, rel, entry.name, false);
+        stored = NoteTooLong(request, listing, rel, entry.name, false);
         if (stored == 0) return;  // left out, and named as too long
     }
     if (stored == 0 && !listing.regular.Append(TagOf(entry))) {
@@ -122,13 +123,11 @@ void CollectFile(FolderListing& listing, const char* root, const char* rel,
     // A checksum list kept inside the tree, and the run's other own files, are not its files.
     const PathList& files = listing.files;
     const char* taken = files[files.Count() - 1];
-    const VerifyState& s = verifyState();
-    const OwnTree tree = root == s.basePath ? OwnTree::Base : OwnTree::Verify;
-    bool own = NewListWriter(taken, s.ownNewLists) != 0;
+    bool own = request.ownNewLists != nullptr && NewListWriter(taken, request.ownNewLists) != 0;
     for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
-        const char* entry = s.ownEntries[i];
-        if (s.ownTrees[i] != OwnTree::Either && s.ownTrees[i] != tree) continue;
-        own = own || (entry[0] != '\0' && std::strcmp(taken, entry) == 0);
+        const char* entry = request.ownEntries[i];
+        if (request.ownTrees[i] != OwnTree::Either && request.ownTrees[i] != tree) continue;
+        own = own || (entry != nullptr && entry[0] != '\0' && std::strcmp(taken, entry) == 0);
     }
     if (own) {
         listing.files.Truncate(files.Count() - 1);
@@ -137,15 +136,14 @@ void CollectFile(FolderListing& listing, const char* root, const char* rel,
 }
 
 // ListFolder without the result noted in the listing.
-int ListInto(const char* root, const char* rel, const TreeFolders* tree, int walk,
-             FolderListing& listing) {
+int ListInto(const RunRequest& request, OwnTree side, const char* root, const char* rel,
+             const TreeFolders* tree, int walk, FolderListing& listing) {
     if (root[0] == '\0') return -1;
     char pattern[kPathCapacity + 2];
     BuildPattern(pattern, sizeof pattern, root, rel);
     FolderEntry entry;
-    FolderSearch search(
-        pattern, &entry, EntryDetail::KindOnly,
-        verifyState().followLinks.load() != 0 ? LinkRule::Follow : LinkRule::AsEntry);
+    FolderSearch search(pattern, &entry, EntryDetail::KindOnly,
+                        request.followLinks ? LinkRule::Follow : LinkRule::AsEntry);
     if (!search.IsOpen()) return -1;
     if (!search.FolderIdentity(&listing.id)) listing.id = FolderId{0, 0};
     listing.identified = true;
@@ -153,13 +151,13 @@ int ListInto(const char* root, const char* rel, const TreeFolders* tree, int wal
     do {
         if (IsDotEntry(entry.name)) continue;
         const bool folder = entry.kind == EntryKind::Folder;
-        if (Excluded(rel, entry.name, folder)) continue;
+        if (Excluded(request, rel, entry.name, folder)) continue;
         if (!folder) {
-            CollectFile(listing, root, rel, entry);
+            CollectFile(request, side, listing, root, rel, entry);
             continue;
         }
         int stored = StoreEntry(listing.folders, root, rel, entry.name, listing.tooLongPath);
-        if (stored == kListTooLong) stored = NoteTooLong(listing, rel, entry.name, true);
+        if (stored == kListTooLong) stored = NoteTooLong(request, listing, rel, entry.name, true);
         if (stored != 0) return stored;
     } while (search.Next(&entry));
     return search.Error() == 0 ? 0 : -1;
@@ -177,11 +175,11 @@ void ClearListing(FolderListing& listing) {
 
 }  // namespace
 
-int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
-               FolderListing& listing) {
+int ListFolder(const RunRequest& request, OwnTree side, const char* root, const char* rel,
+               const TreeFolders* tree, int walk, FolderListing& listing) {
     ClearListing(listing);
     listing.identified = false;
-    listing.result = ListInto(root, rel, tree, walk, listing);
+    listing.result = ListInto(request, side, root, rel, tree, walk, listing);
     listing.error = 0;
     if (listing.result == -1) {
         listing.error = platform::LastFileError();  // on the thread whose call failed

@@ -3,6 +3,8 @@
 // into the tree's lists. Folders of one tree are listed on several threads at once.
 #pragma once
 
+#include "run_request.h"
+#include "run_storage.h"
 #include "verify_state.h"
 
 // Results of a listing besides 0 (listed) and -1 (cannot be searched). Nothing is ever cut:
@@ -42,10 +44,10 @@ struct FolderListing {
 // With `tree`, the folder is folder `walk` of that tree (-1 for the root), whose ancestors
 // are already listed there: when its identity equals one of theirs the folder is not read at
 // all and kListLoop is returned. The tree is only read, so that several folders of it can be
-// listed at once. The record's ownEntries and ownNewLists, where set, are left out
-// of the files.
-int ListFolder(const char* root, const char* rel, const TreeFolders* tree, int walk,
-               FolderListing& listing);
+// listed at once. What the run of `request` leaves out is left out: its excludes, and of the
+// files, its ownEntries of the tree `side` and its ownNewLists.
+int ListFolder(const RunRequest& request, OwnTree side, const char* root, const char* rel,
+               const TreeFolders* tree, int walk, FolderListing& listing);
 
 // The work bytes of `files` of the folder `rel` (null: the root) under root, each file's size
 // asked for by its name in that folder, on up to `threads` threads for a folder of many files.

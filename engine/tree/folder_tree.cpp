@@ -40,6 +40,7 @@ namespace {
 
 // The two sides of a run and what their limits are called.
 struct Side {
+    OwnTree tree;  // Base or Verify
     const char* root;
     RunOutcome unreadable;
     RunOutcome tooManyFolders;
@@ -49,26 +50,26 @@ struct Side {
     TooLongEntries* tooLongEntries;
 };
 
-Side BaseSide() {
-    VerifyState& s = verifyState();
-    return {s.basePath,
+Side BaseSide(const RunRequest& request, RunStorage& storage) {
+    return {OwnTree::Base,
+            request.basePath,
             RunOutcome::BasePathUnreadable,
             RunOutcome::BaseTooManyFolders,
             RunOutcome::BaseTooManyFiles,
             RunOutcome::BasePathTooLong,
-            &s.baseUnlisted,
-            &s.baseTooLong};
+            &storage.base.unlisted,
+            &storage.base.tooLong};
 }
 
-Side VerifySide() {
-    VerifyState& s = verifyState();
-    return {s.verifyPath,
+Side VerifySide(const RunRequest& request, RunStorage& storage) {
+    return {OwnTree::Verify,
+            request.verifyPath,
             RunOutcome::VerifyPathUnreadable,
             RunOutcome::VerifyTooManyFolders,
             RunOutcome::VerifyTooManyFiles,
             RunOutcome::VerifyPathTooLong,
-            &s.verifyUnlisted,
-            &s.verifyTooLong};
+            &storage.verify.unlisted,
+            &storage.verify.tooLong};
 }
 
 RunOutcome ReportTooLong(const Side& side, const char* path) {
@@ -96,7 +97,7 @@ void ReportUnlisted(const Side& side) {
     for (int i = 0; i < unlisted.entries.Count(); ++i) {
         const char* rel = unlisted.entries[i][0] != '\0' ? unlisted.entries[i] : nullptr;
         const std::string path = JoinedPath(side.root, rel);
-        const bool base = side.root == s.basePath;
+        const bool base = side.tree == OwnTree::Base;
         ReportLine(report::kCannotListFolder,
                    {.kind = LineKind::CannotListFolder,
                     .root = side.root,
@@ -139,7 +140,7 @@ bool NoteTooLong(const Side& side, const TooLongEntries& listed) {
 void ReportTooLongEntries(const Side& side) {
     VerifyState& s = verifyState();
     const TooLongEntries& tooLong = *side.tooLongEntries;
-    const bool base = side.root == s.basePath;
+    const bool base = side.tree == OwnTree::Base;
     for (int i = 0; i < tooLong.entries.Count(); ++i) {
         const char* rel = tooLong.entries[i];
         ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong,
@@ -170,43 +171,42 @@ bool BelowOneOf(const PathList& folders, const char* entry, bool orAt = false) {
 // True when `entry` lies below (not at) a folder that either tree could not list, or a folder
 // set against a loop that is not its own, or at or below an entry whose path was too long in
 // either tree: its counterpart is not compared, so nothing there is missing or extra.
-bool BelowUncompared(const char* entry) {
-    const VerifyState& s = verifyState();
-    return BelowOneOf(s.baseUnlisted.entries, entry) ||
-           BelowOneOf(s.verifyUnlisted.entries, entry) || BelowOneOf(s.loopMismatches, entry) ||
-           BelowOneOf(s.baseTooLong.entries, entry, true) ||
-           BelowOneOf(s.verifyTooLong.entries, entry, true);
+bool BelowUncompared(RunStorage& storage, const char* entry) {
+    return BelowOneOf(storage.base.unlisted.entries, entry) ||
+           BelowOneOf(storage.verify.unlisted.entries, entry) ||
+           BelowOneOf(storage.pairing.loopMismatches, entry) ||
+           BelowOneOf(storage.base.tooLong.entries, entry, true) ||
+           BelowOneOf(storage.verify.tooLong.entries, entry, true);
 }
 
 // True when `entry` is one of the folders either tree could not list, or lies below one, or
 // below a folder set against a loop that is not its own: it was not verified.
-bool AtOrBelowUncompared(const char* entry) {
-    const VerifyState& s = verifyState();
-    for (const PathList* unlisted : {&s.baseUnlisted.entries, &s.verifyUnlisted.entries}) {
+bool AtOrBelowUncompared(RunStorage& storage, const char* entry) {
+    for (const PathList* unlisted :
+         {&storage.base.unlisted.entries, &storage.verify.unlisted.entries}) {
         for (int i = 0; i < unlisted->Count(); ++i) {
             if ((*unlisted)[i][0] != '\0' && NamesMatch((*unlisted)[i], entry)) return true;
         }
     }
-    return BelowUncompared(entry);
+    return BelowUncompared(storage, entry);
 }
 
-bool AnyUncompared() {
-    const VerifyState& s = verifyState();
-    return s.baseUnlisted.entries.Count() > 0 || s.verifyUnlisted.entries.Count() > 0 ||
-           s.loopMismatches.Count() > 0 || s.baseTooLong.entries.Count() > 0 ||
-           s.verifyTooLong.entries.Count() > 0;
+bool AnyUncompared(RunStorage& storage) {
+    return storage.base.unlisted.entries.Count() > 0 ||
+           storage.verify.unlisted.entries.Count() > 0 ||
+           storage.pairing.loopMismatches.Count() > 0 || storage.base.tooLong.entries.Count() > 0 ||
+           storage.verify.tooLong.entries.Count() > 0;
 }
 
 // Empties the notes of both trees on folders not listed and entries too long; with
 // `baseListed`, the Verify tree's entries too long are those a checksum list named, kept.
-void ClearUncompared(bool baseListed = false) {
-    VerifyState& s = verifyState();
-    for (UnlistedFolders* unlisted : {&s.baseUnlisted, &s.verifyUnlisted}) {
+void ClearUncompared(RunStorage& storage, bool baseListed = false) {
+    for (UnlistedFolders* unlisted : {&storage.base.unlisted, &storage.verify.unlisted}) {
         unlisted->entries.Clear();
         unlisted->error.Clear();
     }
-    for (TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
-        if (baseListed && tooLong == &s.verifyTooLong) continue;
+    for (TooLongEntries* tooLong : {&storage.base.tooLong, &storage.verify.tooLong}) {
+        if (baseListed && tooLong == &storage.verify.tooLong) continue;
         tooLong->entries.Clear();
         tooLong->folder.Clear();
     }
@@ -275,9 +275,9 @@ void TakeFiles(TreeFiles& files, int slot, const FolderListing& listing) {
 // Takes the listing of folder `walk` (-1: the root) into its tree: its identity, then, unless
 // it is a loop or could not be listed, its files and its subfolders. kContinue, or the outcome
 // that ends the collection.
-RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>& count,
-                       FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit,
-                       int walk, const FolderListing& listing) {
+RunOutcome TakeListing(const RunRequest& request, const Side& side, TreeFolders& folders,
+                       std::atomic<int>& count, FolderScratch& scratch, TreeFiles& files,
+                       const std::atomic<bool>* quit, int walk, const FolderListing& listing) {
     const char* rel = walk < 0 ? nullptr : folders.entries[walk];
     const std::size_t slot = static_cast<std::size_t>(walk + 1);
     if (files.slotFiles.size() <= slot &&
@@ -301,7 +301,7 @@ RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>&
     if (listing.result == -1) {
         if (!NoteUnlisted(side, rel, listing.error)) return RunOutcome::OutOfMemory;
         // A root that cannot be listed leaves nothing to verify.
-        if (rel == nullptr || verifyState().keepGoing.load() == 0) return side.unreadable;
+        if (rel == nullptr || !request.keepGoing) return side.unreadable;
         return kContinue;
     }
     if (listing.result == kListTooLong) {
@@ -331,9 +331,9 @@ RunOutcome TakeListing(const Side& side, TreeFolders& folders, std::atomic<int>&
 // the tree) is kept in the list but not read. `quit` ends the collection early, as a stop
 // does, when the other tree's collection has already ended the run. The lister is ended
 // however the collection ends.
-RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>& count,
-                       FolderScratch& scratch, TreeFiles& files, const std::atomic<bool>* quit,
-                       FolderLister& lister) {
+RunOutcome CollectTree(const RunRequest& request, const Side& side, TreeFolders& folders,
+                       std::atomic<int>& count, FolderScratch& scratch, TreeFiles& files,
+                       const std::atomic<bool>* quit, FolderLister& lister) {
     count.store(0);  // the count indexes the lists emptied here
     folders.entries.Clear();
     folders.parent.Clear();
@@ -350,8 +350,8 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
         const int end = lister.WindowEnd(walk, count.load());
         lister.List(walk, end);
         for (; outcome == kContinue && walk < end; ++walk) {
-            outcome =
-                TakeListing(side, folders, count, scratch, files, quit, walk, lister.Listing(walk));
+            outcome = TakeListing(request, side, folders, count, scratch, files, quit, walk,
+                                  lister.Listing(walk));
         }
     }
     lister.End();
@@ -360,10 +360,11 @@ RunOutcome CollectTree(const Side& side, TreeFolders& folders, std::atomic<int>&
 
 // CollectTree on a lister of its own, on `threads` threads, summing the work bytes when the
 // tree `addsWork`.
-RunOutcome CollectTreeOn(const Side& side, TreeFolders& folders, std::atomic<int>& count,
-                         FolderScratch& scratch, TreeFiles& files, bool addsWork, int threads) {
-    FolderLister lister(side.root, folders, addsWork, threads);
-    return CollectTree(side, folders, count, scratch, files, nullptr, lister);
+RunOutcome CollectTreeOn(const RunRequest& request, const Side& side, TreeFolders& folders,
+                         std::atomic<int>& count, FolderScratch& scratch, TreeFiles& files,
+                         bool addsWork, int threads) {
+    FolderLister lister(request, side.tree, side.root, folders, addsWork, threads);
+    return CollectTree(request, side, folders, count, scratch, files, nullptr, lister);
 }
 
 // The notes on the loops of one tree, in the order they were found.
@@ -384,45 +385,49 @@ void ReportLoops(const Side& side, const TreeFolders& folders) {
 // thirds to the Base tree, whose listing also asks for the size of every file, which takes
 // about as long again as listing the folders. The threads of the tree listed first then help
 // list the other; not on spinning disks, each of which is listed by one thread.
-RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& plan,
-                        bool baseListed) {
+RunOutcome CollectTrees(const RunRequest& request, RunStorage& storage, const Side& base,
+                        const Side& verify, const ReadPlan& plan, bool baseListed) {
     VerifyState& s = verifyState();
     s.verifyFolderCount.store(0);
     if (baseListed || (plan.threads <= 1 && !plan.sidesAtOnce)) {
         if (!baseListed) {
-            const RunOutcome r = CollectTreeOn(base, s.baseFolders, s.baseFolderCount,
-                                               s.baseScratch, s.baseTreeFiles, true, plan.threads);
-            ReportLoops(base, s.baseFolders);
-            if (r != kContinue) return Reported(r, base, s.baseScratch);
+            const RunOutcome r =
+                CollectTreeOn(request, base, storage.base.folders, s.baseFolderCount,
+                              storage.base.scratch, storage.base.treeFiles, true, plan.threads);
+            ReportLoops(base, storage.base.folders);
+            if (r != kContinue) return Reported(r, base, storage.base.scratch);
         }
-        const RunOutcome v =
-            CollectTreeOn(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                          s.verifyTreeFiles, baseListed, plan.threads);
-        ReportLoops(verify, s.verifyFolders);
-        return Reported(v, verify, s.verifyScratch);
+        const RunOutcome v = CollectTreeOn(request, verify, storage.verify.folders,
+                                           s.verifyFolderCount, storage.verify.scratch,
+                                           storage.verify.treeFiles, baseListed, plan.threads);
+        ReportLoops(verify, storage.verify.folders);
+        return Reported(v, verify, storage.verify.scratch);
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
     const int baseThreads = std::max(1, plan.threads * 2 / 3);
     const int verifyThreads = std::max(1, plan.threads - baseThreads);
-    FolderLister baseLister(base.root, s.baseFolders, true, baseThreads);
-    FolderLister verifyLister(verify.root, s.verifyFolders, false, verifyThreads);
+    FolderLister baseLister(request, base.tree, base.root, storage.base.folders, true, baseThreads);
+    FolderLister verifyLister(request, verify.tree, verify.root, storage.verify.folders, false,
+                              verifyThreads);
     const bool share = !plan.spinning;
     if (share) {
         baseLister.ShareWith(verifyLister);
         verifyLister.ShareWith(baseLister);
     }
     auto collectVerify = [&] {
-        verifyOutcome = CollectTree(verify, s.verifyFolders, s.verifyFolderCount, s.verifyScratch,
-                                    s.verifyTreeFiles, &baseEnded, verifyLister);
+        verifyOutcome =
+            CollectTree(request, verify, storage.verify.folders, s.verifyFolderCount,
+                        storage.verify.scratch, storage.verify.treeFiles, &baseEnded, verifyLister);
     };
     std::thread verifySide;
     const bool beside = StartThread(verifySide, [&] {
         collectVerify();
         if (share) baseLister.HelpUntilEnded();
     });
-    const RunOutcome baseOutcome = CollectTree(base, s.baseFolders, s.baseFolderCount,
-                                               s.baseScratch, s.baseTreeFiles, nullptr, baseLister);
+    const RunOutcome baseOutcome =
+        CollectTree(request, base, storage.base.folders, s.baseFolderCount, storage.base.scratch,
+                    storage.base.treeFiles, nullptr, baseLister);
     if (baseOutcome != kContinue) baseEnded.store(true);
     if (beside) {
         if (share) verifyLister.HelpUntilEnded();
@@ -430,10 +435,10 @@ RunOutcome CollectTrees(const Side& base, const Side& verify, const ReadPlan& pl
     } else if (baseOutcome == kContinue) {
         collectVerify();  // on this thread, helped by the Base tree's threads
     }
-    ReportLoops(base, s.baseFolders);
-    if (baseOutcome != kContinue) return Reported(baseOutcome, base, s.baseScratch);
-    ReportLoops(verify, s.verifyFolders);
-    return Reported(verifyOutcome, verify, s.verifyScratch);
+    ReportLoops(base, storage.base.folders);
+    if (baseOutcome != kContinue) return Reported(baseOutcome, base, storage.base.scratch);
+    ReportLoops(verify, storage.verify.folders);
+    return Reported(verifyOutcome, verify, storage.verify.scratch);
 }
 
 // The slots whose files phase 4 takes over: every folder's, or those before a problem.
@@ -442,17 +447,17 @@ int TakenSlots(int folderCount, const TreeFiles& files) {
 }
 
 // True when the Verify entry is one that a checksum list cannot hold (see HoldsNoData).
-bool VerifyEntryHoldsNoData(const char* entry) {
+bool VerifyEntryHoldsNoData(const RunRequest& request, const char* entry) {
     char path[kPathCapacity];
-    JoinPath(path, sizeof path, verifyState().verifyPath, entry);
+    JoinPath(path, sizeof path, request.verifyPath, entry);
     return HoldsNoData(QueryFileKind(path));
 }
 
 // True when one of the `count` Verify files from `first` on holds data.
-bool AnyHoldsData(int first, int count) {
-    const PathList& files = *verifyState().verifyTreeFiles.list;
+bool AnyHoldsData(const RunRequest& request, RunStorage& storage, int first, int count) {
+    const PathList& files = *storage.verify.treeFiles.list;
     for (int i = first; i < first + count; ++i) {
-        if (!VerifyEntryHoldsNoData(files[i])) return true;
+        if (!VerifyEntryHoldsNoData(request, files[i])) return true;
     }
     return false;
 }
@@ -463,24 +468,23 @@ bool AnyHoldsData(int first, int count) {
 // files below it all hold no data, which the list does not hold either. Flags, per Verify
 // folder, those with a file of data below them; the files of a folder the list implies are
 // taken as they are. False when memory ran out.
-bool FlagFoldersHoldingFiles(int verifyCount) {
-    VerifyState& s = verifyState();
-    GrowingArray<unsigned char>& holdsFiles = s.folderHoldsFiles;
+bool FlagFoldersHoldingFiles(const RunRequest& request, RunStorage& storage, int verifyCount) {
+    GrowingArray<unsigned char>& holdsFiles = storage.pairing.folderHoldsFiles;
     if (!holdsFiles.Fill(static_cast<std::size_t>(verifyCount), 0)) return false;
-    const TreeFiles& files = s.verifyTreeFiles;
+    const TreeFiles& files = storage.verify.treeFiles;
     const int slots = TakenSlots(verifyCount, files);
     int first = files.slotFiles[0];  // the root's files come first, then each folder's in turn
     for (int v = 0; v + 1 < slots; ++v) {
         const int count = files.slotFiles[static_cast<std::size_t>(v) + 1];
         const int at = first;
         first += count;
-        if (count == 0 ||
-            (s.folderMatched[static_cast<std::size_t>(v)] == 0 && !AnyHoldsData(at, count))) {
+        if (count == 0 || (storage.pairing.folderMatched[static_cast<std::size_t>(v)] == 0 &&
+                           !AnyHoldsData(request, storage, at, count))) {
             continue;
         }
         // The folder and each of its ancestors, up to one already marked.
         for (int f = v; f >= 0 && holdsFiles[static_cast<std::size_t>(f)] == 0;
-             f = s.verifyFolders.parent[static_cast<std::size_t>(f)]) {
+             f = storage.verify.folders.parent[static_cast<std::size_t>(f)]) {
             holdsFiles[static_cast<std::size_t>(f)] = 1;
         }
     }
@@ -497,13 +501,13 @@ const char* LastName(const char* entry) {
 // both, since they paired), naming the Verify entry: not a problem. A folder renamed is noted
 // once, not for every entry below it. Names that do not match as written differ in form; names
 // that still differ once both are in one form differ in case.
-void NoteNameDiffers(const char* base, const char* verify) {
+void NoteNameDiffers(const RunRequest& request, const char* base, const char* verify) {
     const char* baseName = LastName(base);
     const char* verifyName = LastName(verify);
     if (std::strcmp(baseName, verifyName) == 0) return;
     auto note = [&](const char* format, LineKind kind) {
         ReportPath(format, {.kind = kind,
-                            .root = verifyState().verifyPath,
+                            .root = request.verifyPath,
                             .relative = verify,
                             .baseEntry = base,
                             .verifyEntry = verify});
@@ -529,87 +533,91 @@ bool LoopLevelsByFolder(const TreeFolders& folders, int count, GrowingArray<int>
 // to the folder at the same place in its own tree. Set against anything else (a real folder,
 // whose contents a loop would hold if followed, or a loop to another place) the pair is bad,
 // and nothing below it is compared. False when memory ran out.
-bool PairLoops(int baseCount) {
+bool PairLoops(const RunRequest& request, RunStorage& storage, int baseCount) {
     VerifyState& s = verifyState();
-    if (s.baseFolders.loops.size() == 0 && s.verifyFolders.loops.size() == 0) return true;
+    if (storage.base.folders.loops.size() == 0 && storage.verify.folders.loops.size() == 0)
+        return true;
     GrowingArray<int> baseLevels;
     GrowingArray<int> verifyLevels;
-    if (!LoopLevelsByFolder(s.baseFolders, baseCount, baseLevels) ||
-        !LoopLevelsByFolder(s.verifyFolders, s.verifyFolderCount.load(), verifyLevels)) {
+    if (!LoopLevelsByFolder(storage.base.folders, baseCount, baseLevels) ||
+        !LoopLevelsByFolder(storage.verify.folders, s.verifyFolderCount.load(), verifyLevels)) {
         return false;
     }
     for (int b = 0; b < baseCount; ++b) {
-        const int v = s.folderPartner[static_cast<std::size_t>(b)];
+        const int v = storage.pairing.folderPartner[static_cast<std::size_t>(b)];
         if (v < 0 ||
             baseLevels[static_cast<std::size_t>(b)] == verifyLevels[static_cast<std::size_t>(v)]) {
             continue;
         }
-        const char* entry = s.baseFolders.entries[b];
-        if (!s.loopMismatches.Append(entry, std::strlen(entry))) return false;
+        const char* entry = storage.base.folders.entries[b];
+        if (!storage.pairing.loopMismatches.Append(entry, std::strlen(entry))) return false;
         s.badFiles.fetch_add(1);
         ReportPath(report::kLinkLoopDiffers, {.kind = LineKind::LinkLoopDiffers,
-                                              .root = s.verifyPath,
-                                              .relative = s.verifyFolders.entries[v],
+                                              .root = request.verifyPath,
+                                              .relative = storage.verify.folders.entries[v],
                                               .baseEntry = entry,
-                                              .verifyEntry = s.verifyFolders.entries[v]});
+                                              .verifyEntry = storage.verify.folders.entries[v]});
     }
     return true;
 }
 
 // The METADATA DIFFERS line of a pair of folders, when metadata is compared and differs.
-void ReportFolderMetadata(const char* base, const char* verify) {
+void ReportFolderMetadata(const RunRequest& request, const char* base, const char* verify) {
     const VerifyState& s = verifyState();
     if (s.metadataCompared.load() == 0) return;
-    const std::string baseFolder = JoinedPath(s.basePath, base);
-    const std::string verifyFolder = JoinedPath(s.verifyPath, verify);
+    const std::string baseFolder = JoinedPath(request.basePath, base);
+    const std::string verifyFolder = JoinedPath(request.verifyPath, verify);
     MetadataDifference difference;
     if (MetadataDiffers(baseFolder.c_str(), verifyFolder.c_str(), true, &difference)) {
-        ReportMetadataDifference(difference, s.verifyPath, verify, base);
+        ReportMetadataDifference(difference, request.verifyPath, verify, base);
     }
 }
 
 // Phase 3: every Base folder paired with at most one Verify folder, matched on `threads`.
-RunOutcome MatchFolders(bool baseListed, int threads) {
+RunOutcome MatchFolders(const RunRequest& request, RunStorage& storage, bool baseListed,
+                        int threads) {
     VerifyState& s = verifyState();
     const int verifyCount = s.verifyFolderCount.load();
-    const PathList& baseFolders = s.baseFolders.entries;
-    const PathList& verifyFolders = s.verifyFolders.entries;
+    const PathList& baseFolders = storage.base.folders.entries;
+    const PathList& verifyFolders = storage.verify.folders.entries;
     const int baseCount = s.baseFolderCount.load();
-    if (!s.folderMatched.Fill(static_cast<std::size_t>(verifyCount), 0) ||
-        !s.folderPartner.Resize(static_cast<std::size_t>(baseCount)) ||
-        !s.matchIndex.Build(verifyFolders, threads)) {
+    if (!storage.pairing.folderMatched.Fill(static_cast<std::size_t>(verifyCount), 0) ||
+        !storage.pairing.folderPartner.Resize(static_cast<std::size_t>(baseCount)) ||
+        !storage.matchIndex.Build(verifyFolders, threads)) {
         return RunOutcome::OutOfMemory;
     }
-    s.matchIndex.Pair(baseFolders, s.folderPartner.data(), s.folderMatched.data(),
-                      s.caseSensitive.load() != 0, threads);
-    if (!PairLoops(baseCount)) return RunOutcome::OutOfMemory;
-    const bool anyUncompared = AnyUncompared();
+    storage.matchIndex.Pair(baseFolders, storage.pairing.folderPartner.data(),
+                            storage.pairing.folderMatched.data(), request.caseSensitive, threads);
+    if (!PairLoops(request, storage, baseCount)) return RunOutcome::OutOfMemory;
+    const bool anyUncompared = AnyUncompared(storage);
     for (int b = 0; b < baseCount; ++b) {
-        const int v = s.folderPartner[static_cast<std::size_t>(b)];
+        const int v = storage.pairing.folderPartner[static_cast<std::size_t>(b)];
         if (v >= 0) {
-            NoteNameDiffers(baseFolders[b], verifyFolders[v]);
-            ReportFolderMetadata(baseFolders[b], verifyFolders[v]);
-        } else if (!(anyUncompared && BelowUncompared(baseFolders[b]))) {
+            NoteNameDiffers(request, baseFolders[b], verifyFolders[v]);
+            ReportFolderMetadata(request, baseFolders[b], verifyFolders[v]);
+        } else if (!(anyUncompared && BelowUncompared(storage, baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
             ReportPath(report::kMissingFolder, {.kind = LineKind::MissingFolder,
-                                                .root = s.verifyPath,
+                                                .root = request.verifyPath,
                                                 .relative = baseFolders[b],
                                                 .baseEntry = baseFolders[b]});
         }
         // A folder that either side could not list, and all below it, was never verified.
-        if (!(anyUncompared && AtOrBelowUncompared(baseFolders[b]))) s.foldersVerified.fetch_add(1);
+        if (!(anyUncompared && AtOrBelowUncompared(storage, baseFolders[b])))
+            s.foldersVerified.fetch_add(1);
     }
     s.extraFolders.store(0);
-    if (baseListed && !FlagFoldersHoldingFiles(verifyCount)) return RunOutcome::OutOfMemory;
+    if (baseListed && !FlagFoldersHoldingFiles(request, storage, verifyCount))
+        return RunOutcome::OutOfMemory;
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.folderMatched[static_cast<std::size_t>(v)] != 0 ||
-            (baseListed && s.folderHoldsFiles[static_cast<std::size_t>(v)] == 0)) {
+        if (storage.pairing.folderMatched[static_cast<std::size_t>(v)] != 0 ||
+            (baseListed && storage.pairing.folderHoldsFiles[static_cast<std::size_t>(v)] == 0)) {
             continue;
         }
-        if (anyUncompared && BelowUncompared(verifyFolders[v])) continue;
+        if (anyUncompared && BelowUncompared(storage, verifyFolders[v])) continue;
         s.extraFolders.fetch_add(1);
         ReportPath(report::kExtraFolder, {.kind = LineKind::ExtraFolder,
-                                          .root = s.verifyPath,
+                                          .root = request.verifyPath,
                                           .relative = verifyFolders[v],
                                           .verifyEntry = verifyFolders[v]});
     }
@@ -638,29 +646,31 @@ RunOutcome TakeOverFiles(const Side& side, int folderCount, const TreeFiles& fil
 // names alone, so the pairs are known before any comparison, and the pool can read ahead while
 // the run takes the verdicts in order. The names are matched on `threads`, and the index over
 // them is given back once the pairs are known. The number of pairs, or -1 when memory ran out.
-int PlanPairs(int threads) {
+int PlanPairs(const RunRequest& request, RunStorage& storage, int threads) {
     VerifyState& s = verifyState();
-    ComparePlan& plan = s.plan;
+    ComparePlan& plan = storage.pairing.plan;
     const int baseCount = s.baseFileCount.load();
     const int verifyCount = s.verifyFileCount.load();
     const std::size_t bases = static_cast<std::size_t>(baseCount);
     if (!plan.consumed.Fill(static_cast<std::size_t>(verifyCount), 0) ||
         !plan.first.Resize(bases + 1) || !plan.baseEntry.Resize(bases) ||
-        !plan.verifyEntry.Resize(bases) || !s.matchIndex.Build(s.verifyFiles, threads)) {
+        !plan.verifyEntry.Resize(bases) ||
+        !storage.matchIndex.Build(storage.verify.files, threads)) {
         return -1;
     }
     // The partner of Base file b lands in verifyEntry[b]; the pairs are then packed in Base
     // order in place, which never writes past the partner still to be read (pairs <= b).
-    s.matchIndex.Pair(s.baseFiles, plan.verifyEntry.data(), plan.consumed.data(),
-                      s.caseSensitive.load() != 0, threads);
-    s.matchIndex.Release(0);
+    storage.matchIndex.Pair(storage.base.files, plan.verifyEntry.data(), plan.consumed.data(),
+                            request.caseSensitive, threads);
+    storage.matchIndex.Release(0);
     int pairs = 0;
-    const bool anyUncompared = AnyUncompared();
+    const bool anyUncompared = AnyUncompared(storage);
     for (std::size_t b = 0; b < bases; ++b) {
         plan.first[b] = pairs;
         // What lies below a folder that could not be listed is not compared.
         if (const int v = plan.verifyEntry[b];
-            v >= 0 && !(anyUncompared && BelowUncompared(s.baseFiles[static_cast<int>(b)]))) {
+            v >= 0 &&
+            !(anyUncompared && BelowUncompared(storage, storage.base.files[static_cast<int>(b)]))) {
             plan.baseEntry[static_cast<std::size_t>(pairs)] = static_cast<int>(b);
             plan.verifyEntry[static_cast<std::size_t>(pairs++)] = v;
         }
@@ -699,37 +709,40 @@ class FolderReader {
 constexpr unsigned char kMetadataLooksOther = 1;
 constexpr unsigned char kLinkSetSplit = 2;
 
-bool FlagMetadataDifferences(int pairs, int threads) {
+bool FlagMetadataDifferences(const RunRequest& request, RunStorage& storage, int pairs,
+                             int threads) {
     VerifyState& s = verifyState();
-    GrowingArray<unsigned char>& differs = s.plan.metadataDiffers;
+    GrowingArray<unsigned char>& differs = storage.pairing.plan.metadataDiffers;
     if (!differs.Fill(static_cast<std::size_t>(pairs), 0)) return false;
-    const bool follow = s.followLinks.load() != 0;
+    const bool follow = request.followLinks;
     // With links compared, each pair whose Base file has other links, by both identities.
     const bool links = (s.metadataCompared.load() & kMetadataLinks) != 0;
     GrowingArray<LinkedPair> linked;
     if (links && !linked.Fill(static_cast<std::size_t>(pairs), LinkedPair{0, 0, 0, 0, -1})) {
         return false;
     }
-    SplitAcross(pairs, threads, [&differs, &linked, links, follow](int first, int end) {
-        char baseFile[kPairPathCapacity];
-        char verifyFile[kPairPathCapacity];
-        // The pairs come folder by folder: each folder is opened once for its files.
-        FolderReader base;
-        FolderReader verify;
-        for (int k = first; k < end && !StopRequested(); ++k) {
-            PairPaths(k, baseFile, verifyFile);
-            platform::FileMetadata b;
-            platform::FileMetadata v;
-            const bool read = base.Read(baseFile, follow, b) && verify.Read(verifyFile, follow, v);
-            const std::size_t at = static_cast<std::size_t>(k);
-            differs[at] = read && MetadataDiffers(b, v, baseFile, verifyFile, false, nullptr)
-                              ? kMetadataLooksOther
-                              : 0;
-            if (read && links && b.links > 1) {
-                linked[at] = {b.device, b.inode, v.device, v.inode, k};
+    SplitAcross(
+        pairs, threads, [&request, &storage, &differs, &linked, links, follow](int first, int end) {
+            char baseFile[kPairPathCapacity];
+            char verifyFile[kPairPathCapacity];
+            // The pairs come folder by folder: each folder is opened once for its files.
+            FolderReader base;
+            FolderReader verify;
+            for (int k = first; k < end && !StopRequested(); ++k) {
+                PairPaths(request, storage, k, baseFile, verifyFile);
+                platform::FileMetadata b;
+                platform::FileMetadata v;
+                const bool read =
+                    base.Read(baseFile, follow, b) && verify.Read(verifyFile, follow, v);
+                const std::size_t at = static_cast<std::size_t>(k);
+                differs[at] = read && MetadataDiffers(b, v, baseFile, verifyFile, false, nullptr)
+                                  ? kMetadataLooksOther
+                                  : 0;
+                if (read && links && b.links > 1) {
+                    linked[at] = {b.device, b.inode, v.device, v.inode, k};
+                }
             }
-        }
-    });
+        });
     if (links) {
         std::size_t count = 0;
         for (std::size_t at = 0; at < linked.size(); ++at) {
@@ -741,15 +754,16 @@ bool FlagMetadataDifferences(int pairs, int threads) {
 }
 
 // The METADATA DIFFERS line of pair k, found identical, when its metadata was flagged.
-void ReportPairMetadata(int k, const char* baseEntry, const char* verifyEntry) {
+void ReportPairMetadata(const RunRequest& request, RunStorage& storage, int k,
+                        const char* baseEntry, const char* verifyEntry) {
     const VerifyState& s = verifyState();
     if (s.metadataCompared.load() == 0) return;
-    const unsigned char flags = s.plan.metadataDiffers[static_cast<std::size_t>(k)];
+    const unsigned char flags = storage.pairing.plan.metadataDiffers[static_cast<std::size_t>(k)];
     if (flags == 0) return;
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
-    PairPaths(k, baseFile, verifyFile);
-    const bool follow = s.followLinks.load() != 0;
+    PairPaths(request, storage, k, baseFile, verifyFile);
+    const bool follow = request.followLinks;
     platform::FileMetadata b;
     platform::FileMetadata v;
     if (!platform::ReadFileMetadata(baseFile, follow, b) ||
@@ -763,72 +777,75 @@ void ReportPairMetadata(int k, const char* baseEntry, const char* verifyEntry) {
         difference.Add("links", std::to_string(b.links), std::to_string(v.links));
     }
     if (differs || (flags & kLinkSetSplit) != 0) {
-        ReportMetadataDifference(difference, s.verifyPath, verifyEntry, baseEntry);
+        ReportMetadataDifference(difference, request.verifyPath, verifyEntry, baseEntry);
     }
 }
 
 // Phase 5, the turns of the Base files in order. pool is null when the run compares each
 // pair itself, through `spinning` when it reads a spinning disk, otherwise through `work`.
 // False when a stop request ends the run.
-bool TakeTurns(ComparePool* pool, SpinningReader* spinning, PairWork work) {
+bool TakeTurns(const RunRequest& request, RunStorage& storage, ComparePool* pool,
+               SpinningReader* spinning, PairWork work) {
     VerifyState& s = verifyState();
-    const ComparePlan& plan = s.plan;
+    const ComparePlan& plan = storage.pairing.plan;
     const int baseCount = s.baseFileCount.load();
-    const bool anyUncompared = AnyUncompared();
+    const bool anyUncompared = AnyUncompared(storage);
     for (int b = 0; b < baseCount; ++b) {
         if (StopRequested()) return false;
         // The turn of this file has begun; one in a folder that either side could not list is
         // never compared, and never counted verified.
-        const bool uncompared = anyUncompared && BelowUncompared(s.baseFiles[b]);
+        const bool uncompared = anyUncompared && BelowUncompared(storage, storage.base.files[b]);
         if (!uncompared) s.filesVerified.fetch_add(1);
         const std::size_t at = static_cast<std::size_t>(b);
         for (int k = plan.first[at]; k < plan.first[at + 1]; ++k) {
-            const CompareResult result = pool != nullptr       ? pool->Result(k)
-                                         : ProvenBefore(k)     ? CompareResult{Verdict::Equal, 0}
-                                         : spinning != nullptr ? ComparePair(k, 0, spinning)
-                                                               : work(k, 0);
-            const char* verifyEntry = s.verifyFiles[plan.verifyEntry[static_cast<std::size_t>(k)]];
-            NoteNameDiffers(s.baseFiles[b], verifyEntry);
+            const CompareResult result =
+                pool != nullptr                     ? pool->Result(k)
+                : ProvenBefore(request, storage, k) ? CompareResult{Verdict::Equal, 0}
+                : spinning != nullptr               ? ComparePair(request, storage, k, 0, spinning)
+                                                    : work(request, storage, k, 0);
+            const char* verifyEntry =
+                storage.verify.files[plan.verifyEntry[static_cast<std::size_t>(k)]];
+            NoteNameDiffers(request, storage.base.files[b], verifyEntry);
             if (result.sameFile || result.verdict != Verdict::Equal) {
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];
-                PairPaths(k, baseFile, verifyFile);
-                if (result.sameFile) NoteSameFile(verifyEntry, s.baseFiles[b], verifyFile);
+                PairPaths(request, storage, k, baseFile, verifyFile);
+                if (result.sameFile) NoteSameFile(verifyEntry, storage.base.files[b], verifyFile);
                 // The line names the Verify file that was compared, in its own spelling.
                 if (result.verdict != Verdict::Equal) {
-                    ReportBadFile(result, verifyEntry, s.baseFiles[b], baseFile, verifyFile);
+                    ReportBadFile(result, verifyEntry, storage.base.files[b], baseFile, verifyFile);
                 }
             }
             // A comparison that a stop request cut short never counts towards a completed run,
             // nor as a pair found identical.
             if (StopRequested()) return false;
             if (result.verdict == Verdict::Equal && !result.sameFile) {
-                SendIdentical({.baseEntry = s.baseFiles[b], .verifyEntry = verifyEntry});
-                ReportPairMetadata(k, s.baseFiles[b], verifyEntry);
+                SendIdentical({.baseEntry = storage.base.files[b], .verifyEntry = verifyEntry});
+                ReportPairMetadata(request, storage, k, storage.base.files[b], verifyEntry);
             }
         }
         if (plan.first[at] == plan.first[at + 1] && !uncompared) {
             s.missingFiles.fetch_add(1);
             ReportPath(report::kMissingFile, {.kind = LineKind::MissingFile,
-                                              .root = s.verifyPath,
-                                              .relative = s.baseFiles[b],
-                                              .baseEntry = s.baseFiles[b]});
+                                              .root = request.verifyPath,
+                                              .relative = storage.base.files[b],
+                                              .baseEntry = storage.base.files[b]});
         }
     }
     return true;
 }
 
 // The Base files reported missing, in Base order.
-std::vector<int> MissingFiles() {
+std::vector<int> MissingFiles(RunStorage& storage) {
     VerifyState& s = verifyState();
-    const ComparePlan& plan = s.plan;
-    const bool anyUncompared = AnyUncompared();
+    const ComparePlan& plan = storage.pairing.plan;
+    const bool anyUncompared = AnyUncompared(storage);
     std::vector<int> missing;
     const int baseCount = s.baseFileCount.load();
     for (int b = 0; b < baseCount; ++b) {
         const std::size_t at = static_cast<std::size_t>(b);
         if (plan.first[at] == plan.first[at + 1] &&
-            !(anyUncompared && BelowUncompared(s.baseFiles[b]))) {
+            !(anyUncompared && BelowUncompared(storage, storage.base.files[b]))) {
             missing.push_back(b);
         }
     }
@@ -837,10 +854,10 @@ std::vector<int> MissingFiles() {
 
 // The note on a moved file, after the lines of its pair: the Verify file, then the path its
 // MISSING FILE line named.
-void NoteMovedFile(int base, int verify) {
+void NoteMovedFile(const RunRequest& request, RunStorage& storage, int base, int verify) {
     VerifyState& s = verifyState();
-    const std::string path = JoinedPath(s.verifyPath, s.verifyFiles[verify]);
-    const std::string from = JoinedPath(s.verifyPath, s.baseFiles[base]);
+    const std::string path = JoinedPath(request.verifyPath, storage.verify.files[verify]);
+    const std::string from = JoinedPath(request.verifyPath, storage.base.files[base]);
     char shownPath[kLineCapacity];
     char shownFrom[kLineCapacity];
     FormatPathLine(shownPath, "%s", path.c_str());
@@ -854,46 +871,48 @@ void NoteMovedFile(int base, int verify) {
     s.movedFiles.fetch_add(1);
     SendProblem({.kind = LineKind::MovedFile,
                  .text = line.c_str(),
-                 .root = s.verifyPath,
-                 .relative = s.verifyFiles[verify],
+                 .root = request.verifyPath,
+                 .relative = storage.verify.files[verify],
                  .path = path.c_str(),
                  .fromPath = from.c_str(),
-                 .baseEntry = s.baseFiles[base],
-                 .verifyEntry = s.verifyFiles[verify]});
+                 .baseEntry = storage.base.files[base],
+                 .verifyEntry = storage.verify.files[verify]});
 }
 
 // The extra files, in Verify order, each followed by the note of a move where a missing file's
 // content is what it holds. With moves allowed, a moved file counts as moved: neither missing
 // nor extra. `moves` gets each move as its Verify file, then its Base file. False when a stop
 // request ended the search for moves.
-bool ReportExtraFiles(bool baseListed, std::vector<int>& moves) {
+bool ReportExtraFiles(const RunRequest& request, RunStorage& storage, bool baseListed,
+                      std::vector<int>& moves) {
     VerifyState& s = verifyState();
     const int verifyCount = s.verifyFileCount.load();
-    const bool anyUncompared = AnyUncompared();
+    const bool anyUncompared = AnyUncompared(storage);
     std::vector<int> extra;
     for (int v = 0; v < verifyCount; ++v) {
-        if (s.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
-        if (anyUncompared && BelowUncompared(s.verifyFiles[v])) continue;
+        if (storage.pairing.plan.consumed[static_cast<std::size_t>(v)] != 0) continue;
+        if (anyUncompared && BelowUncompared(storage, storage.verify.files[v])) continue;
         // Against a list, an entry without data is one the list could not have held.
-        if (baseListed && VerifyEntryHoldsNoData(s.verifyFiles[v])) {
+        if (baseListed && VerifyEntryHoldsNoData(request, storage.verify.files[v])) {
             s.noDataEntries.fetch_add(1);
             continue;
         }
         extra.push_back(v);
     }
     std::vector<int> movedFrom;
-    if (!FindMoves(MissingFiles(), extra, baseListed, movedFrom)) return false;
-    const bool allowMoves = s.allowMoves.load() != 0;
+    if (!FindMoves(request, storage, MissingFiles(storage), extra, baseListed, movedFrom))
+        return false;
+    const bool allowMoves = request.allowMoves;
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const int v = extra[i];
         const bool moved = movedFrom[i] >= 0;
         if (!(moved && allowMoves)) s.extraFiles.fetch_add(1);
         ReportPath(report::kExtraFile, {.kind = LineKind::ExtraFile,
-                                        .root = s.verifyPath,
-                                        .relative = s.verifyFiles[v],
-                                        .verifyEntry = s.verifyFiles[v]});
+                                        .root = request.verifyPath,
+                                        .relative = storage.verify.files[v],
+                                        .verifyEntry = storage.verify.files[v]});
         if (!moved) continue;
-        NoteMovedFile(movedFrom[i], v);
+        NoteMovedFile(request, storage, movedFrom[i], v);
         if (allowMoves) s.missingFiles.fetch_sub(1);
     }
     for (std::size_t i = 0; i < extra.size(); ++i) {
@@ -916,7 +935,7 @@ void AddAncestors(const char* entry, std::unordered_set<std::string>& folders) {
 // With moves allowed, a missing or extra folder that held files, every one of them moved, is
 // part of the move: it counts as neither missing nor extra. `moves` holds each move as its
 // Verify file, then its Base file.
-void CountMovedFolders(bool baseListed, const std::vector<int>& moves) {
+void CountMovedFolders(RunStorage& storage, bool baseListed, const std::vector<int>& moves) {
     VerifyState& s = verifyState();
     if (moves.empty()) return;
     std::unordered_set<int> sources;
@@ -934,26 +953,28 @@ void CountMovedFolders(bool baseListed, const std::vector<int>& moves) {
         }
     };
     std::unordered_set<std::string> baseMoved, baseOther, verifyMoved, verifyOther;
-    folders(s.baseFiles, sources, baseMoved, baseOther);
-    folders(s.verifyFiles, targets, verifyMoved, verifyOther);
-    const bool anyUncompared = AnyUncompared();
+    folders(storage.base.files, sources, baseMoved, baseOther);
+    folders(storage.verify.files, targets, verifyMoved, verifyOther);
+    const bool anyUncompared = AnyUncompared(storage);
     auto movedAway = [&](const std::unordered_set<std::string>& withMoved,
                          const std::unordered_set<std::string>& withOther, const char* folder) {
         return withMoved.count(folder) != 0 && withOther.count(folder) == 0 &&
-               !(anyUncompared && BelowUncompared(folder));
+               !(anyUncompared && BelowUncompared(storage, folder));
     };
     const int baseCount = s.baseFolderCount.load();
     for (int b = 0; b < baseCount; ++b) {
-        if (s.folderPartner[static_cast<std::size_t>(b)] < 0 &&
-            movedAway(baseMoved, baseOther, s.baseFolders.entries[b])) {
+        if (storage.pairing.folderPartner[static_cast<std::size_t>(b)] < 0 &&
+            movedAway(baseMoved, baseOther, storage.base.folders.entries[b])) {
             s.missingFolders.fetch_sub(1);
         }
     }
     const int verifyCount = s.verifyFolderCount.load();
     for (int v = 0; v < verifyCount; ++v) {
         const std::size_t at = static_cast<std::size_t>(v);
-        if (s.folderMatched[at] != 0 || (baseListed && s.folderHoldsFiles[at] == 0)) continue;
-        if (movedAway(verifyMoved, verifyOther, s.verifyFolders.entries[v])) {
+        if (storage.pairing.folderMatched[at] != 0 ||
+            (baseListed && storage.pairing.folderHoldsFiles[at] == 0))
+            continue;
+        if (movedAway(verifyMoved, verifyOther, storage.verify.folders.entries[v])) {
             s.extraFolders.fetch_sub(1);
         }
     }
@@ -961,42 +982,45 @@ void CountMovedFolders(bool baseListed, const std::vector<int>& moves) {
 
 // A spinning disk's pairs are compared through one reader; a listed Base tree has no Base
 // bytes to read, and its pairs go to `work` on the plan's threads like any other.
-RunOutcome CompareAllFiles(const ReadPlan& plan, PairWork work, bool baseListed) {
-    const int pairs = PlanPairs(plan.threads);
+RunOutcome CompareAllFiles(const RunRequest& request, RunStorage& storage, const ReadPlan& plan,
+                           PairWork work, bool baseListed) {
+    const int pairs = PlanPairs(request, storage, plan.threads);
     if (pairs < 0) return RunOutcome::OutOfMemory;
     if (verifyState().metadataCompared.load() != 0 &&
-        !FlagMetadataDifferences(pairs, plan.threads)) {
+        !FlagMetadataDifferences(request, storage, pairs, plan.threads)) {
         return RunOutcome::OutOfMemory;
     }
     bool completed;
-    if (!baseListed && plan.spinning && pairs > 0 && verifyState().quickCheck.load() == 0) {
+    if (!baseListed && plan.spinning && pairs > 0 && !request.quickCheck) {
         SpinningReader reader(plan.sidesAtOnce);
-        completed = TakeTurns(nullptr, &reader, work);
+        completed = TakeTurns(request, storage, nullptr, &reader, work);
     } else if (plan.threads <= 1 || pairs == 0) {
-        completed = TakeTurns(nullptr, nullptr, work);
+        completed = TakeTurns(request, storage, nullptr, nullptr, work);
     } else {
-        if (!verifyState().plan.verdict.Resize(static_cast<std::size_t>(pairs))) {
+        if (!storage.pairing.plan.verdict.Resize(static_cast<std::size_t>(pairs))) {
             return RunOutcome::OutOfMemory;
         }
-        ComparePool pool(plan.threads, pairs, work);
-        completed = TakeTurns(pool.Started() > 0 ? &pool : nullptr, nullptr, work);
+        ComparePool pool(request, storage, plan.threads, pairs, work);
+        completed =
+            TakeTurns(request, storage, pool.Started() > 0 ? &pool : nullptr, nullptr, work);
     }
     return completed ? kContinue : RunOutcome::StoppedByUser;
 }
 
 // The five phases. With the Base tree listed, the work bytes are the Verify side's, since the
 // Verify files are the ones read.
-RunOutcome RunTrees(PairWork work, bool baseListed) {
+RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork work,
+                    bool baseListed) {
     VerifyState& s = verifyState();
-    const Side base = BaseSide();
-    const Side verify = VerifySide();
+    const Side base = BaseSide(request, storage);
+    const Side verify = VerifySide(request, storage);
 
     const ReadPlan plan = ChooseReadPlan();
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    ClearUncompared(baseListed);
-    s.loopMismatches.Clear();
-    const RunOutcome collected = CollectTrees(base, verify, plan, baseListed);
+    ClearUncompared(storage, baseListed);
+    storage.pairing.loopMismatches.Clear();
+    const RunOutcome collected = CollectTrees(request, storage, base, verify, plan, baseListed);
     // The folders that could not be listed and the entries too long are named before the run
     // goes on or ends; those of the Verify tree only when its collection was not cut short by
     // the Base tree's end.
@@ -1012,18 +1036,19 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     s.scanningFolders.store(0);
     s.missingFolders.store(0);
     s.badFiles.store(0);  // a folder set against a loop that is not its own counts as bad
-    if (RunOutcome r = MatchFolders(baseListed, plan.threads); r != kContinue) return r;
+    if (RunOutcome r = MatchFolders(request, storage, baseListed, plan.threads); r != kContinue)
+        return r;
 
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
     if (!baseListed) {
-        if (RunOutcome r = TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles,
+        if (RunOutcome r = TakeOverFiles(base, s.baseFolderCount.load(), storage.base.treeFiles,
                                          s.baseFileCount, true);
             r != kContinue) {
             return r;
         }
     }
-    if (RunOutcome r = TakeOverFiles(verify, s.verifyFolderCount.load(), s.verifyTreeFiles,
+    if (RunOutcome r = TakeOverFiles(verify, s.verifyFolderCount.load(), storage.verify.treeFiles,
                                      s.verifyFileCount, baseListed);
         r != kContinue) {
         return r;
@@ -1033,13 +1058,14 @@ RunOutcome RunTrees(PairWork work, bool baseListed) {
     StartComparing();
     s.missingFiles.store(0);
     s.unreadableFiles.store(0);
-    CountTooLongFiles();
-    if (RunOutcome r = CompareAllFiles(plan, work, baseListed); r != kContinue) return r;
+    CountTooLongFiles(storage);
+    if (RunOutcome r = CompareAllFiles(request, storage, plan, work, baseListed); r != kContinue)
+        return r;
 
     s.extraFiles.store(0);
     std::vector<int> moves;
-    if (!ReportExtraFiles(baseListed, moves)) return RunOutcome::StoppedByUser;
-    if (s.allowMoves.load() != 0) CountMovedFolders(baseListed, moves);
+    if (!ReportExtraFiles(request, storage, baseListed, moves)) return RunOutcome::StoppedByUser;
+    if (request.allowMoves) CountMovedFolders(storage, baseListed, moves);
 
     s.comparingFiles.store(0);
     // A folder that could not be listed (only when the run goes on past it) is a problem too.
@@ -1058,9 +1084,9 @@ void StartComparing() {
     s.workEstimate.store(s.baseFileCount.load() * 200000.0 + s.totalBytes.load());
 }
 
-void CountTooLongFiles() {
+void CountTooLongFiles(RunStorage& storage) {
     VerifyState& s = verifyState();
-    for (const TooLongEntries* tooLong : {&s.baseTooLong, &s.verifyTooLong}) {
+    for (const TooLongEntries* tooLong : {&storage.base.tooLong, &storage.verify.tooLong}) {
         for (std::size_t i = 0; i < tooLong->folder.size(); ++i) {
             if (tooLong->folder[i] != 0) continue;
             s.badFiles.fetch_add(1);
@@ -1069,26 +1095,31 @@ void CountTooLongFiles() {
     }
 }
 
-RunOutcome VerifyFolderTrees() { return RunTrees(ComparePooledPair, false); }
+RunOutcome VerifyFolderTrees(const RunRequest& request, RunStorage& storage) {
+    return RunTrees(request, storage, ComparePooledPair, false);
+}
 
-RunOutcome VerifyListedBase(PairWork work) { return RunTrees(work, true); }
+RunOutcome VerifyListedBase(const RunRequest& request, RunStorage& storage, PairWork work) {
+    return RunTrees(request, storage, work, true);
+}
 
-RunOutcome CollectBaseTree(int threads) {
+RunOutcome CollectBaseTree(const RunRequest& request, RunStorage& storage, int threads) {
     VerifyState& s = verifyState();
-    const Side base = BaseSide();
+    const Side base = BaseSide(request, storage);
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
-    ClearUncompared();
-    const RunOutcome collected = CollectTreeOn(base, s.baseFolders, s.baseFolderCount,
-                                               s.baseScratch, s.baseTreeFiles, true, threads);
-    ReportLoops(base, s.baseFolders);
+    ClearUncompared(storage);
+    const RunOutcome collected =
+        CollectTreeOn(request, base, storage.base.folders, s.baseFolderCount, storage.base.scratch,
+                      storage.base.treeFiles, true, threads);
+    ReportLoops(base, storage.base.folders);
     ReportUnlisted(base);
     ReportTooLongEntries(base);
-    if (collected != kContinue) return Reported(collected, base, s.baseScratch);
+    if (collected != kContinue) return Reported(collected, base, storage.base.scratch);
     s.scanningFolders.store(0);
     s.listingFiles.store(1);
-    const RunOutcome r =
-        TakeOverFiles(base, s.baseFolderCount.load(), s.baseTreeFiles, s.baseFileCount, true);
+    const RunOutcome r = TakeOverFiles(base, s.baseFolderCount.load(), storage.base.treeFiles,
+                                       s.baseFileCount, true);
     if (r == kContinue) s.listingFiles.store(0);
     return r;
 }

@@ -49,12 +49,13 @@ bool HashOf(const char* root, const char* entry, bool listedRegular, std::string
 
 // True when the entry is a regular file (links followed, unless links are compared as links):
 // as its folder's listing showed it where the listing says, else as the system says.
-bool IsRegularFile(const char* root, const char* entry, bool listedRegular) {
+bool IsRegularFile(const RunRequest& request, const char* root, const char* entry,
+                   bool listedRegular) {
     if (listedRegular) return true;
     char path[kPathCapacity];
     if (!JoinPath(path, sizeof path, root, entry)) return false;
     if (platform::QueryFileKind(path) != platform::FileKind::Regular) return false;
-    return verifyState().followLinks.load() != 0 || !platform::IsLink(path);
+    return request.followLinks || !platform::IsLink(path);
 }
 
 std::uint64_t SizeOf(const char* root, const char* entry) {
@@ -64,12 +65,13 @@ std::uint64_t SizeOf(const char* root, const char* entry) {
 }
 
 // Two trees: the two files hold the same bytes, read again to be sure of it.
-bool SameBytes(int base, int verify) {
+bool SameBytes(const RunRequest& request, RunStorage& storage, int base, int verify) {
     VerifyState& s = verifyState();
     char basePath[kPathCapacity];
     char verifyPath[kPathCapacity];
-    if (!JoinPath(basePath, sizeof basePath, s.basePath, s.baseFiles[base]) ||
-        !JoinPath(verifyPath, sizeof verifyPath, s.verifyPath, s.verifyFiles[verify])) {
+    if (!JoinPath(basePath, sizeof basePath, request.basePath, storage.base.files[base]) ||
+        !JoinPath(verifyPath, sizeof verifyPath, request.verifyPath,
+                  storage.verify.files[verify])) {
         return false;
     }
     const int quick = s.quickCheck.exchange(0);  // a move is proven by every byte
@@ -80,9 +82,8 @@ bool SameBytes(int base, int verify) {
 
 }  // namespace
 
-bool FindMoves(const std::vector<int>& missing, const std::vector<int>& extra, bool baseListed,
-               std::vector<int>& movedFrom) {
-    VerifyState& s = verifyState();
+bool FindMoves(const RunRequest& request, RunStorage& storage, const std::vector<int>& missing,
+               const std::vector<int>& extra, bool baseListed, std::vector<int>& movedFrom) {
     movedFrom.assign(extra.size(), -1);
     if (missing.empty() || extra.empty()) return true;
     // The missing files by content, in Base order, each with its Base file.
@@ -91,38 +92,41 @@ bool FindMoves(const std::vector<int>& missing, const std::vector<int>& extra, b
     std::vector<std::uint64_t> extraSizes(extra.size(), 0);
     if (baseListed) {
         for (std::size_t i = 0; i < extra.size(); ++i) {
-            const char* entry = s.verifyFiles[extra[i]];
-            if (!IsRegularFile(s.verifyPath, entry, s.verifyTreeFiles.ListedRegular(extra[i]))) {
+            const char* entry = storage.verify.files[extra[i]];
+            if (!IsRegularFile(request, request.verifyPath, entry,
+                               storage.verify.treeFiles.ListedRegular(extra[i]))) {
                 extraSizes[i] = kNoCandidate;
             }
         }
         for (const int b : missing) {
-            const Sha256Digest& digest = s.fileHashes[static_cast<std::size_t>(b)].digest;
-            sources.push_back({KeyOf(0, DigestText(digest)), s.baseFiles[b]});
+            const Sha256Digest& digest = storage.fileHashes[static_cast<std::size_t>(b)].digest;
+            sources.push_back({KeyOf(0, DigestText(digest)), storage.base.files[b]});
             sourceFile.push_back(b);
         }
     } else {
         std::set<std::uint64_t> sizes;
         for (std::size_t i = 0; i < extra.size(); ++i) {
-            const char* entry = s.verifyFiles[extra[i]];
-            if (!IsRegularFile(s.verifyPath, entry, s.verifyTreeFiles.ListedRegular(extra[i]))) {
+            const char* entry = storage.verify.files[extra[i]];
+            if (!IsRegularFile(request, request.verifyPath, entry,
+                               storage.verify.treeFiles.ListedRegular(extra[i]))) {
                 extraSizes[i] = kNoCandidate;
                 continue;
             }
-            extraSizes[i] = SizeOf(s.verifyPath, entry);
+            extraSizes[i] = SizeOf(request.verifyPath, entry);
             sizes.insert(extraSizes[i]);
         }
         std::set<std::uint64_t> sourceSizes;
         for (const int b : missing) {
-            if (!IsRegularFile(s.basePath, s.baseFiles[b], s.baseTreeFiles.ListedRegular(b))) {
+            if (!IsRegularFile(request, request.basePath, storage.base.files[b],
+                               storage.base.treeFiles.ListedRegular(b))) {
                 continue;
             }
-            const std::uint64_t size = SizeOf(s.basePath, s.baseFiles[b]);
+            const std::uint64_t size = SizeOf(request.basePath, storage.base.files[b]);
             if (sizes.count(size) == 0) continue;
             if (StopRequested()) return false;
             std::string digest;
-            if (!HashOf(s.basePath, s.baseFiles[b], true, digest)) continue;
-            sources.push_back({KeyOf(size, digest), s.baseFiles[b]});
+            if (!HashOf(request.basePath, storage.base.files[b], true, digest)) continue;
+            sources.push_back({KeyOf(size, digest), storage.base.files[b]});
             sourceFile.push_back(b);
             sourceSizes.insert(size);
         }
@@ -140,14 +144,14 @@ bool FindMoves(const std::vector<int>& missing, const std::vector<int>& extra, b
         if (extraSizes[i] == kNoCandidate) continue;
         if (StopRequested()) return false;
         std::string digest;
-        if (!HashOf(s.verifyPath, s.verifyFiles[v], true, digest)) continue;
-        targets.push_back({KeyOf(baseListed ? 0 : extraSizes[i], digest), s.verifyFiles[v]});
+        if (!HashOf(request.verifyPath, storage.verify.files[v], true, digest)) continue;
+        targets.push_back({KeyOf(baseListed ? 0 : extraSizes[i], digest), storage.verify.files[v]});
         targetAt.push_back(i);
     }
     const std::vector<int> pairedWith =
         PairByContent(sources, targets, [&](std::size_t source, std::size_t target) {
-            return baseListed ||
-                   SameBytes(sourceFile[source], extra[targetAt[target]]);  // read to be sure
+            return baseListed || SameBytes(request, storage, sourceFile[source],
+                                           extra[targetAt[target]]);  // read to be sure
         });
     for (std::size_t t = 0; t < targets.size(); ++t) {
         if (pairedWith[t] >= 0) {

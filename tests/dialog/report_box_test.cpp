@@ -35,7 +35,7 @@ void FillReport(int length) {
 // The closing line of an outcome, as the run writes it.
 std::string ClosingLine(RunOutcome outcome) {
     char line[kLineCapacity];
-    FormatClosingLine(outcome, line, sizeof line);
+    FormatClosingLine(RunRequest{}, nullptr, outcome, line, sizeof line);
     return line;
 }
 

@@ -36,11 +36,13 @@ Names Sorted(const PathList& list) {
     std::sort(names.begin(), names.end());
     return names;
 }
-// The listing of the folder listed last, as one thread of a tree's collection lists it.
+// The listing of the folder listed last, as one thread of a tree's collection lists it, for a
+// run with no option set.
 FolderListing lastListing;
+const RunRequest kPlainRun{};
 
 int ListSubfolders(const char* root, const char* rel) {
-    return ListFolder(root, rel, nullptr, -1, lastListing);
+    return ListFolder(kPlainRun, OwnTree::Base, root, rel, nullptr, -1, lastListing);
 }
 Names ScratchFolders() { return Sorted(lastListing.folders); }
 
@@ -54,7 +56,8 @@ struct Listed {
 
 Listed ListWithFiles(const std::string& root, const char* rel) {
     Listed listed;
-    listed.result = ListFolder(root.c_str(), rel, nullptr, -1, lastListing);
+    listed.result =
+        ListFolder(kPlainRun, OwnTree::Base, root.c_str(), rel, nullptr, -1, lastListing);
     listed.files = Sorted(lastListing.files);
     listed.problem = lastListing.fileProblem;
     EXPECT_EQ(lastListing.regular.size(), static_cast<std::size_t>(lastListing.files.Count()));
@@ -107,7 +110,9 @@ TEST(FolderListing, TheWorkOfManyFilesIsTheSameOnOneThreadAndOnMany) {
         expected += static_cast<double>(i % 7);
     }
     verifyState().quickCheck.store(0);
-    ASSERT_EQ(ListFolder(tree.root().c_str(), nullptr, nullptr, -1, lastListing), 0);
+    ASSERT_EQ(ListFolder(kPlainRun, OwnTree::Base, tree.root().c_str(), nullptr, nullptr, -1,
+                         lastListing),
+              0);
     ASSERT_EQ(lastListing.files.Count(), kFiles);
     for (const int threads : {1, 4}) {
         EXPECT_EQ(FilesWork(tree.root().c_str(), nullptr, lastListing.files, threads), expected)

@@ -602,8 +602,6 @@ TEST_F(FolderTreeRun, ManyFilesAgainstACopyWithOneMissing) {
     EXPECT_EQ(r.verifyFileCount, kFiles - 1);
     EXPECT_EQ(r.filesVerified, kFiles);
     ExpectCounters(r, {0, 0, 1, 0, 0, 1});
-    // What the run took beyond the reserve is given back once it has ended.
-    EXPECT_LT(RunStorageBytes(), 8u << 20);
 }
 
 TEST_F(FolderTreeRun, ManyFoldersInOneFolderAgainstACopyWithOneExtra) {

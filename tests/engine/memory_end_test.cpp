@@ -44,7 +44,10 @@ RunOutcome RunHere(const std::string& root, std::string* lastLine) {
     s.sink = &box;
     SendBeginLine();
     s.running.store(1);
-    RunVerification();
+    RunVerification({.basePath = s.basePath,
+                     .verifyPath = s.verifyPath,
+                     .threads = s.runThreads.load(),
+                     .sink = &box});
     char text[kReportCapacity];
     CopyReport(text);
     const std::string report = text;

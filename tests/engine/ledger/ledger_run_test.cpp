@@ -117,13 +117,14 @@ class LedgerRunTest : public ::testing::Test {
         counting.killAt = killAt;
         if (killAt > 0) ledger->SetCommitInterval(0ms);  // each record is on disk once made
         s.sink = &counting;
-        LedgerRun::Install(&run);
+        RunRequest request{
+            .basePath = s.basePath, .verifyPath = s.verifyPath, .threads = 1, .sink = &counting};
+        LedgerRun::Install(&run, request);
         ClearRunRecord();
-        StartRun(
-            {.basePath = s.basePath, .verifyPath = s.verifyPath, .threads = 1, .sink = &counting});
+        StartRun(request);
         while (!AwaitRunEnd(std::chrono::seconds(1))) {
         }
-        LedgerRun::Install(nullptr);
+        LedgerRun::Install(nullptr, request);
         s.sink = nullptr;
         s.runThreads.store(0);
         const RunOutcome outcome = s.outcome.load();

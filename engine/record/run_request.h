@@ -62,4 +62,9 @@ struct RunRequest {
                            const platform::FileStamp& opened,
                            const platform::FileStamp& ended) = nullptr;
     bool (*fileAlreadyProven)(const char* relative) = nullptr;
+    // Two-folder runs: asked for each pair before it is read, on whichever of the run's threads
+    // reads it, by each side's entry; true when the pair was proven identical before and is
+    // unchanged since, so that it is taken as identical without being read. Null: every pair
+    // is read.
+    bool (*pairAlreadyProven)(const char* baseEntry, const char* verifyEntry) = nullptr;
 };
