@@ -81,6 +81,13 @@ const char* EndOptions(ArgumentWalk& walk, const char*) {
 constexpr unsigned kListUsages = kSnapshotUsage | kAgainstUsage;
 constexpr unsigned kTreeUsages = kVerifyUsage | kListUsages | kScrubUsage;
 
+// --html FILE: the page the report also goes to.
+const char* TakeHtml(ArgumentWalk& walk, const char* file) {
+    if (file[0] == '\0') return "qorin-verify: --html names the file of the page, not '%s'";
+    walk.line.html = file;
+    return nullptr;
+}
+
 // --ledger LEDGER: the file of proofs a run keeps, or that --coverage reads.
 const char* TakeLedger(ArgumentWalk& walk, const char* file) {
     if (file[0] == '\0') return "qorin-verify: a ledger is named by a file, not '%s'";
@@ -253,6 +260,11 @@ constexpr Option kOptions[] = {
      "qorin-verify: %s cannot be used with %s: its list is written in sha256sum's format "
      "(usage: %s)",
      "write the report as JSON Lines: one object per line"},
+    {"--html", '\0', nullptr, OptionValue::File, kVerifyUsage | kAgainstUsage, false, false,
+     TakeHtml, nullptr,
+     "also write the report as one self-contained HTML page to FILE, outside the trees "
+     "verified: the counts, where the problems are and every row, filterable in the page (an "
+     "existing FILE must be such a page)"},
     {"--progress", '\0', nullptr, OptionValue::None, kTreeUsages, false, true,
      ChooseProgress<ProgressChoice::Shown>, nullptr,
      "draw the status line on stderr wherever it goes"},

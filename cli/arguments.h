@@ -37,6 +37,7 @@ struct CommandLine {
     std::int64_t olderThan = 0;         // Verify: --older-than DURATION, in seconds; 0: none
     std::int64_t budget = 0;            // Scrub: --budget DURATION, in seconds; 0: none
     const char* tree = nullptr;         // Coverage: the one tree to show, or nullptr for all
+    const char* html = nullptr;         // Verify and Against: --html FILE, the page of the report
     // --exclude PATTERN and --exclude-from FILE, in the order given.
     struct Exclude {
         bool fromFile;

@@ -161,10 +161,7 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
             ("qorin-verify: " + Shown(ledger ? ledger->Error().c_str() : error.c_str())).c_str());
         return kTrouble;
     }
-    static TextPrinter printer;
-    static JsonWriter writer;
-    LedgerRun run(line.json ? static_cast<RunSink&>(writer) : printer, *ledger, line.base,
-                  line.verify);
+    LedgerRun run(*request.sink, *ledger, line.base, line.verify);
     auto [proven, many, one] = FilesProvenBefore(line, *ledger, started, "IDENTICAL", "RUN",
                                                  "qorin-verify: no stopped run of these folders to "
                                                  "resume in the ledger: every pair is read");

@@ -16,6 +16,7 @@
 #include "exclude_patterns.h"
 #include "file_hash.h"
 #include "file_system.h"
+#include "html_report.h"
 #include "input_text.h"
 #include "ledger_runs.h"
 #include "line_printer.h"
@@ -327,17 +328,27 @@ int QorinVerifyMain(int argc, char** argv) {
     if (!GatherExcludes(line, patterns)) return kTrouble;
     // Lives until the process ends: a run reads it until its very end.
     ExcludeList excludes(std::move(patterns));
-    const RunRequest request = RequestOf(line, excludes);
+    RunRequest request = RequestOf(line, excludes);
+    // --html: the page takes every event beside the report, and is written once the run ended.
+    static HtmlReport html;
+    if (line.html != nullptr) {
+        if (!html.Open(line.html, {line.base, line.verify})) return kTrouble;
+        request.sink = &html.Sink(*request.sink);
+    }
+    int status;
     switch (line.action) {
         case CommandLine::Action::Snapshot:
             return Snapshot(line, request);
-        case CommandLine::Action::Against:
-            return Against(line, request);
         case CommandLine::Action::Lists:
             return CompareLists(line, excludes);
         case CommandLine::Action::Scrub:
             return Scrub(line, request);
+        case CommandLine::Action::Against:
+            status = Against(line, request);
+            break;
         default:
-            return Verify(line, request);
+            status = Verify(line, request);
+            break;
     }
+    return line.html != nullptr && !html.Write() ? kTrouble : status;
 }
