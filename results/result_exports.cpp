@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <vector>
+
+#include "json_records.h"
 
 namespace results {
 
@@ -136,6 +139,19 @@ bool WriteCsv(std::ostream& out, const ResultsView& view) {
     return static_cast<bool>(out);
 }
 
+bool WriteJsonLines(std::ostream& out, const ResultsStore& store, const ResultsView& view) {
+    RunEvents events;
+    store.BeginOf(events);
+    out << RecordLine(BeginRecord(events.begin));
+    for (std::size_t i = 0; i < view.Size(); ++i) {
+        const bool problem = store.EventOf(view.StoreIndex(i), events);
+        out << RecordLine(problem ? ProblemRecord(events.problem) : NoteRecord(events.note));
+    }
+    if (store.EndOf(events)) out << RecordLine(EndRecord(events.end));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
 std::string HtmlText(const std::string& text) {
     std::string html;
     html.reserve(text.size());
@@ -198,6 +214,29 @@ bool WriteHtml(std::ostream& out, const ResultsStore& store, const ResultsView& 
     out << "</tbody>\n</table>\n</body>\n</html>\n";
     out.flush();
     return static_cast<bool>(out);
+}
+
+ExportFormat ExportFormatOf(const std::string& fileName) {
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos) return ExportFormat::Csv;
+    std::string extension = fileName.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "html" || extension == "htm") return ExportFormat::Html;
+    if (extension == "jsonl" || extension == "json") return ExportFormat::JsonLines;
+    return ExportFormat::Csv;
+}
+
+bool WriteExport(std::ostream& out, ExportFormat format, const ResultsStore& store,
+                 const ResultsView& view) {
+    switch (format) {
+        case ExportFormat::Html:
+            return WriteHtml(out, store, view);
+        case ExportFormat::JsonLines:
+            return WriteJsonLines(out, store, view);
+        case ExportFormat::Csv:
+            break;
+    }
+    return WriteCsv(out, view);
 }
 
 }  // namespace results

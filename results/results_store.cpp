@@ -40,6 +40,12 @@ enum Where : std::uint8_t {
     kInVerify = 2,     // ... and in the Verify tree
     kUnderVerify = 4,  // `path` is relative to the Verify root (else to the Base root)
     kFullPath = 8,     // `path` is the full path (the row names a root itself)
+    // What the event said beside, for the event made again: its root was the Verify root (else
+    // the Base root), it had a root, a Base entry, a Verify entry.
+    kRootIsVerify = 16,
+    kHadRoot = 32,
+    kHadBaseEntry = 64,
+    kHadVerifyEntry = 128,
 };
 
 ResultCategory CategoryOf(Kind kind) {
@@ -117,13 +123,16 @@ struct ResultsStore::Stored {
     ResultCategory category;
     std::uint8_t kind;
     std::uint8_t where;
-    std::uint8_t spare = 0;
+    // The event's LineKind (a note's NoteKind) in the low five bits, its BadReason above.
+    std::uint8_t line;
     std::uint32_t path;
     std::uint32_t other;
     std::uint32_t why;
+    std::uint32_t relative;  // the event's relative path where it is not `path`
+    std::uint32_t aside;     // the path that failed; a moved file's from; a note's pattern
     std::int64_t baseSize;
     std::int64_t verifySize;
-    std::int64_t firstDifference;
+    std::int64_t firstDifference;  // a note's count
 };
 
 // The texts of the rows, each with its NUL, in blocks that never move: a reference is the
@@ -202,7 +211,12 @@ SinkAnswer ResultsStore::Begin(const BeginEvent& event) {
     basePath_ = event.basePath != nullptr ? event.basePath : "";
     verifyPath_ = event.verifyPath != nullptr ? event.verifyPath : "";
     beginLine_ = event.text != nullptr ? event.text : "";
+    mode_ = event.mode;
+    listName_ = event.listName != nullptr ? event.listName : "";
     closingLine_.clear();
+    outcome_ = RunOutcome::Completed;
+    endError_.clear();
+    endFailedPath_.clear();
     ended_ = false;
     ++generation_;
     return SinkAnswer::Continue;
@@ -242,6 +256,14 @@ SinkAnswer ResultsStore::Problem(const ProblemEvent& event) {
         where |= kFullPath;
     }
     if (other != nullptr && path != nullptr && std::strcmp(other, path) == 0) other = nullptr;
+    const char* relative = event.relative;
+    if (relative != nullptr && path != nullptr && std::strcmp(relative, path) == 0) {
+        relative = nullptr;
+    }
+    if (event.root != nullptr) where |= kHadRoot;
+    if (event.root != nullptr && verifyPath_ == event.root) where |= kRootIsVerify;
+    if (event.baseEntry != nullptr) where |= kHadBaseEntry;
+    if (event.verifyEntry != nullptr) where |= kHadVerifyEntry;
 
     std::string why;
     if (kind == kBadFile && event.firstDifference >= 0) {
@@ -261,9 +283,13 @@ SinkAnswer ResultsStore::Problem(const ProblemEvent& event) {
     const Stored row{.category = CategoryOf(kind),
                      .kind = kind,
                      .where = where,
+                     .line = static_cast<std::uint8_t>(static_cast<int>(event.kind) |
+                                                       static_cast<int>(event.reason) << 5),
                      .path = texts_->Add(path),
                      .other = texts_->Add(other),
                      .why = texts_->Add(why.c_str()),
+                     .relative = texts_->Add(relative),
+                     .aside = texts_->Add(kind == kMovedFile ? event.fromPath : event.failure.path),
                      .baseSize = event.baseSize,
                      .verifySize = event.verifySize,
                      .firstDifference = event.firstDifference};
@@ -278,12 +304,15 @@ SinkAnswer ResultsStore::Note(const NoteEvent& event) {
         .category = ResultCategory::Notes,
         .kind = kNote,
         .where = static_cast<std::uint8_t>(event.path != nullptr ? kFullPath | kInBase : 0),
+        .line = static_cast<std::uint8_t>(event.kind),
         .path = texts_->Add(event.path),
         .other = 0,
         .why = texts_->Add(event.text),
+        .relative = 0,
+        .aside = texts_->Add(event.pattern),
         .baseSize = -1,
         .verifySize = -1,
-        .firstDifference = -1};
+        .firstDifference = static_cast<std::int64_t>(event.count)};
     rows_.push_back(row);
     ++counts_[static_cast<int>(row.category)];
     return SinkAnswer::Continue;
@@ -292,6 +321,9 @@ SinkAnswer ResultsStore::Note(const NoteEvent& event) {
 void ResultsStore::End(const EndEvent& event) {
     std::lock_guard<std::mutex> guard(lock_);
     closingLine_ = event.text != nullptr ? event.text : "";
+    outcome_ = event.outcome;
+    endError_ = event.failure.text != nullptr ? event.failure.text : "";
+    endFailedPath_ = event.failure.path != nullptr ? event.failure.path : "";
     ended_ = true;
 }
 
@@ -319,7 +351,7 @@ ResultRow ResultsStore::RowLocked(std::size_t index) const {
     row.otherEntry = texts_->At(s.other);
     row.baseSize = s.baseSize;
     row.verifySize = s.verifySize;
-    row.firstDifference = s.firstDifference;
+    row.firstDifference = s.category == ResultCategory::Notes ? -1 : s.firstDifference;
     row.why = texts_->At(s.why);
     if ((s.where & kFullPath) != 0) {
         // A two-file run names its roots; any other full path is the item's own.
@@ -343,6 +375,68 @@ ResultRow ResultsStore::RowLocked(std::size_t index) const {
         row.verifyPath = Join(verifyPath_, entry.c_str());
     }
     return row;
+}
+
+void ResultsStore::BeginOf(RunEvents& out) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    out.texts = {beginLine_, basePath_, verifyPath_, listName_};
+    out.begin = {.text = out.texts[0].c_str(),
+                 .mode = mode_,
+                 .basePath = out.texts[1].c_str(),
+                 .verifyPath = out.texts[2].c_str(),
+                 .listName = mode_ == RunMode::Against ? out.texts[3].c_str() : nullptr};
+}
+
+bool ResultsStore::EndOf(RunEvents& out) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    out.texts = {closingLine_, endError_, endFailedPath_};
+    out.end = {.outcome = outcome_, .text = out.texts[0].c_str()};
+    if (!endFailedPath_.empty()) {
+        out.end.failure = {.path = out.texts[2].c_str(), .text = out.texts[1].c_str()};
+    }
+    return ended_;
+}
+
+bool ResultsStore::EventOf(std::size_t index, RunEvents& out) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    const Stored& s = rows_[index];
+    const auto text = [this](std::uint32_t reference) { return texts_->At(reference); };
+    if (s.category == ResultCategory::Notes && s.kind == kNote) {
+        out.texts = {text(s.why), text(s.path), text(s.aside)};
+        out.note = {.kind = static_cast<NoteKind>(s.line),
+                    .text = out.texts[0].c_str(),
+                    .count = static_cast<std::uint64_t>(s.firstDifference),
+                    .path = s.path != 0 ? out.texts[1].c_str() : nullptr,
+                    .pattern = s.aside != 0 ? out.texts[2].c_str() : nullptr};
+        return false;
+    }
+    const bool fullPath = (s.where & kFullPath) != 0;
+    const std::string& root = (s.where & kRootIsVerify) != 0 ? verifyPath_ : basePath_;
+    const char* relative = s.relative != 0 ? text(s.relative) : text(s.path);
+    out.texts = {root,
+                 relative,
+                 fullPath ? text(s.path) : Join(root, relative),
+                 text(s.path),
+                 s.other != 0 ? text(s.other) : text(s.path),
+                 text(s.aside),
+                 text(s.why)};
+    const auto kind = static_cast<LineKind>(s.line & 31);
+    const bool moved = kind == LineKind::MovedFile;
+    out.problem = {.kind = kind,
+                   .root = (s.where & kHadRoot) != 0 ? out.texts[0].c_str() : nullptr,
+                   .relative = fullPath ? nullptr : out.texts[1].c_str(),
+                   .path = out.texts[2].c_str(),
+                   .fromPath = moved ? out.texts[5].c_str() : nullptr,
+                   .baseEntry = (s.where & kHadBaseEntry) != 0 ? out.texts[3].c_str() : nullptr,
+                   .verifyEntry = (s.where & kHadVerifyEntry) != 0 ? out.texts[4].c_str() : nullptr,
+                   .reason = static_cast<BadReason>(s.line >> 5),
+                   .baseSize = s.baseSize,
+                   .verifySize = s.verifySize,
+                   .firstDifference = s.firstDifference};
+    if (!moved && s.aside != 0) {
+        out.problem.failure = {.path = out.texts[5].c_str(), .text = out.texts[6].c_str()};
+    }
+    return true;
 }
 
 std::array<std::size_t, kResultCategories> ResultsStore::Counts() const {

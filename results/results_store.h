@@ -58,6 +58,18 @@ struct ResultFilter {
     std::string text;
 };
 
+// The events of a run made again from what a store keeps of them, for the exports that write
+// them as the run sent them; their texts point into `texts`. What a store does not keep stays
+// empty: the report lines of problems, the attributes of a metadata difference, the exclude
+// patterns of the begin.
+struct RunEvents {
+    BeginEvent begin{.text = ""};
+    ProblemEvent problem;
+    NoteEvent note{.kind = NoteKind::QuickCheck, .text = ""};
+    EndEvent end{.outcome = RunOutcome::Completed, .text = ""};
+    std::vector<std::string> texts;
+};
+
 class ResultsStore final : public RunSink {
   public:
     ResultsStore();
@@ -79,6 +91,12 @@ class ResultsStore final : public RunSink {
     std::string ClosingLine() const;
     bool Ended() const;
 
+    // The begin of the run as it came; the end, and whether it came.
+    void BeginOf(RunEvents& out) const;
+    bool EndOf(RunEvents& out) const;
+    // The event of row `index`: true for a problem (out.problem), false for a note (out.note).
+    bool EventOf(std::size_t index, RunEvents& out) const;
+
     // The rows from `from` on that `filter` lets through, as indexes in their order of arrival.
     std::vector<std::uint32_t> Select(const ResultFilter& filter, std::size_t from) const;
     // Orders `index` by `column` (equal rows keep their order), descending when asked.
@@ -97,7 +115,10 @@ class ResultsStore final : public RunSink {
     std::vector<Stored> rows_;
     std::unique_ptr<Texts> texts_;
     std::array<std::size_t, kResultCategories> counts_{};
-    std::string basePath_, verifyPath_, beginLine_, closingLine_;
+    std::string basePath_, verifyPath_, beginLine_, closingLine_, listName_;
+    RunMode mode_ = RunMode::Compare;
+    RunOutcome outcome_ = RunOutcome::Completed;
+    std::string endError_, endFailedPath_;
     bool ended_ = false;
     std::uint64_t generation_ = 0;
 };

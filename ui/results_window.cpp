@@ -159,9 +159,12 @@ ResultsWindow::ResultsWindow(const results::ResultsStore& store, QWidget* parent
     auto* copy = new QPushButton(QStringLiteral("&Copy Path"), this);
     auto* copyBoth = new QPushButton(QStringLiteral("Copy &Both Paths"), this);
     auto* exportRows = new QPushButton(QStringLiteral("&Export\u2026"), this);
+    auto* exportAll = new QPushButton(QStringLiteral("Export &All\u2026"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     exportRows->setAccessibleName(QStringLiteral("Export the rows shown"));
-    connect(exportRows, &QPushButton::clicked, this, &ResultsWindow::ExportShown);
+    connect(exportRows, &QPushButton::clicked, this, [this] { ExportRows(false); });
+    exportAll->setAccessibleName(QStringLiteral("Export every row"));
+    connect(exportAll, &QPushButton::clicked, this, [this] { ExportRows(true); });
     open->setAccessibleName(QStringLiteral("Open the containing folder"));
     copy->setAccessibleName(QStringLiteral("Copy the path"));
     copyBoth->setAccessibleName(QStringLiteral("Copy both paths"));
@@ -174,7 +177,9 @@ ResultsWindow::ResultsWindow(const results::ResultsStore& store, QWidget* parent
     connect(new QShortcut(QKeySequence::Copy, table_), &QShortcut::activated, this,
             [this] { CopyPaths(false); });
     auto* actions = new QHBoxLayout;
-    for (QPushButton* button : {open, copy, copyBoth, exportRows}) actions->addWidget(button);
+    for (QPushButton* button : {open, copy, copyBoth, exportRows, exportAll}) {
+        actions->addWidget(button);
+    }
     actions->addStretch();
     actions->addWidget(close);
 
@@ -259,23 +264,23 @@ void ResultsWindow::OpenFolder() {
     if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool ResultsWindow::Export(const QString& file) const {
+bool ResultsWindow::Export(const QString& file, bool everyRow) const {
     std::ofstream out(QFile::encodeName(file).toStdString(), std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    const results::ResultsView& shown = model_->View();
-    if (file.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
-        file.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive)) {
-        return results::WriteHtml(out, store_, shown);
-    }
-    return results::WriteCsv(out, shown);
+    results::ResultsView every(store_);
+    if (everyRow) every.Rebuild();
+    return results::WriteExport(out, results::ExportFormatOf(file.toStdString()), store_,
+                                everyRow ? every : model_->View());
 }
 
-void ResultsWindow::ExportShown() {
+void ResultsWindow::ExportRows(bool everyRow) {
     const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export Results"), QStringLiteral("results.csv"),
-        QStringLiteral("CSV for a spreadsheet (*.csv);;HTML report (*.html)"));
+        this, everyRow ? QStringLiteral("Export Every Result") : QStringLiteral("Export Results"),
+        QStringLiteral("results.csv"),
+        QStringLiteral(
+            "CSV for a spreadsheet (*.csv);;JSON Lines (*.jsonl);;HTML report (*.html)"));
     if (file.isEmpty()) return;
-    if (!Export(file)) {
+    if (!Export(file, everyRow)) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("The rows could not be written to %1.").arg(file));
     }

@@ -58,9 +58,9 @@ class ResultsWindow final : public QDialog {
     // it is there, else in the Verify tree.
     static QString ContainingFolder(const results::ResultRow& row);
 
-    // Writes the rows shown to `file`: an HTML report where its name ends in .html or .htm,
-    // CSV otherwise. False when it could not be written.
-    bool Export(const QString& file) const;
+    // Writes the rows shown (or every row of the run, in the order they came) to `file`, in the
+    // format its name asks for (results::ExportFormatOf). False when it could not be written.
+    bool Export(const QString& file, bool everyRow = false) const;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -70,7 +70,7 @@ class ResultsWindow final : public QDialog {
     void ApplyFilter();
     void CopyPaths(bool both);
     void OpenFolder();
-    void ExportShown();
+    void ExportRows(bool everyRow);
 
     const results::ResultsStore& store_;
     ResultsModel* model_;

@@ -145,7 +145,7 @@ class ResultsWindowTest : public QObject {
         QCOMPARE(ResultsWindow::ContainingFolder(extra), QStringLiteral("/v"));
     }
 
-    void exportsTheRowsShown() {
+    void exportsTheRowsShownOrEveryRow() {
         results::ResultsStore store;
         store.Begin({.text = "Begin Verify - (Mon Jan 04 00:00:00 AM) .....",
                      .basePath = "/media/base",
@@ -180,6 +180,18 @@ class ResultsWindowTest : public QObject {
             QCOMPARE(std::system(check.c_str()), 0);
         }
         QVERIFY(!window.Export(QString::fromStdString(tree.Path("no such folder/x.csv"))));
+
+        // Every row, whatever is shown, and as JSON Lines: the begin, a record a row, the end.
+        const QString all = QString::fromStdString(tree.Path("all.JSONL"));
+        QVERIFY(window.Export(all, true));
+        QFile allFile(all);
+        QVERIFY(allFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> records = allFile.readAll().split('\n');
+        QCOMPARE(records.size(), 8);  // 7 lines and the empty text after the last line end
+        QVERIFY(records[0].startsWith("{\"type\":\"begin\""));
+        QVERIFY(records[4].contains("\"relative\":\"=1+2\""));
+        QVERIFY(records[5].startsWith("{\"type\":\"extra_file\""));
+        QVERIFY(records[6].startsWith("{\"type\":\"end\""));
     }
 
     void everyControlHasAUniqueAccessibleName() {
