@@ -20,6 +20,7 @@
 #include <fstream>
 #include <set>
 
+#include "difference_window.h"
 #include "main_dialog_layout.h"
 #include "result_actions.h"
 #include "result_exports.h"
@@ -158,6 +159,13 @@ ResultsWindow::ResultsWindow(const results::ResultsStore& store, QWidget* parent
     auto* open = new QPushButton(QStringLiteral("&Open Folder"), this);
     auto* copy = new QPushButton(QStringLiteral("&Copy Path"), this);
     auto* copyBoth = new QPushButton(QStringLiteral("Copy &Both Paths"), this);
+    compare_ = new QPushButton(QStringLiteral("Co&mpare\u2026"), this);
+    compare_->setAccessibleName(QStringLiteral("Compare the two files"));
+    compare_->setEnabled(false);
+    connect(compare_, &QPushButton::clicked, this, &ResultsWindow::CompareFiles);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ResultsWindow::UpdateCompare);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::UpdateCompare);
     auto* exportRows = new QPushButton(QStringLiteral("&Export\u2026"), this);
     auto* exportAll = new QPushButton(QStringLiteral("Export &All\u2026"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
@@ -177,7 +185,7 @@ ResultsWindow::ResultsWindow(const results::ResultsStore& store, QWidget* parent
     connect(new QShortcut(QKeySequence::Copy, table_), &QShortcut::activated, this,
             [this] { CopyPaths(false); });
     auto* actions = new QHBoxLayout;
-    for (QPushButton* button : {open, copy, copyBoth, exportRows, exportAll}) {
+    for (QPushButton* button : {open, copy, copyBoth, compare_, exportRows, exportAll}) {
         actions->addWidget(button);
     }
     actions->addStretch();
@@ -262,6 +270,29 @@ void ResultsWindow::OpenFolder() {
     const QString folder = ContainingFolder(rows.front());
     // The desktop's own file manager, as xdg-open chooses it.
     if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool ResultsWindow::CanCompare(const results::ResultRow& row) {
+    return row.kind == std::string("Bad file") && !row.basePath.empty() && !row.verifyPath.empty();
+}
+
+void ResultsWindow::UpdateCompare() {
+    const QModelIndex current = table_->currentIndex();
+    compare_->setEnabled(current.isValid() && CanCompare(model_->Row(current.row())));
+}
+
+void ResultsWindow::CompareFiles() {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) return;
+    const results::ResultRow row = model_->Row(current.row());
+    if (!CanCompare(row)) return;
+    DifferenceWindow window({.basePath = row.basePath,
+                             .verifyPath = row.verifyPath,
+                             .baseSize = row.baseSize,
+                             .verifySize = row.verifySize,
+                             .firstDifference = row.firstDifference},
+                            this);
+    window.exec();
 }
 
 bool ResultsWindow::Export(const QString& file, bool everyRow) const {

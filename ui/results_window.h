@@ -58,6 +58,10 @@ class ResultsWindow final : public QDialog {
     // it is there, else in the Verify tree.
     static QString ContainingFolder(const results::ResultRow& row);
 
+    // Whether "Compare..." takes the row: a bad file with both its paths.
+    static bool CanCompare(const results::ResultRow& row);
+    QPushButton& CompareButton() { return *compare_; }
+
     // Writes the rows shown (or every row of the run, in the order they came) to `file`, in the
     // format its name asks for (results::ExportFormatOf). False when it could not be written.
     bool Export(const QString& file, bool everyRow = false) const;
@@ -71,11 +75,14 @@ class ResultsWindow final : public QDialog {
     void CopyPaths(bool both);
     void OpenFolder();
     void ExportRows(bool everyRow);
+    void UpdateCompare();
+    void CompareFiles();
 
     const results::ResultsStore& store_;
     ResultsModel* model_;
     QTableView* table_;
     QLineEdit* textFilter_;
+    QPushButton* compare_;
     std::array<QPushButton*, results::kResultCategories> categoryButtons_{};
     QTimer refreshTimer_;
 };

@@ -6,16 +6,19 @@
 #include <QAccessible>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
+#include <QTextBrowser>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "dialog_run.h"
+#include "difference_window.h"
 #include "temp_tree.h"
 #include "ui_test_support.h"
 #include "verify_state.h"
@@ -192,6 +195,55 @@ class ResultsWindowTest : public QObject {
         QVERIFY(records[4].contains("\"relative\":\"=1+2\""));
         QVERIFY(records[5].startsWith("{\"type\":\"extra_file\""));
         QVERIFY(records[6].startsWith("{\"type\":\"end\""));
+    }
+
+    // "Compare..." takes a bad file's row, and shows the bytes around its first difference.
+    void comparesABadPairInHex() {
+        TempTree base, copy;
+        std::string bytes(300, 'a');
+        base.File("f.bin", bytes);
+        bytes[200] = 'B';
+        copy.File("f.bin", bytes);
+        results::ResultsStore store;
+        store.Begin(
+            {.text = "begin", .basePath = base.root().c_str(), .verifyPath = copy.root().c_str()});
+        store.Problem(
+            {.kind = LineKind::MissingFile, .root = base.root().c_str(), .relative = "gone"});
+        store.Problem({.kind = LineKind::BadFile,
+                       .root = copy.root().c_str(),
+                       .relative = "f.bin",
+                       .baseEntry = "f.bin",
+                       .verifyEntry = "f.bin",
+                       .reason = BadReason::Differs,
+                       .baseSize = 300,
+                       .verifySize = 300,
+                       .firstDifference = 200});
+        ResultsWindow window(store, nullptr);
+        window.show();
+        window.Table().setCurrentIndex(window.Model().index(0, 0));
+        QVERIFY(!window.CompareButton().isEnabled());
+        window.Table().setCurrentIndex(window.Model().index(1, 0));
+        QVERIFY(window.CompareButton().isEnabled());
+        const results::ResultRow row = window.Model().Row(1);
+        QVERIFY(ResultsWindow::CanCompare(row));
+        DifferenceWindow compare({.basePath = row.basePath,
+                                  .verifyPath = row.verifyPath,
+                                  .baseSize = row.baseSize,
+                                  .verifySize = row.verifySize,
+                                  .firstDifference = row.firstDifference},
+                                 &window);
+        compare.show();
+        QVERIFY(compare.windowTitle().startsWith(QStringLiteral("Compare")));
+        QCOMPARE(compare.Message().text(), QStringLiteral("First difference at byte 200 (0xc8)."));
+        QCOMPARE(compare.Region().offset, 160u);
+        const QString verifyText = compare.Bytes(dialog::Side::Verify).toPlainText();
+        QVERIFY2(verifyText.contains(QStringLiteral("000000c0  61 61 61 61 61 61 61 61  42 61")),
+                 qPrintable(verifyText));
+        QVERIFY(compare.Bytes(dialog::Side::Base).toHtml().contains(QStringLiteral("font-weight")));
+        QCOMPARE(compare.Bytes(dialog::Side::Base).accessibleName(), QStringLiteral("Base bytes"));
+        QCOMPARE(compare.Bytes(dialog::Side::Verify).accessibleName(),
+                 QStringLiteral("Verify bytes"));
+        QVERIFY(compare.Bytes(dialog::Side::Base).hasFocus() || !compare.isActiveWindow());
     }
 
     void everyControlHasAUniqueAccessibleName() {

@@ -1,6 +1,7 @@
 // Writes pictures of the dialogs as a user sees them into the build tree, for a person to
 // look at: the main dialog at start, during a run and once it is stopped, after a clean run and
-// after one with problems (also made larger, and as small as it goes), after a quick run, after
+// after one with problems (also made larger, and as small as it goes), its results window and
+// "Compare..." on its bad file, after a quick run, after
 // runs that met a folder that cannot be listed (with and without the keep-going box), the help
 // box, the About box, the picker, the context menu, the save dialog and a refused paste. With
 // QORIN_SCREENSHOT_THEME=dark they are taken in a dark palette, and under QT_SCALE_FACTOR=2
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <cerrno>
 
+#include "difference_window.h"
 #include "fault_injection.h"
 #include "help_about.h"
 #include "run_start.h"
@@ -118,6 +120,12 @@ class ScreenshotsTest : public QObject {
             auto* results = dialog->findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
             QVERIFY(results != nullptr && results->isVisible());
             Save(results, "results");
+            DifferenceWindow compare({.basePath = base_->Path("photos/p2"),
+                                      .verifyPath = verify_->Path("photos/p2"),
+                                      .firstDifference = 150000},
+                                     results);
+            compare.show();
+            Save(&compare, "compare");
             results->close();
             dialog->resize(dialog->size() + QSize(240, 160));
             Save(dialog.get(), "main-problems-larger");
