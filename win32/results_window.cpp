@@ -537,6 +537,23 @@ LRESULT ResultsWindow::OnNotify(NMHDR* header) {
             info->item.pszText = cell_.data();
             return 0;
         }
+        case LVN_ODFINDITEMW: {  // typed letters: the next row whose kind starts with them
+            const auto* find = reinterpret_cast<NMLVFINDITEMW*>(header);
+            if ((find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 ||
+                find->lvfi.psz == nullptr || view_.Size() == 0) {
+                return -1;
+            }
+            const std::string typed = Narrow(find->lvfi.psz);
+            const std::size_t start = static_cast<std::size_t>(std::max(find->iStart, 0));
+            for (std::size_t i = 0; i < view_.Size(); ++i) {
+                const std::size_t row = (start + i) % view_.Size();
+                const char* kind = view_.Row(row).kind;
+                if (_strnicmp(kind, typed.c_str(), typed.size()) == 0) {
+                    return static_cast<LRESULT>(row);
+                }
+            }
+            return -1;
+        }
         case LVN_COLUMNCLICK:
             SortBy(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
             return 0;

@@ -162,6 +162,17 @@ TEST_F(ResultsWindowTest, ShowsEveryRowWithItsCountsAndCellsUnderItsTitle) {
     EXPECT_EQ(Cell(kRows - 1, results::ResultColumn::Path), L"dir99\\file-99999.txt");
     EXPECT_EQ(Cell(kRows - 1, results::ResultColumn::Why), L"Access is denied.");
     EXPECT_EQ(Cell(kRows, results::ResultColumn::Why), L"a note of the run");
+    // Letters typed in the list go to the next row of that kind.
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING | LVFI_PARTIAL;
+    find.psz = L"unr";
+    EXPECT_EQ(SendMessageW(List(), LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(&find)),
+              3);
+    find.psz = L"Bad";
+    EXPECT_EQ(SendMessageW(List(), LVM_FINDITEMW, 3, reinterpret_cast<LPARAM>(&find)), 6);
+    find.psz = L"Moved";
+    EXPECT_EQ(SendMessageW(List(), LVM_FINDITEMW, 0, reinterpret_cast<LPARAM>(&find)), -1);
     // It scrolls to the last row and shows it.
     EXPECT_GT(ListView_GetCountPerPage(List()), 5);
     ListView_EnsureVisible(List(), kRows, FALSE);
