@@ -7,9 +7,10 @@
 # grows when its frame is pulled, and Ctrl+S saves every line of a run of 600 missing files,
 # also those past the report box's EXCESS ERRORS.
 # The focus starts in the Base Path field, Tab follows the layout, each control is named by
-# the label before it or its caption, Alt+V starts a run. Help (and F1) opens centred on the
-# dialog with the help in Windows' forms; the About button and the window menu's entry open
-# the one About box. The dialog goes as low as the report box allows. During a run, EXIT, Escape and the close box ask first, and
+# the label before it or its caption, Alt+V starts a run, Alt+R then opens the results window
+# with the run's counts. Help (and F1) opens centred on the dialog with the help in Windows'
+# forms; the About button and the window menu's entry open the one About box. The dialog goes
+# as low as the report box allows. During a run, EXIT, Escape and the close box ask first, and
 # Enter presses STOP. Screenshots of the finished runs and of Help are kept as
 # dialog.png, dialog-larger.png, dialog-help.png and dialog-picker.png (a location typed in the
 # picker) in WORK.
@@ -194,6 +195,27 @@ expected="1018=1
 1032=1"
 [ "$counters" = "$expected" ] || fail "the counters read"$'\n'"$counters"$'\n'"instead of"$'\n'"$expected"
 import -window root "$work/dialog.png"
+
+# Alt+R opens the results window, whose buttons count the run's rows; Escape closes it.
+main_window=$window
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+r
+wait_for_window "Results - $caption"
+results=$(timeout 20 wine "$probe" "Results - $caption" 100 101 102 103 | tr -d '\r')
+expected="100=Bad (1)
+101=Missing (0)
+102=Extra (1)
+103=Unreadable (1)"
+[ "$results" = "$expected" ] || fail "the results window counts"$'\n'"$results"
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+for _ in $(seq 25); do
+    xdotool search --onlyvisible --name "^Results - $caption\$" > /dev/null 2>&1 || break
+    sleep 0.2
+done
+! xdotool search --onlyvisible --name "^Results - $caption\$" > /dev/null 2>&1 ||
+    fail "Escape does not close the results window"
+window=$main_window
 
 # Help opens in the middle of the dialog, its text wrapped to its box, in Windows' forms.
 read -r dx dy dw dh < <(timeout 20 wine "$probe" --frame "$caption" | tr -d '\r')
