@@ -98,6 +98,7 @@ class ResultsWindow {
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void Refresh();
     std::wstring OpenFolderCommand() const;
+    bool WriteRows(const std::wstring& file, bool everyRow) const;
 
   private:
     void CreateControls();
@@ -450,8 +451,7 @@ void ResultsWindow::OpenFolder() {
     CloseHandle(process.hProcess);
 }
 
-// The rows shown, or every row of the run in the list's order, as CSV or (for a name ending
-// in .html or .htm) as an HTML report.
+// Asks where, then writes the rows there.
 void ResultsWindow::Export(bool everyRow) {
     std::string destination;
     if (!AskSaveFile(window_, everyRow ? "Export Every Row" : "Export the Rows Shown",
@@ -460,26 +460,29 @@ void ResultsWindow::Export(bool everyRow) {
                      L"csv")) {
         return;
     }
+    const std::wstring file = Widen(destination.c_str());
+    if (!WriteRows(file, everyRow)) Warn(L"The rows could not be written to " + file + L".");
+}
+
+// The rows shown, or every row of the run in the list's order, as CSV or (for a name ending
+// in .html or .htm) as an HTML report.
+bool ResultsWindow::WriteRows(const std::wstring& file, bool everyRow) const {
     rs::ResultsView all(store_);
-    if (everyRow) {
-        if (sortColumn_ >= 0) all.SortBy(static_cast<rs::ResultColumn>(sortColumn_), descending_);
+    if (everyRow && sortColumn_ >= 0) {
+        all.SortBy(static_cast<rs::ResultColumn>(sortColumn_), descending_);
+    } else if (everyRow) {
         all.Rebuild();
     }
     const rs::ResultsView& rows = everyRow ? all : view_;
-    const std::wstring file = Widen(destination.c_str());
     std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
-    const std::wstring lower = [&file] {
-        std::wstring text = file;
-        std::transform(text.begin(), text.end(), text.begin(), towlower);
-        return text;
-    }();
+    std::wstring lower = file;
+    std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
     const auto endsWith = [&lower](const wchar_t* end) {
         const std::size_t length = wcslen(end);
         return lower.size() >= length && lower.compare(lower.size() - length, length, end) == 0;
     };
     const bool html = endsWith(L".html") || endsWith(L".htm");
-    const bool written = out && (html ? rs::WriteHtml(out, store_, rows) : rs::WriteCsv(out, rows));
-    if (!written) Warn(L"The rows could not be written to " + file + L".");
+    return out && (html ? rs::WriteHtml(out, store_, rows) : rs::WriteCsv(out, rows));
 }
 
 void ResultsWindow::RowMenu(LPARAM at) {
@@ -731,6 +734,10 @@ bool ResultsWindowMessage(MSG* message) {
 std::wstring OpenFolderCommand(HWND window) {
     return shown != nullptr && shown->Window() == window ? shown->OpenFolderCommand()
                                                          : std::wstring();
+}
+
+bool ExportResults(HWND window, const std::wstring& file, bool everyRow) {
+    return shown != nullptr && shown->Window() == window && shown->WriteRows(file, everyRow);
 }
 
 void RefreshResultsWindow(HWND window) {

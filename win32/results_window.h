@@ -34,5 +34,10 @@ bool ResultsWindowMessage(MSG* message);
 // selected); empty when no row is chosen or its path cannot be given to Explorer safely.
 std::wstring OpenFolderCommand(HWND window);
 
+// What Export writes once its file is chosen: the rows shown (or every row, in the list's
+// order) of `window` as CSV, or as an HTML report where `file` ends in .html or .htm. False
+// when the file could not be written.
+bool ExportResults(HWND window, const std::wstring& file, bool everyRow);
+
 // Takes the rows that came since the last look and the counts, as the window's timer does.
 void RefreshResultsWindow(HWND window);

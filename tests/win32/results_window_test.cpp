@@ -1,8 +1,9 @@
 // qorin.exe's results window over a run of 100,000 rows, driven through its controls'
 // messages as a user's clicks and keys send them: the rows the list shows, the category
 // buttons' counts and filters, the text filter, the order by a header click, rows that come
-// while the window is open, and the Explorer command line Open Folder would run (Explorer
-// itself is never started). Needs a display (tests/win32/results_window_test.sh).
+// while the window is open, the keyboard, the files Export writes, and the Explorer command
+// line Open Folder would run (Explorer itself is never started). Needs a display
+// (tests/win32/results_window_test.sh).
 #include "results_window.h"
 
 #include <commctrl.h>
@@ -10,6 +11,10 @@
 #include <objbase.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -306,6 +311,47 @@ TEST_F(ResultsWindowTest, TabReachesEveryControlAndAltLettersCopyThePaths) {
     EXPECT_EQ(Clipboard(),
               L"C:\\Base, copy 1\\dir0\\file-10.txt\tD:\\Verify \"x\" "
               L"/select\\dir0\\file-10.txt");
+}
+
+std::string Contents(const std::wstring& file) {
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(ResultsWindowTest, ExportWritesTheRowsShownOrEveryRowToAFileOfAnyName) {
+    wchar_t temporary[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temporary);
+    const std::wstring folder = std::wstring(temporary) + L"qorin results \u00dcn\u00ef\u6f22";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring csv = folder + L"\\shown, 1.csv", every = folder + L"\\every.CSV",
+                       html = folder + L"\\report.HTML";
+
+    SetWindowTextW(Control(kResultsFilterField), L"dir7\\");
+    Pump();
+    ASSERT_EQ(Count(), 1000);
+    ASSERT_TRUE(ExportResults(window_, csv, false));
+    const std::string shown = Contents(csv);
+    EXPECT_EQ(shown.rfind("\xEF\xBB\xBFKind,Path,", 0), 0u) << shown.substr(0, 40);
+    EXPECT_EQ(Lines(shown), 1001u);  // the titles and the rows shown
+    EXPECT_NE(shown.find("dir7\\file-7001.txt"), std::string::npos);
+    EXPECT_EQ(shown.find("dir8\\"), std::string::npos);
+
+    ASSERT_TRUE(ExportResults(window_, every, true));
+    EXPECT_EQ(Lines(Contents(every)), Store().Size() + 1);
+    ASSERT_TRUE(ExportResults(window_, html, false));
+    const std::string report = Contents(html);
+    EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u) << report.substr(0, 40);
+    EXPECT_NE(report.find("dir7\\file-7001.txt"), std::string::npos);
+    SetWindowTextW(Control(kResultsFilterField), L"");
+    Pump();
+
+    EXPECT_FALSE(ExportResults(window_, folder + L"\\no such folder\\x.csv", false));
+    for (const std::wstring& file : {csv, every, html}) DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(ResultsWindowTest, RowsThatComeWhileItIsOpenAreAddedInTheirPlace) {
