@@ -26,6 +26,9 @@ enum class PairOutcome : int {
 struct PairFinding {
     PairOutcome outcome;
     int error = 0;  // the errno value, for the two Failed outcomes
+    // Differs: the offset of the first byte that differs (where one file ends, the end of the
+    // shorter one).
+    std::int64_t firstDifference = -1;
 };
 
 // The pairs of one batch, and where their findings go.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -568,6 +569,15 @@ struct BatchReader::Ring {
         }
     }
 
+    // The pair differs in this pass: where, from the start of the files.
+    static PairFinding DifferenceIn(const Side& base, const Side& verify) {
+        const std::size_t both = std::min(base.done, verify.done);
+        const auto at = std::mismatch(base.block, base.block + both, verify.block).first;
+        return {
+            PairOutcome::Differs, 0,
+            static_cast<std::int64_t>(base.position + static_cast<std::size_t>(at - base.block))};
+    }
+
     // The finding after a pass of both sides, or none when the next pass follows.
     std::optional<PairFinding> PassFinding(unsigned k) {
         const Side& base = slots[k].side[0];
@@ -581,10 +591,13 @@ struct BatchReader::Ring {
         if (verify.readError != 0) return PairFinding{PairOutcome::VerifyFailed, verify.readError};
         // A file that grew or shrank since its size was asked is compared as it is found.
         if (base.done != verify.done || std::memcmp(base.block, verify.block, base.done) != 0) {
-            return PairFinding{PairOutcome::Differs};
+            return DifferenceIn(base, verify);
         }
         if (reading->onePass) return PairFinding{PairOutcome::Equal};
-        if (base.atEnd != verify.atEnd) return PairFinding{PairOutcome::Differs};
+        if (base.atEnd != verify.atEnd) {
+            return PairFinding{PairOutcome::Differs, 0,
+                               static_cast<std::int64_t>(base.position + base.done)};
+        }
         if (base.atEnd || batch->StopRequested()) return PairFinding{PairOutcome::Equal};
         return std::nullopt;
     }
@@ -604,7 +617,8 @@ struct BatchReader::Ring {
             return {PairOutcome::SizeDiffers};
         }
         slots[k].compared += base.done;
-        if (std::memcmp(base.block, verify.block, base.done) != 0) return {PairOutcome::Differs};
+        if (std::memcmp(base.block, verify.block, base.done) != 0)
+            return DifferenceIn(base, verify);
         return {PairOutcome::Equal};
     }
 

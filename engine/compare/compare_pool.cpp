@@ -95,15 +95,17 @@ CompareResult ComparePair(const RunRequest& request, RunStorage& storage, int k,
 namespace {
 
 // A batch reads regular files alone, and tells no sizes: those of a pair that differs are
-// asked for, for it alone.
-CompareResult Measured(const ComparePool& pool, Verdict verdict, int k) {
+// asked for, for it alone, beside the first byte that differs where the batch found it.
+CompareResult Measured(const ComparePool& pool, Verdict verdict, int k,
+                       long long firstDifference = -1) {
     char baseFile[kPairPathCapacity];
     char verifyFile[kPairPathCapacity];
     PairPaths(pool.Request(), pool.Storage(), k, baseFile, verifyFile);
     return {.verdict = verdict,
             .error = 0,
             .baseSize = static_cast<long long>(platform::FileSizeAt(baseFile)),
-            .verifySize = static_cast<long long>(platform::FileSizeAt(verifyFile))};
+            .verifySize = static_cast<long long>(platform::FileSizeAt(verifyFile)),
+            .firstDifference = firstDifference};
 }
 
 CompareResult ResultOf(const ComparePool& pool, const PairFinding& finding, int k) {
@@ -111,7 +113,7 @@ CompareResult ResultOf(const ComparePool& pool, const PairFinding& finding, int 
         case PairOutcome::SameFile:
             return {Verdict::Equal, 0, true};
         case PairOutcome::Differs:
-            return Measured(pool, Verdict::Differs, k);
+            return Measured(pool, Verdict::Differs, k, finding.firstDifference);
         case PairOutcome::SizeDiffers:
             return Measured(pool, Verdict::SizeDiffers, k);
         case PairOutcome::BaseFailed:
