@@ -68,7 +68,20 @@ const char helpText[] =
     "proves nothing and stays "
     "uncoloured.\r\n"
     "\r\n"
+    "Results... (Alt+R): once a run has begun, a window with every problem and note of the run, "
+    "however many, that follows the run while it goes on. Its buttons Bad, Missing, Extra, "
+    "Unreadable, Moved, Metadata and Notes show their counts and show or hide their rows; Filter "
+    "keeps the rows whose path holds the text typed; a click on a column title sorts by it. On "
+    "the chosen rows, Open Folder (or Enter) shows the folder that holds the item, Copy Path "
+    "(Ctrl+C) and Copy Both Paths put the paths on the clipboard."
+#ifndef _WIN32
+    " Compare... shows a bad file's first difference: the bytes around it in both files, in hex "
+    "side by side, those that differ marked."
+#endif
+    " Export writes the rows shown, or every row, as CSV for a spreadsheet, as JSON Lines (a "
+    "name ending in .jsonl) or as one HTML report (.html) that opens anywhere.\r\n"
+    "\r\n"
     "The command line: qorin-verify BASE VERIFY runs the same verification in a terminal or a "
     "script, with the same report lines and an exit status of 0 only for identical data; "
     "qorin-verify --help lists its options (quick check, reading from the device, going on past "
-    "unreadable folders, excludes, JSON output, checksum lists).\r\n";
+    "unreadable folders, excludes, JSON output, an HTML report, checksum lists).\r\n";
