@@ -95,6 +95,33 @@ TEST_F(ExportsTest, PythonsCsvReadsEveryFieldBackAndNoFormula) {
     EXPECT_EQ(start, "\xEF\xBB\xBF");
 }
 
+// LibreOffice, where it is installed, opens the CSV with formulas evaluated (as a user may ask
+// it to) and finds none: the row named "=cmd|..." stays text. Its own conversion to a flat
+// OpenDocument sheet shows every cell that became a formula.
+TEST_F(ExportsTest, LibreOfficeOpensTheCsvWithoutRunningAFormula) {
+    if (std::system("soffice --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "LibreOffice is not installed: the CSV is not opened in it";
+    }
+    TempTree tree;
+    const std::string csv = tree.Path("rows.csv");
+    {
+        std::ofstream out(csv, std::ios::binary);
+        ASSERT_TRUE(results::WriteCsv(out, view));
+    }
+    const std::string command =
+        "soffice --headless --norestore -env:UserInstallation=file://" + tree.Path("profile") +
+        " --infilter=CSV:44,34,76,1,,0,false,true,false,false,false,-1,true --convert-to fods"
+        " --outdir " +
+        tree.Path("out") + " " + csv + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(tree.Path("out/rows.fods"));
+    std::stringstream sheet;
+    sheet << in.rdbuf();
+    ASSERT_NE(sheet.str().find("docs/a,b &quot;c&quot;.txt"), std::string::npos) << sheet.str();
+    EXPECT_NE(sheet.str().find("&apos;=cmd|&apos;/c calc&apos;!A1"), std::string::npos);
+    EXPECT_EQ(sheet.str().find("table:formula"), std::string::npos);
+}
+
 TEST_F(ExportsTest, TheHtmlReportEscapesEveryTextAndNeedsNothingFromOutside) {
     std::ostringstream out;
     ASSERT_TRUE(results::WriteHtml(out, store, view));
