@@ -6,6 +6,10 @@ const std::string& ItemPath(const ResultRow& row) {
     return row.basePath.empty() ? row.verifyPath : row.basePath;
 }
 
+bool CanCompare(const ResultRow& row) {
+    return row.kind == std::string("Bad file") && !row.basePath.empty() && !row.verifyPath.empty();
+}
+
 std::string PathsText(const std::vector<ResultRow>& rows, bool both, const char* lineEnd) {
     std::string text;
     for (const ResultRow& row : rows) {

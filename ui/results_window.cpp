@@ -272,9 +272,7 @@ void ResultsWindow::OpenFolder() {
     if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool ResultsWindow::CanCompare(const results::ResultRow& row) {
-    return row.kind == std::string("Bad file") && !row.basePath.empty() && !row.verifyPath.empty();
-}
+bool ResultsWindow::CanCompare(const results::ResultRow& row) { return results::CanCompare(row); }
 
 void ResultsWindow::UpdateCompare() {
     const QModelIndex current = table_->currentIndex();

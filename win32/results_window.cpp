@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "accessible_names.h"
+#include "difference_window.h"
 #include "explorer_command.h"
 #include "main_dialog_layout.h"
 #include "result_actions.h"
 #include "result_exports.h"
 #include "save_file_dialog.h"
 #include "wide_text.h"
+#include "window_dpi.h"
 
 namespace rs = results;
 
@@ -29,34 +31,6 @@ constexpr UINT kRefreshMilliseconds = 250;
 constexpr int kShownEntry = 200;
 constexpr int kEveryRowEntry = 201;
 constexpr int kSortEntry = 300;  // + the column's number
-
-// The window's DPI where the system tells it per window (Windows 10), else the system's.
-UINT SystemDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-UINT DpiOf(HWND window) {
-    using DpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = dpiForWindow != nullptr && window != nullptr ? dpiForWindow(window) : 0;
-    return dpi != 0 ? dpi : SystemDpi();
-}
-
-// The desktop's message font at `dpi` (the system gives it at the system's DPI).
-HFONT MessageFont(UINT dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
-    return CreateFontIndirectW(&font);
-}
 
 std::wstring WindowText(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -112,6 +86,10 @@ class ResultsWindow {
     int FocusedRow() const;
     void CopyPaths(bool both);
     void OpenFolder();
+    // The focused row, where Compare can show it; false otherwise.
+    bool ComparableRow(rs::ResultRow* row) const;
+    void UpdateCompare();
+    void Compare();
     void Export(bool everyRow);
     void RowMenu(LPARAM at);
     void Warn(const std::wstring& text);
@@ -220,12 +198,14 @@ void ResultsWindow::CreateControls() {
     make(L"BUTTON", L"&Open Folder", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, kResultsOpenButton);
     make(L"BUTTON", L"&Copy Path", WS_TABSTOP, kResultsCopyButton);
     make(L"BUTTON", L"Copy &Both Paths", WS_TABSTOP, kResultsCopyBothButton);
+    make(L"BUTTON", L"Co&mpare\u2026", WS_TABSTOP | WS_DISABLED, kResultsCompareButton);
     make(L"BUTTON", L"&Export\u2026", WS_TABSTOP, kResultsExportButton);
     make(L"BUTTON", L"Close", WS_TABSTOP, kResultsCloseButton);
     NameControl(list_, L"Results");
     NameControl(filter_, L"Filter on the path");
     NameControl(GetDlgItem(window_, kResultsOpenButton), L"Show the item in Explorer");
     NameControl(GetDlgItem(window_, kResultsExportButton), L"Export the rows");
+    NameControl(GetDlgItem(window_, kResultsCompareButton), L"Compare the two files");
 }
 
 // The font at the window's DPI on every control, and the columns as wide as their usual texts.
@@ -295,8 +275,8 @@ void ResultsWindow::Place() {
     const int bottom = client.bottom - margin - buttonHeight;
     put(list_, margin, y, client.right - 2 * margin, bottom - gap - y);
     x = margin;
-    for (int id :
-         {kResultsOpenButton, kResultsCopyButton, kResultsCopyBothButton, kResultsExportButton}) {
+    for (int id : {kResultsOpenButton, kResultsCopyButton, kResultsCopyBothButton,
+                   kResultsCompareButton, kResultsExportButton}) {
         HWND button = GetDlgItem(window_, id);
         const int width = std::max(textWidth(button) + buttonPadding, minimumButton);
         put(button, x, bottom, width, buttonHeight);
@@ -337,6 +317,7 @@ void ResultsWindow::ShowIndex(bool reordered, std::uint32_t keepFocused) {
     const int count = static_cast<int>(view_.Size());
     if (!reordered) {
         ListView_SetItemCountEx(list_, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        UpdateCompare();
         return;
     }
     ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -354,6 +335,7 @@ void ResultsWindow::ShowIndex(bool reordered, std::uint32_t keepFocused) {
         ListView_EnsureVisible(list_, row, FALSE);
     }
     InvalidateRect(list_, nullptr, TRUE);
+    UpdateCompare();
 }
 
 void ResultsWindow::ApplyFilter() {
@@ -411,6 +393,29 @@ std::vector<rs::ResultRow> ResultsWindow::ChosenRows() const {
     return rows;
 }
 
+bool ResultsWindow::ComparableRow(rs::ResultRow* row) const {
+    const int focused = FocusedRow();
+    if (focused < 0) return false;
+    *row = view_.Row(static_cast<std::size_t>(focused));
+    return rs::CanCompare(*row);
+}
+
+void ResultsWindow::UpdateCompare() {
+    rs::ResultRow row;
+    EnableWindow(GetDlgItem(window_, kResultsCompareButton), ComparableRow(&row));
+}
+
+void ResultsWindow::Compare() {
+    rs::ResultRow row;
+    if (!ComparableRow(&row)) return;
+    ShowDifferenceWindow(window_, instance_,
+                         {.basePath = row.basePath,
+                          .verifyPath = row.verifyPath,
+                          .baseSize = row.baseSize,
+                          .verifySize = row.verifySize,
+                          .firstDifference = row.firstDifference});
+}
+
 void ResultsWindow::CopyPaths(bool both) {
     PutOnClipboard(window_, Widen(rs::PathsText(ChosenRows(), both, "\r\n").c_str()));
 }
@@ -456,7 +461,8 @@ void ResultsWindow::Export(bool everyRow) {
     std::string destination;
     if (!AskSaveFile(window_, everyRow ? "Export Every Row" : "Export the Rows Shown",
                      "results.csv", &destination,
-                     L"CSV for a spreadsheet (*.csv)\0*.csv\0HTML report (*.html)\0*.html\0",
+                     L"CSV for a spreadsheet (*.csv)\0*.csv\0HTML report (*.html)\0*.html\0"
+                     L"JSON Lines (*.jsonl)\0*.jsonl\0",
                      L"csv")) {
         return;
     }
@@ -464,8 +470,8 @@ void ResultsWindow::Export(bool everyRow) {
     if (!WriteRows(file, everyRow)) Warn(L"The rows could not be written to " + file + L".");
 }
 
-// The rows shown, or every row of the run in the list's order, as CSV or (for a name ending
-// in .html or .htm) as an HTML report.
+// The rows shown, or every row of the run in the list's order, in the form the file's name
+// asks for: an HTML report, JSON Lines or CSV.
 bool ResultsWindow::WriteRows(const std::wstring& file, bool everyRow) const {
     rs::ResultsView all(store_);
     if (everyRow && sortColumn_ >= 0) {
@@ -475,14 +481,7 @@ bool ResultsWindow::WriteRows(const std::wstring& file, bool everyRow) const {
     }
     const rs::ResultsView& rows = everyRow ? all : view_;
     std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
-    std::wstring lower = file;
-    std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
-    const auto endsWith = [&lower](const wchar_t* end) {
-        const std::size_t length = wcslen(end);
-        return lower.size() >= length && lower.compare(lower.size() - length, length, end) == 0;
-    };
-    const bool html = endsWith(L".html") || endsWith(L".htm");
-    return out && (html ? rs::WriteHtml(out, store_, rows) : rs::WriteCsv(out, rows));
+    return out && rs::WriteExport(out, rs::ExportFormatOf(Narrow(file.c_str())), store_, rows);
 }
 
 void ResultsWindow::RowMenu(LPARAM at) {
@@ -500,6 +499,9 @@ void ResultsWindow::RowMenu(LPARAM at) {
     AppendMenuW(menu, MF_STRING, kResultsOpenButton, L"&Open Folder\tEnter");
     AppendMenuW(menu, MF_STRING, kResultsCopyButton, L"&Copy Path\tCtrl+C");
     AppendMenuW(menu, MF_STRING, kResultsCopyBothButton, L"Copy &Both Paths");
+    rs::ResultRow row;
+    AppendMenuW(menu, ComparableRow(&row) ? MF_STRING : MF_STRING | MF_GRAYED,
+                kResultsCompareButton, L"Co&mpare\u2026");
     // The order a header click chooses, for the keyboard: the column chosen again turns it.
     HMENU sort = CreatePopupMenu();
     for (int column = 0; column < rs::kResultColumns; ++column) {
@@ -560,6 +562,9 @@ LRESULT ResultsWindow::OnNotify(NMHDR* header) {
         case LVN_COLUMNCLICK:
             SortBy(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
             return 0;
+        case LVN_ITEMCHANGED:  // another row focused
+            UpdateCompare();
+            return 0;
         case LVN_ITEMACTIVATE:  // a double click
             OpenFolder();
             return 0;
@@ -606,6 +611,9 @@ LRESULT ResultsWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                     return 0;
                 case kResultsCopyBothButton:
                     CopyPaths(true);
+                    return 0;
+                case kResultsCompareButton:
+                    Compare();
                     return 0;
                 case kResultsExportButton: {
                     RECT button{};

@@ -2,8 +2,8 @@
 // in a virtual list view (the list asks for the rows it draws, so a million open and scroll at
 // once), category buttons with their counts that filter it, a text filter on the path, sorting
 // by a click on a column's header (or the list's menu, Shift+F10), and on the chosen rows: show
-// the item in Explorer, copy its path or both paths, export the rows shown or every row. It
-// follows a run while it goes on.
+// the item in Explorer, copy its path or both paths, compare a bad pair's bytes, export the
+// rows shown or every row. It follows a run while it goes on.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +21,7 @@ inline constexpr int kResultsOpenButton = 120;
 inline constexpr int kResultsCopyButton = 121;
 inline constexpr int kResultsCopyBothButton = 122;
 inline constexpr int kResultsExportButton = 123;
+inline constexpr int kResultsCompareButton = 124;
 inline constexpr int kResultsCloseButton = IDCANCEL;
 
 // Shows the results window over `store`, made the first time, owned by `owner`; its handle.
@@ -35,8 +36,8 @@ bool ResultsWindowMessage(MSG* message);
 std::wstring OpenFolderCommand(HWND window);
 
 // What Export writes once its file is chosen: the rows shown (or every row, in the list's
-// order) of `window` as CSV, or as an HTML report where `file` ends in .html or .htm. False
-// when the file could not be written.
+// order) of `window` as an HTML report, JSON Lines or CSV, as results::ExportFormatOf reads
+// the name of `file`. False when the file could not be written.
 bool ExportResults(HWND window, const std::wstring& file, bool everyRow);
 
 // Takes the rows that came since the last look and the counts, as the window's timer does.

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "difference_window.h"
+#include "wide_text.h"
+
 namespace {
 
 constexpr int kRows = 100000;
@@ -272,6 +275,8 @@ std::wstring Clipboard() {
 }
 
 TEST_F(ResultsWindowTest, TabReachesEveryControlAndAltLettersCopyThePaths) {
+    // No row chosen: Compare is off, and Tab passes it.
+    ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     SetFocus(Control(kResultsCategoryButton));
     std::vector<int> order;
     for (int i = 0; i < 14; ++i) {
@@ -328,7 +333,7 @@ TEST_F(ResultsWindowTest, ExportWritesTheRowsShownOrEveryRowToAFileOfAnyName) {
     const std::wstring folder = std::wstring(temporary) + L"qorin results \u00dcn\u00ef\u6f22";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring csv = folder + L"\\shown, 1.csv", every = folder + L"\\every.CSV",
-                       html = folder + L"\\report.HTML";
+                       html = folder + L"\\report.HTML", lines = folder + L"\\rows.jsonl";
 
     SetWindowTextW(Control(kResultsFilterField), L"dir7\\");
     Pump();
@@ -346,12 +351,91 @@ TEST_F(ResultsWindowTest, ExportWritesTheRowsShownOrEveryRowToAFileOfAnyName) {
     const std::string report = Contents(html);
     EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u) << report.substr(0, 40);
     EXPECT_NE(report.find("dir7\\file-7001.txt"), std::string::npos);
+    // The records of qorin-verify --json: the begin, the rows shown, and no end while the run
+    // has not ended.
+    ASSERT_TRUE(ExportResults(window_, lines, false));
+    const std::string records = Contents(lines);
+    EXPECT_EQ(Lines(records), 1001u);
+    EXPECT_EQ(records.rfind("{", 0), 0u);
+    EXPECT_NE(records.find("file-7001.txt"), std::string::npos);
     SetWindowTextW(Control(kResultsFilterField), L"");
     Pump();
 
     EXPECT_FALSE(ExportResults(window_, folder + L"\\no such folder\\x.csv", false));
-    for (const std::wstring& file : {csv, every, html}) DeleteFileW(file.c_str());
+    for (const std::wstring& file : {csv, every, html, lines}) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// What the Compare window showed when it opened, read by a timer inside its modal loop, which
+// then closes it.
+struct Shown {
+    std::wstring title, message, baseName, base, verify;
+};
+Shown shownCompare;
+
+void CALLBACK ReadAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = GetActiveWindow();
+    wchar_t title[256] = L"";
+    GetWindowTextW(box, title, 256);
+    if (std::wstring(title).rfind(L"Compare", 0) != 0) return;  // not open yet
+    KillTimer(nullptr, timer);
+    const auto text = [box](int id) {
+        std::wstring read(4096, L'\0');
+        read.resize(static_cast<std::size_t>(GetDlgItemTextW(box, id, read.data(), 4096)));
+        return read;
+    };
+    shownCompare = {title, text(kDifferenceMessage), text(kDifferenceBaseName),
+                    text(kDifferenceBaseBytes), text(kDifferenceVerifyBytes)};
+    SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(ResultsWindowTest, CompareIsOnForABadFileAndShowsTheBytesAroundTheDifference) {
+    ClickHeader(results::ResultColumn::Path);
+    if (Cell(1, results::ResultColumn::Path) != L"dir0\\file-0.txt") {
+        ClickHeader(results::ResultColumn::Path);
+    }
+    const HWND compare = Control(kResultsCompareButton);
+    Choose(1);  // missing
+    EXPECT_FALSE(IsWindowEnabled(compare));
+    Choose(3);  // bad
+    EXPECT_TRUE(IsWindowEnabled(compare));
+    Choose(2);  // extra
+    EXPECT_FALSE(IsWindowEnabled(compare));
+
+    // Two files of 100 bytes that differ at byte 70.
+    wchar_t temporary[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temporary);
+    const std::wstring base = std::wstring(temporary) + L"qorin-compare-base.bin",
+                       copy = std::wstring(temporary) + L"qorin-compare-copy.bin";
+    std::string bytes(100, 'a');
+    {
+        std::ofstream(std::filesystem::path(base), std::ios::binary) << bytes;
+        bytes[70] = 'B';
+        std::ofstream(std::filesystem::path(copy), std::ios::binary) << bytes;
+    }
+    const std::string basePath = Narrow(base.c_str()), copyPath = Narrow(copy.c_str());
+    shownCompare = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadAndClose);
+    ShowDifferenceWindow(window_, GetModuleHandleW(nullptr),
+                         {.basePath = basePath,
+                          .verifyPath = copyPath,
+                          .baseSize = 100,
+                          .verifySize = 100,
+                          .firstDifference = 70});
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(shownCompare.title, L"Compare - Qorin - Verify Data");
+    EXPECT_NE(shownCompare.message.find(L"70"), std::wstring::npos) << shownCompare.message;
+    EXPECT_NE(shownCompare.baseName.find(L"qorin-compare-base.bin"), std::wstring::npos);
+    // Bytes 32 to 99 of each, 16 a line, the one that differs marked below it.
+    EXPECT_NE(shownCompare.base.find(L"00000040  61 61 61 61 61 61 61 61  61 61 61"),
+              std::wstring::npos)
+        << shownCompare.base;
+    EXPECT_NE(shownCompare.verify.find(L"00000040  61 61 61 61 61 61 42 61"), std::wstring::npos)
+        << shownCompare.verify;
+    EXPECT_NE(shownCompare.verify.find(L"\r\n                            ^^"), std::wstring::npos)
+        << shownCompare.verify;
+    DeleteFileW(base.c_str());
+    DeleteFileW(copy.c_str());
 }
 
 TEST_F(ResultsWindowTest, RowsThatComeWhileItIsOpenAreAddedInTheirPlace) {
