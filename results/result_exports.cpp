@@ -184,6 +184,13 @@ bool WriteHtml(std::ostream& out, const ResultsStore& store, const ResultsView& 
         << "<title>Qorin - Verify Data: report</title>\n"
         << kStyle << kScript << "</head>\n<body>\n<h1>Qorin - Verify Data</h1>\n";
     out << "<p>" << HtmlText(store.BeginLine()) << "</p>\n";
+    // What the run verified: its two paths (a checksum list plays the Base tree).
+    RunEvents events;
+    store.BeginOf(events);
+    const BeginEvent& begin = events.begin;
+    out << "<p>" << (begin.listName != nullptr ? "Checksum list: " : "Base Path: ")
+        << HtmlText(begin.listName != nullptr ? begin.listName : begin.basePath)
+        << "<br>\nVerify Path: " << HtmlText(begin.verifyPath) << "</p>\n";
     out << "<p><strong>" << HtmlText(store.ClosingLine()) << "</strong></p>\n";
     const auto counts = store.Counts();
     out << "<h2>Counts</h2>\n<p>\n";

@@ -24,8 +24,8 @@ bool WriteJsonLines(std::ostream& out, const ResultsStore& store, const ResultsV
 
 // Text safe inside HTML, in an element or an attribute.
 std::string HtmlText(const std::string& text);
-// The report of a run as one HTML file: the begin and closing lines, the count of each
-// category, a picture of where the problems are (the top folders as bars split by kind, as
+// The report of a run as one HTML file: the begin and closing lines, the two paths, the count of
+// each category, a picture of where the problems are (the top folders as bars split by kind, as
 // inline SVG) and the rows of `view` in a table that its own inline script filters. False when
 // the stream failed.
 bool WriteHtml(std::ostream& out, const ResultsStore& store, const ResultsView& view);

@@ -92,7 +92,8 @@ def main():
         check(text.startswith("<!DOCTYPE html>"), "not a page")
         begin = done.stdout.decode().splitlines()[0]
         check(begin.split(" - ")[0] in text, f"no begin line in {text[:400]}")
-        check("VERIFICATION COMPLETE" in text or "COMPLETE" in text, "no closing line")
+        check("VERIFICATION COMPLETE" in text, "no closing line")
+        check("Base Path: base<br>" in text and "Verify Path: copy</p>" in text, "no paths")
         kinds = sorted(row[0] for row in page.rows)
         check(kinds == ["Bad file", "Extra file", "Missing file"], f"rows {page.rows}")
         bad = [row for row in page.rows if row[0] == "Bad file"]
@@ -153,6 +154,8 @@ def main():
         check(done.returncode == 1, f"against: exit {done.returncode}: {done.stderr!r}")
         kinds = sorted(row[0] for row in read_page("against.html").rows)
         check("Missing file" in kinds and "Bad file" in kinds, f"against rows {kinds}")
+        check("Checksum list: list<br>" in open("against.html", encoding="utf-8").read(),
+              "against: the list is not named")
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)

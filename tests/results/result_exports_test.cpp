@@ -128,6 +128,7 @@ TEST_F(ExportsTest, TheHtmlReportEscapesEveryTextAndNeedsNothingFromOutside) {
     const std::string html = out.str();
     EXPECT_NE(html.find("Begin Verify &lt;now&gt;"), std::string::npos);
     EXPECT_NE(html.find("VERIFICATION COMPLETE &amp; done"), std::string::npos);
+    EXPECT_NE(html.find("Base Path: /b<br>\nVerify Path: /v</p>"), std::string::npos);
     EXPECT_NE(html.find("docs/&lt;script&gt;x"), std::string::npos);
     EXPECT_EQ(html.find("<script>x"), std::string::npos);
     EXPECT_NE(html.find("<svg"), std::string::npos);
