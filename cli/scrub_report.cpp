@@ -70,6 +70,7 @@ void ScrubReport::LeaveOut(std::vector<ledger::FileRecord> files, std::string no
 
 void ScrubReport::Install(ScrubReport* report, RunRequest& request) {
     installed = report;
+    if (report != nullptr) report->request_ = &request;
     request.hashedFileSink = report != nullptr ? OnHashed : nullptr;
     request.unreadableObserver = report != nullptr ? OnUnreadable : nullptr;
     request.fileAlreadyProven =
@@ -155,7 +156,8 @@ bool ScrubReport::ReadByAge(const std::vector<ledger::FileRecord>& byAge,
         Sha256Digest digest;
         int error = 0;
         HashStamps stamps;
-        switch (HashFile(path.c_str(), RunReadSource(), digest, error, bytes, false, &stamps)) {
+        switch (HashFile(*request_, path.c_str(), RunReadSource(*request_), digest, error, bytes,
+                         false, &stamps)) {
             case HashResult::Stopped:
                 return false;
             case HashResult::Unreadable:

@@ -26,7 +26,7 @@ class ScrubReport final : public RunSink {
     void LeaveOut(std::vector<ledger::FileRecord> files, std::string noteMany, std::string noteOne);
 
     // The request's hashedFileSink, unreadableObserver and fileAlreadyProven, for the one
-    // report of the run.
+    // report of the run; ReadByAge reads as the request says, which must last until then.
     static void Install(ScrubReport* report, RunRequest& request);
 
     // A budgeted scrub: the end of a completed run is held back, so that the files read after
@@ -62,6 +62,7 @@ class ScrubReport final : public RunSink {
 
     RunSink& printer_;
     ledger::ScrubBook& book_;
+    const RunRequest* request_ = nullptr;  // set by Install
     std::string root_;
     std::unordered_map<std::string, ledger::FileRecord> proven_;
     std::string noteMany_;

@@ -89,20 +89,22 @@ bool HoldsNoData(FileKind kind) {
     return false;
 }
 
-ReadSource RunReadSource() {
-    return verifyState().readFromDevice.load() != 0 ? ReadSource::Device : ReadSource::Cache;
+ReadSource RunReadSource(const RunRequest& request) {
+    return request.readFromDevice ? ReadSource::Device : ReadSource::Cache;
 }
 
-HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error) {
-    return HashFile(path, source, digest, error, verifyState().bytesCompared, false);
+HashResult HashFile(const RunRequest& request, const char* path, ReadSource source,
+                    Sha256Digest& digest, int& error) {
+    return HashFile(request, path, source, digest, error, verifyState().bytesCompared, false);
 }
 
-HashResult HashFile(const char* path, ReadSource source, Sha256Digest& digest, int& error,
-                    std::atomic<double>& bytesRead, bool listedRegular, HashStamps* stamps) {
+HashResult HashFile(const RunRequest& request, const char* path, ReadSource source,
+                    Sha256Digest& digest, int& error, std::atomic<double>& bytesRead,
+                    bool listedRegular, HashStamps* stamps) {
     error = 0;
     FileKind kind = FileKind::Regular;
     if (!listedRegular) {
-        if (verifyState().followLinks.load() == 0 && IsLink(path)) {
+        if (!request.followLinks && IsLink(path)) {
             return HashLinkText(path, digest, error);
         }
         // A link that leads nowhere is opened like a missing file, for the system's own reason.

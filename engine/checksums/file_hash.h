@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input_file.h"
+#include "run_request.h"
 #include "sha256_digest.h"
 
 // NoData: an entry with no bytes that a checksum list could hold (see HoldsNoData).
@@ -32,18 +33,18 @@ struct HashStamps {
 // kNotRegularFile, or for a link that leads nowhere the errno of opening it; Stopped when a
 // stop request ended the reading between two blocks, leaving `digest` unset. With followLinks
 // cleared, a link is never followed: its digest is that of the target text it holds.
-HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest,
-                    int& error);
+HashResult HashFile(const RunRequest& request, const char* path, platform::ReadSource source,
+                    Sha256Digest& digest, int& error);
 // The same, adding the bytes read to `bytesRead` instead; with `listedRegular`, the file was
 // a regular file when its folder was listed (followed where links are, else not a link), and
 // is opened without asking its kind again, as a comparison opens such a file. `stamps`, when
 // given, gets the file's stamps (left unknown for a link's target text).
-HashResult HashFile(const char* path, platform::ReadSource source, Sha256Digest& digest, int& error,
-                    std::atomic<double>& bytesRead, bool listedRegular,
-                    HashStamps* stamps = nullptr);
+HashResult HashFile(const RunRequest& request, const char* path, platform::ReadSource source,
+                    Sha256Digest& digest, int& error, std::atomic<double>& bytesRead,
+                    bool listedRegular, HashStamps* stamps = nullptr);
 
 // Where the run reads the files it hashes from: the device with --from-device, else the cache.
-platform::ReadSource RunReadSource();
+platform::ReadSource RunReadSource(const RunRequest& request);
 
 // The text of an error of HashFile: the system's own, or "not a regular file".
 std::string HashErrorText(int error);

@@ -18,7 +18,9 @@ std::uint64_t PathHash(const char* path) { return std::hash<std::string_view>{}(
 
 }  // namespace
 
-HashAhead::HashAhead(const char* root, int threads, const PathList* wanted) : root_(root) {
+HashAhead::HashAhead(const RunRequest& request, const char* root, int threads,
+                     const PathList* wanted)
+    : request_(request), root_(root) {
     if (wanted != nullptr) {
         filtered_ = true;
         try {
@@ -137,14 +139,15 @@ void HashAhead::Hash(Folder& folder, int i) {
     HashedFile& file = folder.hashed[static_cast<std::size_t>(i)];
     const Listed& listed = *folder.listed;
     if (Wanted(listed.files[i])) {
-        const auto proven = verifyState().fileAlreadyProven;
+        const auto proven = request_.fileAlreadyProven;
         file.leftOut = proven != nullptr && proven(listed.files[i]);
         char path[kPathCapacity];
         JoinPath(path, sizeof path, root_, listed.files[i]);
         if (!file.leftOut)
-            file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
-                                   counting_.load() ? verifyState().bytesCompared : bytes_,
-                                   listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
+            file.result =
+                HashFile(request_, path, RunReadSource(request_), file.hash.digest, file.hash.error,
+                         counting_.load() ? verifyState().bytesCompared : bytes_,
+                         listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
         file.hash.holdsNoData = file.result == HashResult::NoData;
         file.hashed = true;
     }

@@ -16,6 +16,7 @@
 #include "file_hash.h"
 #include "growing_array.h"
 #include "path_list.h"
+#include "run_request.h"
 #include "run_storage.h"
 #include "run_threads.h"
 #include "verify_state.h"
@@ -31,10 +32,12 @@ struct HashedFile {
 
 class HashAhead {
   public:
-    // Starts up to `threads` threads (none for 0) hashing files under `root`: every file, or,
+    // Starts up to `threads` threads (none for 0) hashing files under `root` as the run of
+    // `request` reads them, leaving out the files it proved before: every file, or,
     // with `wanted`, only those whose path is one of its entries (a file that is not may
     // still be hashed, though seldom: the paths are told apart by a 64-bit hash of them).
-    HashAhead(const char* root, int threads, const PathList* wanted = nullptr);
+    HashAhead(const RunRequest& request, const char* root, int threads,
+              const PathList* wanted = nullptr);
     // Ends the threads; a file being hashed is finished first, or cut short by a stop request.
     ~HashAhead();
     HashAhead(const HashAhead&) = delete;
@@ -82,6 +85,7 @@ class HashAhead {
     bool Wanted(const char* path) const;
     static void AwaitFolder(Folder& folder);
 
+    const RunRequest& request_;
     const char* root_;
     std::vector<std::uint64_t> wanted_;  // sorted; empty: every file is wanted
     bool filtered_ = false;

@@ -87,9 +87,9 @@ CompareResult ComparePair(const RunRequest& request, RunStorage& storage, int k,
     const std::size_t pair = static_cast<std::size_t>(k);
     if (storage.base.treeFiles.ListedRegular(storage.pairing.plan.baseEntry[pair]) &&
         storage.verify.treeFiles.ListedRegular(storage.pairing.plan.verifyEntry[pair])) {
-        return CompareContents(baseFile, verifyFile, helpers, spinning);
+        return CompareContents(request, baseFile, verifyFile, helpers, spinning);
     }
-    return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning);
+    return CompareFilesWithReason(request, baseFile, verifyFile, helpers, spinning);
 }
 
 namespace {

@@ -264,12 +264,11 @@ CompareResult SplitCompare(InputFile& base, InputFile& verify, int helpers, bool
 
 // The bytes of two open files, compared as the run's settings and `helpers` and `spinning`
 // ask.
-CompareResult CompareBytes(InputFile& base, InputFile& verify, int helpers,
-                           SpinningReader* spinning, bool fromDevice) {
-    VerifyState& s = verifyState();
+CompareResult CompareBytes(const RunRequest& request, InputFile& base, InputFile& verify,
+                           int helpers, SpinningReader* spinning, bool fromDevice) {
     // Files of different sizes cannot hold the same bytes; neither needs to be read.
     if (base.Size() != verify.Size()) return {Verdict::SizeDiffers, 0};
-    if (s.quickCheck.load() != 0) {
+    if (request.quickCheck) {
         Blocks blocks;
         return QuickCompare(base, verify, blocks);
     }
@@ -305,11 +304,12 @@ CompareResult CompareBytes(InputFile& base, InputFile& verify, int helpers,
 
 }  // namespace
 
-CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFile, int helpers,
+CompareResult CompareFilesWithReason(const RunRequest& request, const char* baseFile,
+                                     const char* verifyFile, int helpers,
                                      SpinningReader* spinning) {
     // Links not followed are equal when both are links holding the same target text, as
     // diff --no-dereference and rsync -l see them; a link is never equal to what it leads to.
-    if (verifyState().followLinks.load() == 0) {
+    if (!request.followLinks) {
         const bool baseLink = IsLink(baseFile);
         if (const bool verifyLink = IsLink(verifyFile); baseLink || verifyLink) {
             return baseLink && verifyLink && SameLinkTarget(baseFile, verifyFile) ? kEqual
@@ -334,13 +334,13 @@ CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFil
         verifyState().danglingLinkPairs.fetch_add(1);
         return kEqual;
     }
-    return CompareContents(baseFile, verifyFile, helpers, spinning);
+    return CompareContents(request, baseFile, verifyFile, helpers, spinning);
 }
 
-CompareResult CompareContents(const char* baseFile, const char* verifyFile, int helpers,
-                              SpinningReader* spinning) {
+CompareResult CompareContents(const RunRequest& request, const char* baseFile,
+                              const char* verifyFile, int helpers, SpinningReader* spinning) {
     VerifyState& s = verifyState();
-    const bool fromDevice = s.readFromDevice.load() != 0;
+    const bool fromDevice = request.readFromDevice;
     InputFile base;
     if (!base.Open(baseFile)) return {Verdict::BaseUnreadable, base.Error()};
     InputFile verify;
@@ -357,7 +357,7 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
         s.verifyBytesBeyond.store(verify.Size() - base.Size());
         verify.EndAt(base.Size());
     }
-    CompareResult result = CompareBytes(base, verify, helpers, spinning, fromDevice);
+    CompareResult result = CompareBytes(request, base, verify, helpers, spinning, fromDevice);
     if (result.verdict == Verdict::Differs || result.verdict == Verdict::SizeDiffers) {
         result.baseSize = static_cast<long long>(base.Size());
         result.verifySize = static_cast<long long>(verify.Size());
@@ -365,24 +365,23 @@ CompareResult CompareContents(const char* baseFile, const char* verifyFile, int 
     return result;
 }
 
-bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers,
-                  SpinningReader* spinning) {
-    return CompareFilesWithReason(baseFile, verifyFile, helpers, spinning).verdict ==
+bool CompareFiles(const RunRequest& request, const char* baseFile, const char* verifyFile,
+                  int helpers, SpinningReader* spinning) {
+    return CompareFilesWithReason(request, baseFile, verifyFile, helpers, spinning).verdict ==
            Verdict::Equal;
 }
 
-double WorkBytesOf(unsigned long long size) {
+double WorkBytesOf(const RunRequest& request, unsigned long long size) {
     const double bytes = static_cast<double>(size);
-    return verifyState().quickCheck.load() != 0 && bytes > kQuickCheckBytes ? kQuickCheckBytes
-                                                                            : bytes;
+    return request.quickCheck && bytes > kQuickCheckBytes ? kQuickCheckBytes : bytes;
 }
 
-double GetFileWork(const char* filePath) {
+double GetFileWork(const RunRequest& request, const char* filePath) {
     if (QueryFileKind(filePath) == FileKind::BlockDevice) {
-        return WorkBytesOf(BlockDeviceSize(filePath));
+        return WorkBytesOf(request, BlockDeviceSize(filePath));
     }
     FolderEntry entry;
     FolderSearch search(filePath, &entry);
     if (!search.IsOpen()) return 0.0;
-    return WorkBytesOf(entry.size);
+    return WorkBytesOf(request, entry.size);
 }

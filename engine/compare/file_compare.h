@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "run_request.h"
+
 class SpinningReader;
 
 // A full comparison reads both files in blocks of this size; a stop request is honoured
@@ -48,22 +50,24 @@ struct CompareResult {
 // `helpers` is how many extra threads a large pair may use to compare ranges of it at once;
 // with `spinning` (and its blocks), a full comparison reads through it instead, in large
 // blocks, one reader per side.
-CompareResult CompareFilesWithReason(const char* baseFile, const char* verifyFile, int helpers = 0,
+CompareResult CompareFilesWithReason(const RunRequest& request, const char* baseFile,
+                                     const char* verifyFile, int helpers = 0,
                                      SpinningReader* spinning = nullptr);
 // The same as a plain verdict: true when Equal.
-bool CompareFiles(const char* baseFile, const char* verifyFile, int helpers = 0,
-                  SpinningReader* spinning = nullptr);
+bool CompareFiles(const RunRequest& request, const char* baseFile, const char* verifyFile,
+                  int helpers = 0, SpinningReader* spinning = nullptr);
 
 // CompareFiles without the rules for special files and links: both paths are opened and their
 // bytes compared, a block device read as a file of its size, so that a disk given as a path
 // verifies against a disk or an image file. A Verify disk larger than the Base file or disk is
 // compared to the Base length, and what it holds beyond goes into verifyBytesBeyond.
-CompareResult CompareContents(const char* baseFile, const char* verifyFile, int helpers = 0,
+CompareResult CompareContents(const RunRequest& request, const char* baseFile,
+                              const char* verifyFile, int helpers = 0,
                               SpinningReader* spinning = nullptr);
 
 // The work bytes of one file or block device: its size, capped at 10,000 in quick mode; 0.0
 // when not found.
-double GetFileWork(const char* filePath);
+double GetFileWork(const RunRequest& request, const char* filePath);
 
-// The work bytes of a file of the given size under the current quickCheck setting.
-double WorkBytesOf(unsigned long long size);
+// The work bytes of a file of the given size under the request's quickCheck setting.
+double WorkBytesOf(const RunRequest& request, unsigned long long size);

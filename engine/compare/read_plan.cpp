@@ -10,19 +10,18 @@ using platform::StorageDevice;
 using platform::StorageDeviceOf;
 using platform::UsableProcessorCount;
 
-int RunThreadCount() {
-    const int setting = verifyState().runThreads.load();
+int RunThreadCount(const RunRequest& request) {
+    const int setting = request.threads;
     const int wanted = setting > 0 ? setting : UsableProcessorCount();
     return wanted < 1 ? 1 : wanted > kMaxRunThreads ? kMaxRunThreads : wanted;
 }
 
-ReadPlan ChooseReadPlan() {
-    VerifyState& s = verifyState();
+ReadPlan ChooseReadPlan(const RunRequest& request) {
     ReadPlan plan;
-    plan.threads = RunThreadCount();
-    if (s.runThreads.load() > 0) return plan;
-    const StorageDevice base = StorageDeviceOf(s.basePath);
-    const StorageDevice verify = StorageDeviceOf(s.verifyPath);
+    plan.threads = RunThreadCount(request);
+    if (request.threads > 0) return plan;
+    const StorageDevice base = StorageDeviceOf(request.basePath);
+    const StorageDevice verify = StorageDeviceOf(request.verifyPath);
     if (!base.rotational && !verify.rotational) return plan;
     plan.threads = 1;
     plan.spinning = true;

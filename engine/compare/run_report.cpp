@@ -25,25 +25,25 @@ BadReason ReasonOf(Verdict verdict) {
 
 }  // namespace
 
-void ReportLine(const char* format, ProblemEvent event) {
+void ReportLine(const RunRequest& request, const char* format, ProblemEvent event) {
     char line[kLineCapacity];
     FormatPathLine(line, format, event.path);
     event.text = line;
-    SendProblem(event);
+    SendProblem(request, event);
 }
 
-void ReportPath(const char* format, ProblemEvent event) {
+void ReportPath(const RunRequest& request, const char* format, ProblemEvent event) {
     const std::string path = JoinedPath(event.root, event.relative);
     event.path = path.c_str();
-    ReportLine(format, event);
+    ReportLine(request, format, event);
 }
 
-void ReportBadFile(const CompareResult& result, const char* relative, const char* baseEntry,
-                   const char* baseFile, const char* verifyFile) {
+void ReportBadFile(const RunRequest& request, const CompareResult& result, const char* relative,
+                   const char* baseEntry, const char* baseFile, const char* verifyFile) {
     VerifyState& s = verifyState();
     s.badFiles.fetch_add(1);
     ProblemEvent event{.kind = LineKind::BadFile,
-                       .root = s.verifyPath,
+                       .root = request.verifyPath,
                        .relative = relative,
                        .path = verifyFile,
                        .baseEntry = baseEntry,
@@ -58,16 +58,17 @@ void ReportBadFile(const CompareResult& result, const char* relative, const char
         event.baseSize = result.baseSize;
         event.verifySize = result.verifySize;
     }
-    ReportLine(report::kBadFile, event);
+    ReportLine(request, report::kBadFile, event);
 }
 
-void NoteSameFile(const char* relative, const char* baseEntry, const char* verifyFile) {
+void NoteSameFile(const RunRequest& request, const char* relative, const char* baseEntry,
+                  const char* verifyFile) {
     VerifyState& s = verifyState();
     s.sameFiles.fetch_add(1);
-    SendProblem({.kind = LineKind::SameFile,
-                 .root = s.verifyPath,
-                 .relative = relative,
-                 .path = verifyFile,
-                 .baseEntry = baseEntry,
-                 .verifyEntry = relative});
+    SendProblem(request, {.kind = LineKind::SameFile,
+                          .root = request.verifyPath,
+                          .relative = relative,
+                          .path = verifyFile,
+                          .baseEntry = baseEntry,
+                          .verifyEntry = relative});
 }

@@ -49,6 +49,7 @@ void LedgerRun::Budget(std::chrono::steady_clock::time_point deadline) {
 
 void LedgerRun::Install(LedgerRun* run, RunRequest& request) {
     installed = run;
+    if (run != nullptr) run->request_ = &request;
     request.pairAlreadyProven =
         run != nullptr && (run->budgeted_ || !run->proven_.empty()) ? AlreadyProven : nullptr;
 }
@@ -94,9 +95,8 @@ bool LedgerRun::AlreadyProven(const char* baseEntry, const char* verifyEntry) {
     if (found == run.proven_.end()) return false;
     if (run.Unchanged(baseEntry, verifyEntry, base, verify) == nullptr) return false;
     run.leftOut_.fetch_add(1);
-    const double work = verifyState().quickCheck.load() != 0 && base.size > 10000
-                            ? 10000.0
-                            : static_cast<double>(base.size);
+    const double work =
+        run.request_->quickCheck && base.size > 10000 ? 10000.0 : static_cast<double>(base.size);
     verifyState().bytesCompared.fetch_add(work);
     return true;
 }
@@ -171,7 +171,8 @@ void LedgerRun::ReadByAge() {
         ledger::FileStamp verify;
         const bool unchanged =
             Unchanged(baseEntry.c_str(), verifyEntry.c_str(), base, verify) != nullptr;
-        const CompareResult result = CompareFilesWithReason(baseFile.c_str(), verifyFile.c_str());
+        const CompareResult result =
+            CompareFilesWithReason(*request_, baseFile.c_str(), verifyFile.c_str());
         if (result.verdict == Verdict::Equal) {
             ledger::FileStamp baseAfter;
             ledger::FileStamp verifyAfter;
@@ -182,7 +183,7 @@ void LedgerRun::ReadByAge() {
             }
             continue;
         }
-        ReportBadFile(result, verifyEntry.c_str(), baseEntry.c_str(), baseFile.c_str(),
+        ReportBadFile(*request_, result, verifyEntry.c_str(), baseEntry.c_str(), baseFile.c_str(),
                       verifyFile.c_str());
         s.totalErrors.fetch_add(1);
     }

@@ -43,7 +43,8 @@ class LedgerRun final : public RunSink {
     // Pairs the budget left unread.
     std::int64_t FilesLeft() const { return filesLeft_.load(); }
 
-    // The request's pairAlreadyProven, for the one ledger run of the process.
+    // The request's pairAlreadyProven, for the one ledger run of the process; the run's
+    // settings and sink, for ReadByAge, are the request's too, which must last until then.
     static void Install(LedgerRun* run, RunRequest& request);
 
     SinkAnswer Begin(const BeginEvent& event) override;
@@ -65,6 +66,7 @@ class LedgerRun final : public RunSink {
                                         ledger::FileStamp& base, ledger::FileStamp& verify) const;
 
     RunSink& printer_;
+    const RunRequest* request_ = nullptr;  // set by Install
     ledger::Ledger& ledger_;
     std::string base_;
     std::string verify_;

@@ -126,22 +126,22 @@ void MetadataDifference::Add(const char* name, std::string baseValue, std::strin
     ++count;
 }
 
-bool MetadataDiffers(const char* baseFile, const char* verifyFile, bool folder,
-                     MetadataDifference* out) {
-    const bool follow = verifyState().followLinks.load() != 0;
+bool MetadataDiffers(const RunRequest& request, const char* baseFile, const char* verifyFile,
+                     bool folder, MetadataDifference* out) {
+    const bool follow = request.followLinks;
     platform::FileMetadata b;
     platform::FileMetadata v;
     return platform::ReadFileMetadata(baseFile, follow, b) &&
            platform::ReadFileMetadata(verifyFile, follow, v) &&
-           MetadataDiffers(b, v, baseFile, verifyFile, folder, out);
+           MetadataDiffers(request, b, v, baseFile, verifyFile, folder, out);
 }
 
-bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetadata& v,
-                     const char* baseFile, const char* verifyFile, bool folder,
-                     MetadataDifference* out) {
+bool MetadataDiffers(const RunRequest& request, const platform::FileMetadata& b,
+                     const platform::FileMetadata& v, const char* baseFile, const char* verifyFile,
+                     bool folder, MetadataDifference* out) {
     const VerifyState& s = verifyState();
     const unsigned choice = s.metadataCompared.load();
-    const bool follow = s.followLinks.load() != 0;
+    const bool follow = request.followLinks;
     if (out != nullptr) {
         *out = MetadataDifference{};
         std::memcpy(out->letters, ".f.........", 12);
@@ -149,7 +149,7 @@ bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetada
         if (v.symbolicLink) out->letters[1] = 'L';
     }
     bool differs = false;
-    if ((choice & kMetadataMtime) != 0 && TimesDiffer(b, v, s.mtimeTolerance.load())) {
+    if ((choice & kMetadataMtime) != 0 && TimesDiffer(b, v, request.mtimeTolerance)) {
         differs = true;
         Mark(out, 4, 't');
         if (out != nullptr) {
@@ -210,8 +210,8 @@ bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetada
     return differs;
 }
 
-void ReportMetadataDifference(const MetadataDifference& difference, const char* root,
-                              const char* relative, const char* baseEntry) {
+void ReportMetadataDifference(const RunRequest& request, const MetadataDifference& difference,
+                              const char* root, const char* relative, const char* baseEntry) {
     VerifyState& s = verifyState();
     s.metadataDifferences.fetch_add(1);
     const std::string path = JoinedPath(root, relative);
@@ -226,25 +226,25 @@ void ReportMetadataDifference(const MetadataDifference& difference, const char* 
                      difference.verify[i].c_str()};
     }
     if (difference.count > 0) text += ")";
-    SendProblem({.kind = LineKind::MetadataDiffers,
-                 .text = text.c_str(),
-                 .root = root,
-                 .relative = relative,
-                 .path = path.c_str(),
-                 .baseEntry = baseEntry,
-                 .verifyEntry = relative,
-                 .metadataLetters = difference.letters,
-                 .metadata = values,
-                 .metadataCount = difference.count});
+    SendProblem(request, {.kind = LineKind::MetadataDiffers,
+                          .text = text.c_str(),
+                          .root = root,
+                          .relative = relative,
+                          .path = path.c_str(),
+                          .baseEntry = baseEntry,
+                          .verifyEntry = relative,
+                          .metadataLetters = difference.letters,
+                          .metadata = values,
+                          .metadataCount = difference.count});
 }
 
-void ChooseMetadataCompared() {
+void ChooseMetadataCompared(const RunRequest& request) {
     VerifyState& s = verifyState();
     // Checksum lists and snapshots hold no metadata to compare.
-    const unsigned choice = s.mode.load() == RunMode::Compare ? s.metadataChoice.load() : 0;
+    const unsigned choice = request.mode == RunMode::Compare ? request.metadataChoice : 0;
     s.metadataDifferences.store(choice != 0 ? 0 : -1);
     unsigned compared = choice;
-    const char* roots[2] = {s.basePath, s.verifyPath};
+    const char* roots[2] = {request.basePath, request.verifyPath};
     for (int side = 0; side < 2; ++side) {
         s.metadataNotKept[side] = 0;
         if (choice == 0) continue;
@@ -259,7 +259,7 @@ void ChooseMetadataCompared() {
     s.metadataCompared.store(compared);
 }
 
-void NoteMetadataNotKept() {
+void NoteMetadataNotKept(const RunRequest& request) {
     VerifyState& s = verifyState();
     const char* roots[2] = {"Base Path", "Verify Path"};
     for (int side = 0; side < 2; ++side) {
@@ -277,8 +277,8 @@ void NoteMetadataNotKept() {
         add(kMetadataAcl, "ACCESS CONTROL LISTS");
         char line[256];
         std::snprintf(line, sizeof line, report::kMetadataNotKept, roots[side], what.c_str());
-        SendNote({.kind = NoteKind::MetadataNotKept,
-                  .text = line,
-                  .path = side == 0 ? s.basePath : s.verifyPath});
+        SendNote(request, {.kind = NoteKind::MetadataNotKept,
+                           .text = line,
+                           .path = side == 0 ? request.basePath : request.verifyPath});
     }
 }

@@ -7,6 +7,7 @@
 
 #include "file_metadata.h"
 #include "run_events.h"
+#include "run_request.h"
 
 // The attributes a run may compare, as bits of VerifyState::metadataChoice.
 enum MetadataAttribute : unsigned {
@@ -39,19 +40,19 @@ struct MetadataDifference {
 // when `folder`) under the record's metadataCompared, followLinks and mtimeTolerance. True
 // when they differ, with `out` (when not null) saying how; an item whose metadata cannot be
 // read is no difference (its data's verdict says what can be said).
-bool MetadataDiffers(const char* baseFile, const char* verifyFile, bool folder,
-                     MetadataDifference* out);
+bool MetadataDiffers(const RunRequest& request, const char* baseFile, const char* verifyFile,
+                     bool folder, MetadataDifference* out);
 // The same for two items whose status was read already.
-bool MetadataDiffers(const platform::FileMetadata& b, const platform::FileMetadata& v,
-                     const char* baseFile, const char* verifyFile, bool folder,
-                     MetadataDifference* out);
+bool MetadataDiffers(const RunRequest& request, const platform::FileMetadata& b,
+                     const platform::FileMetadata& v, const char* baseFile, const char* verifyFile,
+                     bool folder, MetadataDifference* out);
 
 // Counts and sends the METADATA DIFFERS line of a pair: the Verify item named by root joined
 // with relative (null: the root itself), whose Base item is baseEntry.
-void ReportMetadataDifference(const MetadataDifference& difference, const char* root,
-                              const char* relative, const char* baseEntry);
+void ReportMetadataDifference(const RunRequest& request, const MetadataDifference& difference,
+                              const char* root, const char* relative, const char* baseEntry);
 
 // Decides, as a run starts, what it compares of metadata: the choice less what either root's
 // file system lacks, which the run notes once at its end (NoteMetadataNotKept).
-void ChooseMetadataCompared();
-void NoteMetadataNotKept();
+void ChooseMetadataCompared(const RunRequest& request);
+void NoteMetadataNotKept(const RunRequest& request);

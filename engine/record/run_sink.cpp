@@ -10,7 +10,9 @@
 namespace {
 
 // The sink of the run, or null when there is none or it has failed.
-RunSink* LiveSink(const VerifyState& s) { return s.sinkFailed.load() != 0 ? nullptr : s.sink; }
+RunSink* LiveSink(const RunRequest& request, const VerifyState& s) {
+    return s.sinkFailed.load() != 0 ? nullptr : request.sink;
+}
 
 void ActOn(VerifyState& s, SinkAnswer answer) {
     if (answer == SinkAnswer::Stop) s.stopRequested.store(1);
@@ -19,9 +21,9 @@ void ActOn(VerifyState& s, SinkAnswer answer) {
 
 }  // namespace
 
-void SendProblem(ProblemEvent event) {
+void SendProblem(const RunRequest& request, ProblemEvent event) {
     VerifyState& s = verifyState();
-    RunSink* sink = LiveSink(s);
+    RunSink* sink = LiveSink(request, s);
     if (sink == nullptr) return;
     char reason[kReasonCapacity];
     if (HasReason(event.failure)) {
@@ -31,19 +33,19 @@ void SendProblem(ProblemEvent event) {
     ActOn(s, sink->Problem(event));
 }
 
-void SendNote(const NoteEvent& event) {
+void SendNote(const RunRequest& request, const NoteEvent& event) {
     VerifyState& s = verifyState();
-    if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Note(event));
+    if (RunSink* sink = LiveSink(request, s); sink != nullptr) ActOn(s, sink->Note(event));
 }
 
-void SendIdentical(const IdenticalEvent& event) {
+void SendIdentical(const RunRequest& request, const IdenticalEvent& event) {
     VerifyState& s = verifyState();
-    if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Identical(event));
+    if (RunSink* sink = LiveSink(request, s); sink != nullptr) ActOn(s, sink->Identical(event));
 }
 
-void SendEnd(EndEvent event) {
+void SendEnd(const RunRequest& request, EndEvent event) {
     VerifyState& s = verifyState();
-    RunSink* sink = LiveSink(s);
+    RunSink* sink = LiveSink(request, s);
     if (sink == nullptr) return;
     char reason[kReasonCapacity];
     if (HasReason(event.failure)) {
@@ -53,18 +55,18 @@ void SendEnd(EndEvent event) {
     sink->End(event);
 }
 
-void SendBeginLine() {
+void SendBeginLine(const RunRequest& request) {
     VerifyState& s = verifyState();
     static_assert(sizeof report::snapshot::kBegin <= sizeof report::kBegin + 2);
     char line[kTimestampCapacity + sizeof report::kBegin + 2];
     std::snprintf(line, sizeof line,
-                  s.mode.load() == RunMode::Snapshot ? report::snapshot::kBegin : report::kBegin,
+                  request.mode == RunMode::Snapshot ? report::snapshot::kBegin : report::kBegin,
                   s.timestampText);
     const BeginEvent begin{.text = line,
-                           .mode = s.mode.load(),
-                           .basePath = s.basePath,
-                           .verifyPath = s.verifyPath,
-                           .listName = s.listName,
-                           .excludes = s.excludes};
-    if (RunSink* sink = LiveSink(s); sink != nullptr) ActOn(s, sink->Begin(begin));
+                           .mode = request.mode,
+                           .basePath = request.basePath,
+                           .verifyPath = request.verifyPath,
+                           .listName = request.listName,
+                           .excludes = request.excludes};
+    if (RunSink* sink = LiveSink(request, s); sink != nullptr) ActOn(s, sink->Begin(begin));
 }

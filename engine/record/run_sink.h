@@ -3,6 +3,7 @@
 #pragma once
 
 #include "run_events.h"
+#include "run_request.h"
 
 // What a sink answers to an event.
 enum class SinkAnswer : int {
@@ -25,12 +26,12 @@ class RunSink {
     virtual void End(const EndEvent& event) = 0;
 };
 
-// Sending an event to the run's sink (the record's `sink`; none when it is null). A failure's
+// Sending an event to the sink of the run of `request` (none when it is null). A failure's
 // text is written here, once; the sink's answer is acted on: Stop sets stopRequested, Failed
 // sets sinkFailed.
-void SendProblem(ProblemEvent event);
-void SendNote(const NoteEvent& event);
-void SendIdentical(const IdenticalEvent& event);
-void SendEnd(EndEvent event);
-// The begin line of a run, made from timestampText.
-void SendBeginLine();
+void SendProblem(const RunRequest& request, ProblemEvent event);
+void SendNote(const RunRequest& request, const NoteEvent& event);
+void SendIdentical(const RunRequest& request, const IdenticalEvent& event);
+void SendEnd(const RunRequest& request, EndEvent event);
+// The begin line of the run of `request`, made from timestampText.
+void SendBeginLine(const RunRequest& request);

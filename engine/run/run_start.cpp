@@ -89,7 +89,7 @@ bool StartRun(const RunRequest& request) {
     s.lastEtaSecond.store(0);
     s.startTime.store(static_cast<std::int64_t>(std::time(nullptr)));
     FormatTimestamp();
-    SendBeginLine();
+    SendBeginLine(request);
     s.cachedReads.store(0);
     s.danglingLinkPairs.store(0);
     s.sameFiles.store(0);
@@ -104,9 +104,9 @@ bool StartRun(const RunRequest& request) {
     RunRequest* own = new (std::nothrow) RunRequest(request);
     if (own != nullptr && StartDetachedThread(RunWorker, own)) return true;
     delete own;
-    SendEnd({.outcome = RunOutcome::WorkerNotStarted,
-             .text = request.mode == RunMode::Snapshot ? report::snapshot::kNotStarted
-                                                       : report::kWorkerNotStarted});
+    SendEnd(request, {.outcome = RunOutcome::WorkerNotStarted,
+                      .text = request.mode == RunMode::Snapshot ? report::snapshot::kNotStarted
+                                                                : report::kWorkerNotStarted});
     s.outcome.store(RunOutcome::WorkerNotStarted);
     MarkRunEnded();
     return false;

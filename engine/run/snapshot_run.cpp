@@ -35,7 +35,7 @@ HashedFile HashListedFile(const RunRequest& request, const char* root, const Pat
     }
     char path[kPathCapacity];
     JoinPath(path, sizeof path, root, files[entry]);
-    file.result = HashFile(path, RunReadSource(), file.hash.digest, file.hash.error,
+    file.result = HashFile(request, path, RunReadSource(request), file.hash.digest, file.hash.error,
                            verifyState().bytesCompared, tree.ListedRegular(entry), &file.stamps);
     file.hash.holdsNoData = file.result == HashResult::NoData;
     return file;
@@ -138,10 +138,11 @@ RunOutcome TakeHashes(const RunRequest& request, RunStorage& storage, HashAhead*
 
 // A listed path that the platform cannot name in the Verify tree: named as it would be there.
 RunOutcome ListedTooLong(const RunRequest& request, const char* path) {
-    ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong,
-                                      .root = request.verifyPath,
-                                      .relative = path,
-                                      .verifyEntry = path});
+    ReportPath(request, report::kPathTooLong,
+               {.kind = LineKind::PathTooLong,
+                .root = request.verifyPath,
+                .relative = path,
+                .verifyEntry = path});
     return RunOutcome::BasePathTooLong;
 }
 
@@ -236,8 +237,8 @@ RunOutcome TakeSnapshot(const RunRequest& request, RunStorage& storage) {
     VerifyState& s = verifyState();
     // On a spinning disk one thread hashes file after file, so that the head streams. On
     // several threads the files are hashed while the tree is still listed.
-    const int threads = ChooseReadPlan().threads;
-    HashAhead ahead(request.basePath, threads > 1 ? threads : 0);
+    const int threads = ChooseReadPlan(request).threads;
+    HashAhead ahead(request, request.basePath, threads > 1 ? threads : 0);
     HashAhead* hashing = ahead.Started() > 0 ? &ahead : nullptr;
     storage.base.treeFiles.hashAhead = hashing;
     const RunOutcome collected = CollectBaseTree(request, storage, threads);
@@ -266,8 +267,8 @@ RunOutcome VerifyAgainstList(const RunRequest& request, RunStorage& storage) {
     request.checksumList->Release();
     if (loaded != RunOutcome::Completed) return loaded;
     // On several threads the listed files of the tree are hashed while it is still listed.
-    const int threads = ChooseReadPlan().threads;
-    HashAhead ahead(request.verifyPath, threads > 1 ? threads : 0, &storage.base.files);
+    const int threads = ChooseReadPlan(request).threads;
+    HashAhead ahead(request, request.verifyPath, threads > 1 ? threads : 0, &storage.base.files);
     storage.verify.treeFiles.hashAhead = ahead.Started() > 0 ? &ahead : nullptr;
     const RunOutcome outcome = VerifyListedBase(request, storage, CheckListedPair);
     storage.verify.treeFiles.hashAhead = nullptr;

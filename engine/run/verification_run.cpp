@@ -41,25 +41,25 @@ RunOutcome CompareTwoFiles(const RunRequest& request) {
     s.missingFiles.store(-1);
     s.badFiles.store(0);
     s.unreadableFiles.store(0);
-    s.totalBytes.store(GetFileWork(request.basePath));
+    s.totalBytes.store(GetFileWork(request, request.basePath));
     s.workEstimate.store(200000.0 * s.baseFileCount.load() + s.totalBytes.load());
-    const ReadPlan plan = ChooseReadPlan();
+    const ReadPlan plan = ChooseReadPlan(request);
     CompareResult result{Verdict::Equal, 0};
     if (plan.spinning && !request.quickCheck) {
         SpinningReader reader(plan.sidesAtOnce);
-        result = CompareContents(request.basePath, request.verifyPath, 0, &reader);
+        result = CompareContents(request, request.basePath, request.verifyPath, 0, &reader);
     } else {
-        result = CompareContents(request.basePath, request.verifyPath, plan.threads - 1);
+        result = CompareContents(request, request.basePath, request.verifyPath, plan.threads - 1);
     }
-    if (result.sameFile) NoteSameFile(nullptr, nullptr, request.verifyPath);
+    if (result.sameFile) NoteSameFile(request, nullptr, nullptr, request.verifyPath);
     if (result.verdict != Verdict::Equal) {
-        ReportBadFile(result, nullptr, nullptr, request.basePath, request.verifyPath);
+        ReportBadFile(request, result, nullptr, nullptr, request.basePath, request.verifyPath);
     }
     MetadataDifference difference;
     if (result.verdict == Verdict::Equal && !result.sameFile && !StopRequested() &&
         s.metadataCompared.load() != 0 &&
-        MetadataDiffers(request.basePath, request.verifyPath, false, &difference)) {
-        ReportMetadataDifference(difference, request.verifyPath, nullptr, nullptr);
+        MetadataDiffers(request, request.basePath, request.verifyPath, false, &difference)) {
+        ReportMetadataDifference(request, difference, request.verifyPath, nullptr, nullptr);
     }
     if (StopRequested()) return RunOutcome::StoppedByUser;
     s.filesVerified.fetch_add(1);
@@ -222,7 +222,7 @@ const char* FixedClosingLine(const RunRequest& request, const RunStorage* storag
 
 // One note per exclude pattern, in the order given, with the entries it took; 0 says that a
 // pattern took nothing, which is most often a pattern mistyped.
-void ReportExcluded(const ExcludeList& excludes) {
+void ReportExcluded(const RunRequest& request, const ExcludeList& excludes) {
     for (std::size_t i = 0; i < excludes.Size(); ++i) {
         const char* pattern = excludes.Pattern(i).c_str();
         const int count = excludes.Count(i);
@@ -234,10 +234,10 @@ void ReportExcluded(const ExcludeList& excludes) {
         }
         char line[kLineCapacity];
         FormatPathLine(line, format, pattern);
-        SendNote({.kind = NoteKind::Excluded,
-                  .text = line,
-                  .count = static_cast<std::uint64_t>(count),
-                  .pattern = pattern});
+        SendNote(request, {.kind = NoteKind::Excluded,
+                           .text = line,
+                           .count = static_cast<std::uint64_t>(count),
+                           .pattern = pattern});
     }
 }
 
@@ -262,14 +262,14 @@ RunOutcome RunVerification(const RunRequest& request) {
     std::unique_ptr<RunStorage> storage(new (std::nothrow) RunStorage);
     // The run's own lists report when they cannot grow; this catches what the standard
     // containers of the checksum-list runs throw, so that no run ends the process.
-    ChooseMetadataCompared();
+    ChooseMetadataCompared(request);
     try {
         if (storage != nullptr) found = Classify(request, *storage);
     } catch (const std::bad_alloc&) {
         found = {RunOutcome::OutOfMemory};
     }
     RunOutcome outcome = found.outcome;
-    if (request.excludes != nullptr) ReportExcluded(*request.excludes);
+    if (request.excludes != nullptr) ReportExcluded(request, *request.excludes);
     char line[kLineCapacity];
     if (const int same = s.sameFiles.load(); same > 0) {
         if (same == 1) {
@@ -278,6 +278,7 @@ RunOutcome RunVerification(const RunRequest& request) {
             std::snprintf(line, sizeof line, report::kSameFiles, same);
         }
         SendNote(
+            request,
             {.kind = NoteKind::SameFiles, .text = line, .count = static_cast<std::uint64_t>(same)});
     }
     if (const int moved = s.movedFiles.load(); moved > 0 && request.allowMoves) {
@@ -286,9 +287,9 @@ RunOutcome RunVerification(const RunRequest& request) {
         } else {
             std::snprintf(line, sizeof line, report::kMovedFiles, moved);
         }
-        SendNote({.kind = NoteKind::MovedFiles,
-                  .text = line,
-                  .count = static_cast<std::uint64_t>(moved)});
+        SendNote(request, {.kind = NoteKind::MovedFiles,
+                           .text = line,
+                           .count = static_cast<std::uint64_t>(moved)});
     }
     if (const int dangling = s.danglingLinkPairs.load(); dangling > 0) {
         if (dangling == 1) {
@@ -296,16 +297,16 @@ RunOutcome RunVerification(const RunRequest& request) {
         } else {
             std::snprintf(line, sizeof line, report::kDanglingLinks, dangling);
         }
-        SendNote({.kind = NoteKind::DanglingLinks,
-                  .text = line,
-                  .count = static_cast<std::uint64_t>(dangling)});
+        SendNote(request, {.kind = NoteKind::DanglingLinks,
+                           .text = line,
+                           .count = static_cast<std::uint64_t>(dangling)});
     }
-    NoteMetadataNotKept();
+    NoteMetadataNotKept(request);
     if (const std::uint64_t beyond = s.verifyBytesBeyond.load(); beyond > 0) {
         char count[24];
         std::snprintf(count, sizeof count, "%llu", static_cast<unsigned long long>(beyond));
         std::snprintf(line, sizeof line, report::kVerifyBytesBeyond, count);
-        SendNote({.kind = NoteKind::VerifyBytesBeyond, .text = line, .count = beyond});
+        SendNote(request, {.kind = NoteKind::VerifyBytesBeyond, .text = line, .count = beyond});
     }
     const bool snapshot = request.mode == RunMode::Snapshot;
     if (const int cached = s.cachedReads.load(); cached > 0) {
@@ -316,9 +317,9 @@ RunOutcome RunVerification(const RunRequest& request) {
             std::snprintf(line, sizeof line,
                           snapshot ? report::snapshot::kCachedReads : report::kCachedReads, cached);
         }
-        SendNote({.kind = NoteKind::CachedReads,
-                  .text = line,
-                  .count = static_cast<std::uint64_t>(cached)});
+        SendNote(request, {.kind = NoteKind::CachedReads,
+                           .text = line,
+                           .count = static_cast<std::uint64_t>(cached)});
     }
     if (const int noData = s.noDataEntries.load(); noData > 0) {
         if (noData == 1) {
@@ -329,22 +330,22 @@ RunOutcome RunVerification(const RunRequest& request) {
                           snapshot ? report::kNoDataNotRecorded : report::kNoDataNotChecked,
                           noData);
         }
-        SendNote({.kind = NoteKind::EntriesWithoutData,
-                  .text = line,
-                  .count = static_cast<std::uint64_t>(noData)});
+        SendNote(request, {.kind = NoteKind::EntriesWithoutData,
+                           .text = line,
+                           .count = static_cast<std::uint64_t>(noData)});
     }
     // A run that a folder below a root ended points at the option that goes on past it.
     const bool endedAtAFolder =
         (outcome == RunOutcome::BasePathUnreadable && FolderBelowUnlisted(storage.get(), true)) ||
         (outcome == RunOutcome::VerifyPathUnreadable && FolderBelowUnlisted(storage.get(), false));
     if (endedAtAFolder && request.mode != RunMode::Snapshot) {
-        SendNote({.kind = NoteKind::KeepGoingHint, .text = report::kKeepGoingHint});
+        SendNote(request, {.kind = NoteKind::KeepGoingHint, .text = report::kKeepGoingHint});
     }
     // A quick check that compared files says so, so that its verdict is not taken for a full
     // one's.
     const bool compared = outcome == RunOutcome::Completed || outcome == RunOutcome::StoppedByUser;
     if (compared && request.mode == RunMode::Compare && request.quickCheck) {
-        SendNote({.kind = NoteKind::QuickCheck, .text = report::kQuickCheck});
+        SendNote(request, {.kind = NoteKind::QuickCheck, .text = report::kQuickCheck});
     }
     // A sink that could not write ended the run, whatever the run had come to.
     if (s.sinkFailed.load() != 0) outcome = RunOutcome::ReportNotWritten;
@@ -366,7 +367,7 @@ RunOutcome RunVerification(const RunRequest& request) {
         end.failure = {.error = storage != nullptr ? storage->listError : 0,
                        .path = std::strcmp(list, "-") == 0 ? "standard output" : list};
     }
-    SendEnd(end);
+    SendEnd(request, end);
     // What the run's lists took goes back to the system as the run ends.
     storage.reset();
     platform::ReturnFreedMemory();

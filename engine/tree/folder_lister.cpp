@@ -67,7 +67,7 @@ bool FolderLister::ListOne(int limit) {
     ListFolder(request_, side_, root_, rel, &tree_, walk, listing);
     // A folder of many files has their sizes asked for on more threads than its own.
     if (sumsWork_ && listing.result == 0) {
-        listing.work = FilesWork(root_, rel, listing.files, threadCount_);
+        listing.work = FilesWork(request_, root_, rel, listing.files, threadCount_);
     }
     // Read before the count that lets the caller go on to the next window.
     const int count = windowCount_;

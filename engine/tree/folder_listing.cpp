@@ -191,7 +191,8 @@ int ListFolder(const RunRequest& request, OwnTree side, const char* root, const 
     return listing.result;
 }
 
-double FilesWork(const char* root, const char* rel, const PathList& files, int threads) {
+double FilesWork(const RunRequest& request, const char* root, const char* rel,
+                 const PathList& files, int threads) {
     char folder[kPathCapacity];
     if (rel == nullptr) {
         std::snprintf(folder, sizeof folder, "%s", root);
@@ -207,7 +208,7 @@ double FilesWork(const char* root, const char* rel, const PathList& files, int t
         for (int i = first; i < end; ++i) {
             char path[kPathCapacity];
             JoinPath(path, sizeof path, root, files[i]);
-            part += WorkBytesOf(sizes.SizeOf(files[i] + nameAt, path));
+            part += WorkBytesOf(request, sizes.SizeOf(files[i] + nameAt, path));
         }
         work.fetch_add(part);
     });

@@ -51,4 +51,5 @@ int ListFolder(const RunRequest& request, OwnTree side, const char* root, const 
 
 // The work bytes of `files` of the folder `rel` (null: the root) under root, each file's size
 // asked for by its name in that folder, on up to `threads` threads for a folder of many files.
-double FilesWork(const char* root, const char* rel, const PathList& files, int threads);
+double FilesWork(const RunRequest& request, const char* root, const char* rel,
+                 const PathList& files, int threads);

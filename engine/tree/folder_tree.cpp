@@ -72,8 +72,8 @@ Side VerifySide(const RunRequest& request, RunStorage& storage) {
             &storage.verify.tooLong};
 }
 
-RunOutcome ReportTooLong(const Side& side, const char* path) {
-    ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong, .root = path});
+RunOutcome ReportTooLong(const RunRequest& request, const Side& side, const char* path) {
+    ReportPath(request, report::kPathTooLong, {.kind = LineKind::PathTooLong, .root = path});
     return side.tooLong;
 }
 
@@ -91,14 +91,14 @@ bool NoteUnlisted(const Side& side, const char* rel, int error) {
 }
 
 // The CANNOT LIST FOLDER lines of one tree, each with its full path and reason.
-void ReportUnlisted(const Side& side) {
+void ReportUnlisted(const RunRequest& request, const Side& side) {
     VerifyState& s = verifyState();
     const UnlistedFolders& unlisted = *side.unlisted;
     for (int i = 0; i < unlisted.entries.Count(); ++i) {
         const char* rel = unlisted.entries[i][0] != '\0' ? unlisted.entries[i] : nullptr;
         const std::string path = JoinedPath(side.root, rel);
         const bool base = side.tree == OwnTree::Base;
-        ReportLine(report::kCannotListFolder,
+        ReportLine(request, report::kCannotListFolder,
                    {.kind = LineKind::CannotListFolder,
                     .root = side.root,
                     .relative = rel,
@@ -137,17 +137,18 @@ bool NoteTooLong(const Side& side, const TooLongEntries& listed) {
 
 // The PATH TOO LONG lines of one tree's entries that the run went on past, each counted as an
 // unreadable folder or, with CountTooLongFiles, an unreadable file.
-void ReportTooLongEntries(const Side& side) {
+void ReportTooLongEntries(const RunRequest& request, const Side& side) {
     VerifyState& s = verifyState();
     const TooLongEntries& tooLong = *side.tooLongEntries;
     const bool base = side.tree == OwnTree::Base;
     for (int i = 0; i < tooLong.entries.Count(); ++i) {
         const char* rel = tooLong.entries[i];
-        ReportPath(report::kPathTooLong, {.kind = LineKind::PathTooLong,
-                                          .root = side.root,
-                                          .relative = rel,
-                                          .baseEntry = base ? rel : nullptr,
-                                          .verifyEntry = base ? nullptr : rel});
+        ReportPath(request, report::kPathTooLong,
+                   {.kind = LineKind::PathTooLong,
+                    .root = side.root,
+                    .relative = rel,
+                    .baseEntry = base ? rel : nullptr,
+                    .verifyEntry = base ? nullptr : rel});
         if (tooLong.folder[static_cast<std::size_t>(i)] != 0) s.unreadableFolders.fetch_add(1);
     }
 }
@@ -214,8 +215,9 @@ void ClearUncompared(RunStorage& storage, bool baseListed = false) {
 
 // The outcome of collecting one tree, with the line naming a path that did not fit. It is
 // written only for the outcome that ends the run, on the run's own thread.
-RunOutcome Reported(RunOutcome outcome, const Side& side, const FolderScratch& scratch) {
-    return outcome == side.tooLong ? ReportTooLong(side, scratch.tooLongPath) : outcome;
+RunOutcome Reported(const RunRequest& request, RunOutcome outcome, const Side& side,
+                    const FolderScratch& scratch) {
+    return outcome == side.tooLong ? ReportTooLong(request, side, scratch.tooLongPath) : outcome;
 }
 
 constexpr RunOutcome kContinue = RunOutcome::Completed;
@@ -368,12 +370,12 @@ RunOutcome CollectTreeOn(const RunRequest& request, const Side& side, TreeFolder
 }
 
 // The notes on the loops of one tree, in the order they were found.
-void ReportLoops(const Side& side, const TreeFolders& folders) {
+void ReportLoops(const RunRequest& request, const Side& side, const TreeFolders& folders) {
     for (std::size_t i = 0; i < folders.loops.size(); ++i) {
         const std::string path = JoinedPath(side.root, folders.entries[folders.loops[i]]);
         char line[kLineCapacity];
         FormatPathLine(line, report::kLinkLoop, path.c_str());
-        SendNote({.kind = NoteKind::LinkLoop, .text = line, .path = path.c_str()});
+        SendNote(request, {.kind = NoteKind::LinkLoop, .text = line, .path = path.c_str()});
     }
 }
 
@@ -394,14 +396,14 @@ RunOutcome CollectTrees(const RunRequest& request, RunStorage& storage, const Si
             const RunOutcome r =
                 CollectTreeOn(request, base, storage.base.folders, s.baseFolderCount,
                               storage.base.scratch, storage.base.treeFiles, true, plan.threads);
-            ReportLoops(base, storage.base.folders);
-            if (r != kContinue) return Reported(r, base, storage.base.scratch);
+            ReportLoops(request, base, storage.base.folders);
+            if (r != kContinue) return Reported(request, r, base, storage.base.scratch);
         }
         const RunOutcome v = CollectTreeOn(request, verify, storage.verify.folders,
                                            s.verifyFolderCount, storage.verify.scratch,
                                            storage.verify.treeFiles, baseListed, plan.threads);
-        ReportLoops(verify, storage.verify.folders);
-        return Reported(v, verify, storage.verify.scratch);
+        ReportLoops(request, verify, storage.verify.folders);
+        return Reported(request, v, verify, storage.verify.scratch);
     }
     std::atomic<bool> baseEnded{false};
     RunOutcome verifyOutcome = kContinue;
@@ -435,10 +437,10 @@ RunOutcome CollectTrees(const RunRequest& request, RunStorage& storage, const Si
     } else if (baseOutcome == kContinue) {
         collectVerify();  // on this thread, helped by the Base tree's threads
     }
-    ReportLoops(base, storage.base.folders);
-    if (baseOutcome != kContinue) return Reported(baseOutcome, base, storage.base.scratch);
-    ReportLoops(verify, storage.verify.folders);
-    return Reported(verifyOutcome, verify, storage.verify.scratch);
+    ReportLoops(request, base, storage.base.folders);
+    if (baseOutcome != kContinue) return Reported(request, baseOutcome, base, storage.base.scratch);
+    ReportLoops(request, verify, storage.verify.folders);
+    return Reported(request, verifyOutcome, verify, storage.verify.scratch);
 }
 
 // The slots whose files phase 4 takes over: every folder's, or those before a problem.
@@ -506,11 +508,12 @@ void NoteNameDiffers(const RunRequest& request, const char* base, const char* ve
     const char* verifyName = LastName(verify);
     if (std::strcmp(baseName, verifyName) == 0) return;
     auto note = [&](const char* format, LineKind kind) {
-        ReportPath(format, {.kind = kind,
-                            .root = request.verifyPath,
-                            .relative = verify,
-                            .baseEntry = base,
-                            .verifyEntry = verify});
+        ReportPath(request, format,
+                   {.kind = kind,
+                    .root = request.verifyPath,
+                    .relative = verify,
+                    .baseEntry = base,
+                    .verifyEntry = verify});
     };
     if (ComposedName(baseName) != ComposedName(verifyName)) {
         note(report::kCaseDiffers, LineKind::CaseDiffers);
@@ -552,11 +555,12 @@ bool PairLoops(const RunRequest& request, RunStorage& storage, int baseCount) {
         const char* entry = storage.base.folders.entries[b];
         if (!storage.pairing.loopMismatches.Append(entry, std::strlen(entry))) return false;
         s.badFiles.fetch_add(1);
-        ReportPath(report::kLinkLoopDiffers, {.kind = LineKind::LinkLoopDiffers,
-                                              .root = request.verifyPath,
-                                              .relative = storage.verify.folders.entries[v],
-                                              .baseEntry = entry,
-                                              .verifyEntry = storage.verify.folders.entries[v]});
+        ReportPath(request, report::kLinkLoopDiffers,
+                   {.kind = LineKind::LinkLoopDiffers,
+                    .root = request.verifyPath,
+                    .relative = storage.verify.folders.entries[v],
+                    .baseEntry = entry,
+                    .verifyEntry = storage.verify.folders.entries[v]});
     }
     return true;
 }
@@ -568,8 +572,8 @@ void ReportFolderMetadata(const RunRequest& request, const char* base, const cha
     const std::string baseFolder = JoinedPath(request.basePath, base);
     const std::string verifyFolder = JoinedPath(request.verifyPath, verify);
     MetadataDifference difference;
-    if (MetadataDiffers(baseFolder.c_str(), verifyFolder.c_str(), true, &difference)) {
-        ReportMetadataDifference(difference, request.verifyPath, verify, base);
+    if (MetadataDiffers(request, baseFolder.c_str(), verifyFolder.c_str(), true, &difference)) {
+        ReportMetadataDifference(request, difference, request.verifyPath, verify, base);
     }
 }
 
@@ -597,10 +601,11 @@ RunOutcome MatchFolders(const RunRequest& request, RunStorage& storage, bool bas
             ReportFolderMetadata(request, baseFolders[b], verifyFolders[v]);
         } else if (!(anyUncompared && BelowUncompared(storage, baseFolders[b]))) {
             s.missingFolders.fetch_add(1);
-            ReportPath(report::kMissingFolder, {.kind = LineKind::MissingFolder,
-                                                .root = request.verifyPath,
-                                                .relative = baseFolders[b],
-                                                .baseEntry = baseFolders[b]});
+            ReportPath(request, report::kMissingFolder,
+                       {.kind = LineKind::MissingFolder,
+                        .root = request.verifyPath,
+                        .relative = baseFolders[b],
+                        .baseEntry = baseFolders[b]});
         }
         // A folder that either side could not list, and all below it, was never verified.
         if (!(anyUncompared && AtOrBelowUncompared(storage, baseFolders[b])))
@@ -616,24 +621,25 @@ RunOutcome MatchFolders(const RunRequest& request, RunStorage& storage, bool bas
         }
         if (anyUncompared && BelowUncompared(storage, verifyFolders[v])) continue;
         s.extraFolders.fetch_add(1);
-        ReportPath(report::kExtraFolder, {.kind = LineKind::ExtraFolder,
-                                          .root = request.verifyPath,
-                                          .relative = verifyFolders[v],
-                                          .verifyEntry = verifyFolders[v]});
+        ReportPath(request, report::kExtraFolder,
+                   {.kind = LineKind::ExtraFolder,
+                    .root = request.verifyPath,
+                    .relative = verifyFolders[v],
+                    .verifyEntry = verifyFolders[v]});
     }
     return kContinue;
 }
 
 // Phase 4: the files collected with the folders are taken over folder by folder, the root's
 // first; a folder whose files did not fit ends the run here.
-RunOutcome TakeOverFiles(const Side& side, int folderCount, const TreeFiles& files,
-                         std::atomic<int>& fileCount, bool addsWork) {
+RunOutcome TakeOverFiles(const RunRequest& request, const Side& side, int folderCount,
+                         const TreeFiles& files, std::atomic<int>& fileCount, bool addsWork) {
     VerifyState& s = verifyState();
     for (int slot = 0; slot <= folderCount; ++slot) {
         if (slot == files.problemSlot) {
             if (files.problem == kListTooMany) return side.tooManyFiles;
             if (files.problem == kListNoMemory) return RunOutcome::OutOfMemory;
-            return ReportTooLong(side, files.longPath);
+            return ReportTooLong(request, side, files.longPath);
         }
         const std::size_t at = static_cast<std::size_t>(slot);
         if (addsWork) s.totalBytes.store(s.totalBytes.load() + files.slotWork[at]);
@@ -735,9 +741,10 @@ bool FlagMetadataDifferences(const RunRequest& request, RunStorage& storage, int
                 const bool read =
                     base.Read(baseFile, follow, b) && verify.Read(verifyFile, follow, v);
                 const std::size_t at = static_cast<std::size_t>(k);
-                differs[at] = read && MetadataDiffers(b, v, baseFile, verifyFile, false, nullptr)
-                                  ? kMetadataLooksOther
-                                  : 0;
+                differs[at] =
+                    read && MetadataDiffers(request, b, v, baseFile, verifyFile, false, nullptr)
+                        ? kMetadataLooksOther
+                        : 0;
                 if (read && links && b.links > 1) {
                     linked[at] = {b.device, b.inode, v.device, v.inode, k};
                 }
@@ -771,13 +778,13 @@ void ReportPairMetadata(const RunRequest& request, RunStorage& storage, int k,
         return;
     }
     MetadataDifference difference;
-    const bool differs = MetadataDiffers(b, v, baseFile, verifyFile, false, &difference);
+    const bool differs = MetadataDiffers(request, b, v, baseFile, verifyFile, false, &difference);
     // The Base file's links, against the Verify file's: the set it belonged to is split.
     if ((flags & kLinkSetSplit) != 0) {
         difference.Add("links", std::to_string(b.links), std::to_string(v.links));
     }
     if (differs || (flags & kLinkSetSplit) != 0) {
-        ReportMetadataDifference(difference, request.verifyPath, verifyEntry, baseEntry);
+        ReportMetadataDifference(request, difference, request.verifyPath, verifyEntry, baseEntry);
     }
 }
 
@@ -810,26 +817,30 @@ bool TakeTurns(const RunRequest& request, RunStorage& storage, ComparePool* pool
                 char baseFile[kPairPathCapacity];
                 char verifyFile[kPairPathCapacity];
                 PairPaths(request, storage, k, baseFile, verifyFile);
-                if (result.sameFile) NoteSameFile(verifyEntry, storage.base.files[b], verifyFile);
+                if (result.sameFile)
+                    NoteSameFile(request, verifyEntry, storage.base.files[b], verifyFile);
                 // The line names the Verify file that was compared, in its own spelling.
                 if (result.verdict != Verdict::Equal) {
-                    ReportBadFile(result, verifyEntry, storage.base.files[b], baseFile, verifyFile);
+                    ReportBadFile(request, result, verifyEntry, storage.base.files[b], baseFile,
+                                  verifyFile);
                 }
             }
             // A comparison that a stop request cut short never counts towards a completed run,
             // nor as a pair found identical.
             if (StopRequested()) return false;
             if (result.verdict == Verdict::Equal && !result.sameFile) {
-                SendIdentical({.baseEntry = storage.base.files[b], .verifyEntry = verifyEntry});
+                SendIdentical(request,
+                              {.baseEntry = storage.base.files[b], .verifyEntry = verifyEntry});
                 ReportPairMetadata(request, storage, k, storage.base.files[b], verifyEntry);
             }
         }
         if (plan.first[at] == plan.first[at + 1] && !uncompared) {
             s.missingFiles.fetch_add(1);
-            ReportPath(report::kMissingFile, {.kind = LineKind::MissingFile,
-                                              .root = request.verifyPath,
-                                              .relative = storage.base.files[b],
-                                              .baseEntry = storage.base.files[b]});
+            ReportPath(request, report::kMissingFile,
+                       {.kind = LineKind::MissingFile,
+                        .root = request.verifyPath,
+                        .relative = storage.base.files[b],
+                        .baseEntry = storage.base.files[b]});
         }
     }
     return true;
@@ -869,14 +880,14 @@ void NoteMovedFile(const RunRequest& request, RunStorage& storage, int base, int
                              format.substr(first + 2, second - first - 2) + shownFrom +
                              format.substr(second + 2);
     s.movedFiles.fetch_add(1);
-    SendProblem({.kind = LineKind::MovedFile,
-                 .text = line.c_str(),
-                 .root = request.verifyPath,
-                 .relative = storage.verify.files[verify],
-                 .path = path.c_str(),
-                 .fromPath = from.c_str(),
-                 .baseEntry = storage.base.files[base],
-                 .verifyEntry = storage.verify.files[verify]});
+    SendProblem(request, {.kind = LineKind::MovedFile,
+                          .text = line.c_str(),
+                          .root = request.verifyPath,
+                          .relative = storage.verify.files[verify],
+                          .path = path.c_str(),
+                          .fromPath = from.c_str(),
+                          .baseEntry = storage.base.files[base],
+                          .verifyEntry = storage.verify.files[verify]});
 }
 
 // The extra files, in Verify order, each followed by the note of a move where a missing file's
@@ -907,10 +918,11 @@ bool ReportExtraFiles(const RunRequest& request, RunStorage& storage, bool baseL
         const int v = extra[i];
         const bool moved = movedFrom[i] >= 0;
         if (!(moved && allowMoves)) s.extraFiles.fetch_add(1);
-        ReportPath(report::kExtraFile, {.kind = LineKind::ExtraFile,
-                                        .root = request.verifyPath,
-                                        .relative = storage.verify.files[v],
-                                        .verifyEntry = storage.verify.files[v]});
+        ReportPath(request, report::kExtraFile,
+                   {.kind = LineKind::ExtraFile,
+                    .root = request.verifyPath,
+                    .relative = storage.verify.files[v],
+                    .verifyEntry = storage.verify.files[v]});
         if (!moved) continue;
         NoteMovedFile(request, storage, movedFrom[i], v);
         if (allowMoves) s.missingFiles.fetch_sub(1);
@@ -1015,7 +1027,7 @@ RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork wor
     const Side base = BaseSide(request, storage);
     const Side verify = VerifySide(request, storage);
 
-    const ReadPlan plan = ChooseReadPlan();
+    const ReadPlan plan = ChooseReadPlan(request);
     s.scanningFolders.store(1);
     s.unreadableFolders.store(0);
     ClearUncompared(storage, baseListed);
@@ -1024,11 +1036,11 @@ RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork wor
     // The folders that could not be listed and the entries too long are named before the run
     // goes on or ends; those of the Verify tree only when its collection was not cut short by
     // the Base tree's end.
-    ReportUnlisted(base);
-    ReportTooLongEntries(base);
+    ReportUnlisted(request, base);
+    ReportTooLongEntries(request, base);
     if (collected == kContinue || collected == verify.unreadable) {
-        ReportUnlisted(verify);
-        ReportTooLongEntries(verify);
+        ReportUnlisted(request, verify);
+        ReportTooLongEntries(request, verify);
     }
     if (collected != kContinue) return collected;
 
@@ -1042,14 +1054,14 @@ RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork wor
     s.matchingFolders.store(0);
     s.listingFiles.store(1);
     if (!baseListed) {
-        if (RunOutcome r = TakeOverFiles(base, s.baseFolderCount.load(), storage.base.treeFiles,
-                                         s.baseFileCount, true);
+        if (RunOutcome r = TakeOverFiles(request, base, s.baseFolderCount.load(),
+                                         storage.base.treeFiles, s.baseFileCount, true);
             r != kContinue) {
             return r;
         }
     }
-    if (RunOutcome r = TakeOverFiles(verify, s.verifyFolderCount.load(), storage.verify.treeFiles,
-                                     s.verifyFileCount, baseListed);
+    if (RunOutcome r = TakeOverFiles(request, verify, s.verifyFolderCount.load(),
+                                     storage.verify.treeFiles, s.verifyFileCount, baseListed);
         r != kContinue) {
         return r;
     }
@@ -1112,14 +1124,14 @@ RunOutcome CollectBaseTree(const RunRequest& request, RunStorage& storage, int t
     const RunOutcome collected =
         CollectTreeOn(request, base, storage.base.folders, s.baseFolderCount, storage.base.scratch,
                       storage.base.treeFiles, true, threads);
-    ReportLoops(base, storage.base.folders);
-    ReportUnlisted(base);
-    ReportTooLongEntries(base);
-    if (collected != kContinue) return Reported(collected, base, storage.base.scratch);
+    ReportLoops(request, base, storage.base.folders);
+    ReportUnlisted(request, base);
+    ReportTooLongEntries(request, base);
+    if (collected != kContinue) return Reported(request, collected, base, storage.base.scratch);
     s.scanningFolders.store(0);
     s.listingFiles.store(1);
-    const RunOutcome r = TakeOverFiles(base, s.baseFolderCount.load(), storage.base.treeFiles,
-                                       s.baseFileCount, true);
+    const RunOutcome r = TakeOverFiles(request, base, s.baseFolderCount.load(),
+                                       storage.base.treeFiles, s.baseFileCount, true);
     if (r == kContinue) s.listingFiles.store(0);
     return r;
 }

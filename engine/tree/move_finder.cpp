@@ -33,13 +33,14 @@ std::string DigestText(const Sha256Digest& digest) {
 
 // The SHA-256 of the file `entry` under `root` into `digest`; false when it could not be read
 // to its end.
-bool HashOf(const char* root, const char* entry, bool listedRegular, std::string& digest) {
+bool HashOf(const RunRequest& request, const char* root, const char* entry, bool listedRegular,
+            std::string& digest) {
     char path[kPathCapacity];
     if (!JoinPath(path, sizeof path, root, entry)) return false;
     Sha256Digest hash;
     int error = 0;
     std::atomic<double> bytesRead{0.0};
-    if (HashFile(path, RunReadSource(), hash, error, bytesRead, listedRegular) !=
+    if (HashFile(request, path, RunReadSource(request), hash, error, bytesRead, listedRegular) !=
         HashResult::Hashed) {
         return false;
     }
@@ -66,7 +67,6 @@ std::uint64_t SizeOf(const char* root, const char* entry) {
 
 // Two trees: the two files hold the same bytes, read again to be sure of it.
 bool SameBytes(const RunRequest& request, RunStorage& storage, int base, int verify) {
-    VerifyState& s = verifyState();
     char basePath[kPathCapacity];
     char verifyPath[kPathCapacity];
     if (!JoinPath(basePath, sizeof basePath, request.basePath, storage.base.files[base]) ||
@@ -74,9 +74,9 @@ bool SameBytes(const RunRequest& request, RunStorage& storage, int base, int ver
                   storage.verify.files[verify])) {
         return false;
     }
-    const int quick = s.quickCheck.exchange(0);  // a move is proven by every byte
-    const CompareResult result = CompareContents(basePath, verifyPath);
-    s.quickCheck.store(quick);
+    RunRequest everyByte = request;  // a move is proven by every byte
+    everyByte.quickCheck = false;
+    const CompareResult result = CompareContents(everyByte, basePath, verifyPath);
     return result.verdict == Verdict::Equal;
 }
 
@@ -125,7 +125,7 @@ bool FindMoves(const RunRequest& request, RunStorage& storage, const std::vector
             if (sizes.count(size) == 0) continue;
             if (StopRequested()) return false;
             std::string digest;
-            if (!HashOf(request.basePath, storage.base.files[b], true, digest)) continue;
+            if (!HashOf(request, request.basePath, storage.base.files[b], true, digest)) continue;
             sources.push_back({KeyOf(size, digest), storage.base.files[b]});
             sourceFile.push_back(b);
             sourceSizes.insert(size);
@@ -144,7 +144,7 @@ bool FindMoves(const RunRequest& request, RunStorage& storage, const std::vector
         if (extraSizes[i] == kNoCandidate) continue;
         if (StopRequested()) return false;
         std::string digest;
-        if (!HashOf(request.verifyPath, storage.verify.files[v], true, digest)) continue;
+        if (!HashOf(request, request.verifyPath, storage.verify.files[v], true, digest)) continue;
         targets.push_back({KeyOf(baseListed ? 0 : extraSizes[i], digest), storage.verify.files[v]});
         targetAt.push_back(i);
     }

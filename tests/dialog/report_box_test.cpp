@@ -136,10 +136,9 @@ class Keeper final : public RunSink {
 TEST(ReportBox, TheEventsCarryTheLineWithoutTheReportsLineEnd) {
     FillReport(0);
     Keeper keeper;
-    verifyState().sink = &keeper;
-    SendProblem({.kind = LineKind::MissingFile, .text = kLine});
-    SendEnd({.outcome = RunOutcome::Completed, .text = kLine});
-    verifyState().sink = nullptr;
+    const RunRequest request{.sink = &keeper};
+    SendProblem(request, {.kind = LineKind::MissingFile, .text = kLine});
+    SendEnd(request, {.outcome = RunOutcome::Completed, .text = kLine});
     EXPECT_EQ(keeper.kept, (std::vector<std::string>{kLine, kLine}));
     EXPECT_EQ(Report(), kReportedLine + kReportedLine);
 }
@@ -148,9 +147,7 @@ TEST(ReportBox, TheBeginLineReplacesTheWholeReport) {
     FillReport(500);
     std::strcpy(verifyState().timestampText, "(Sat Jun 23 03:07:09 PM)");
     dialog::ReportBox box(nullptr);
-    verifyState().sink = &box;
-    SendBeginLine();
-    verifyState().sink = nullptr;
+    SendBeginLine({.sink = &box});
     EXPECT_EQ(Report(), "Begin Verify - (Sat Jun 23 03:07:09 PM) .....\r\n");
 }
 

@@ -10,6 +10,14 @@
 
 namespace {
 
+// The settings a test made in the record, as the request of a run.
+RunRequest Settings() {
+    const VerifyState& s = verifyState();
+    return {.quickCheck = s.quickCheck.load() != 0,
+            .readFromDevice = s.readFromDevice.load() != 0,
+            .followLinks = s.followLinks.load() != 0};
+}
+
 struct CompareCase {
     const char* name;
     long baseSize;
@@ -37,7 +45,8 @@ TEST_P(CompareFilesTest, GivesTheVerdictAndCountsTheBaseBytes) {
     s.quickCheck.store(c.quick ? 1 : 0);
     s.stopRequested.store(0);
     s.bytesCompared.store(0.0);
-    EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str()), c.expectEqual);
+    EXPECT_EQ(CompareFiles(Settings(), tree.Path("base").c_str(), tree.Path("verify").c_str()),
+              c.expectEqual);
     EXPECT_EQ(s.bytesCompared.load(), c.expectCompared);
 }
 
@@ -80,7 +89,7 @@ TEST(CompareFiles, AStopAlreadyRequestedStillComparesOneBlock) {
     s.quickCheck.store(0);
     s.bytesCompared.store(0.0);
     s.stopRequested.store(1);
-    EXPECT_TRUE(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str()));
+    EXPECT_TRUE(CompareFiles(Settings(), tree.Path("base").c_str(), tree.Path("verify").c_str()));
     EXPECT_EQ(s.bytesCompared.load(), static_cast<double>(B));
     s.stopRequested.store(0);
 }
@@ -92,7 +101,7 @@ TEST(CompareFiles, AStopDoesNotHideADifferenceInTheBlockRead) {
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
     s.stopRequested.store(1);
-    EXPECT_FALSE(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str()));
+    EXPECT_FALSE(CompareFiles(Settings(), tree.Path("base").c_str(), tree.Path("verify").c_str()));
     s.stopRequested.store(0);
 }
 
@@ -107,8 +116,8 @@ TEST(CompareFiles, FilesThatCannotBeOpenedAreNotEqualAndCountNothing) {
     const std::string file = tree.Path("file");
     for (const char* other : {"missing", "dangling", "folder"}) {
         const std::string path = tree.Path(other);
-        EXPECT_FALSE(CompareFiles(path.c_str(), file.c_str())) << other;
-        EXPECT_FALSE(CompareFiles(file.c_str(), path.c_str())) << other;
+        EXPECT_FALSE(CompareFiles(Settings(), path.c_str(), file.c_str())) << other;
+        EXPECT_FALSE(CompareFiles(Settings(), file.c_str(), path.c_str())) << other;
     }
     EXPECT_EQ(s.bytesCompared.load(), 0.0);
 }
@@ -116,7 +125,7 @@ TEST(CompareFiles, FilesThatCannotBeOpenedAreNotEqualAndCountNothing) {
 TEST(CompareFiles, AFileEqualsItself) {
     TempTree tree;
     tree.PatternFile("file", 123456);
-    EXPECT_TRUE(CompareFiles(tree.Path("file").c_str(), tree.Path("file").c_str()));
+    EXPECT_TRUE(CompareFiles(Settings(), tree.Path("file").c_str(), tree.Path("file").c_str()));
 }
 
 TEST(CompareFiles, SpecialFilesAreNeverOpened) {
@@ -124,10 +133,10 @@ TEST(CompareFiles, SpecialFilesAreNeverOpened) {
     TempTree tree;
     if (!tree.Fifo("fifo1") || !tree.Fifo("fifo2")) GTEST_SKIP() << "this platform has no FIFOs";
     tree.PatternFile("file", 10);
-    EXPECT_TRUE(CompareFiles(tree.Path("fifo1").c_str(), tree.Path("fifo2").c_str()));
-    EXPECT_FALSE(CompareFiles(tree.Path("fifo1").c_str(), tree.Path("file").c_str()));
-    EXPECT_FALSE(CompareFiles(tree.Path("file").c_str(), tree.Path("fifo2").c_str()));
-    EXPECT_FALSE(CompareFiles(tree.Path("fifo1").c_str(), "/dev/null"));
+    EXPECT_TRUE(CompareFiles(Settings(), tree.Path("fifo1").c_str(), tree.Path("fifo2").c_str()));
+    EXPECT_FALSE(CompareFiles(Settings(), tree.Path("fifo1").c_str(), tree.Path("file").c_str()));
+    EXPECT_FALSE(CompareFiles(Settings(), tree.Path("file").c_str(), tree.Path("fifo2").c_str()));
+    EXPECT_FALSE(CompareFiles(Settings(), tree.Path("fifo1").c_str(), "/dev/null"));
 }
 
 #ifndef _WIN32
@@ -145,7 +154,8 @@ TEST(CompareFiles, ReadsEachFileUpToItsKnownEndAndNoFurther) {
         tree.PatternFile("base", c.size);
         tree.PatternFile("verify", c.size);
         platform::InjectFault(platform::FaultCall::Read, 0, 0);
-        const bool equal = CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str());
+        const bool equal =
+            CompareFiles(Settings(), tree.Path("base").c_str(), tree.Path("verify").c_str());
         const long reads = platform::FaultCallCount(platform::FaultCall::Read);
         platform::ClearFault();
         EXPECT_TRUE(equal) << c.size;
@@ -159,19 +169,19 @@ TEST(GetFileWork, IsTheSizeCappedInQuickModeAndZeroWhenMissing) {
     tree.PatternFile("file", 25000);
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
-    EXPECT_EQ(GetFileWork(tree.Path("file").c_str()), 25000.0);
-    EXPECT_EQ(GetFileWork(tree.Path("missing").c_str()), 0.0);
+    EXPECT_EQ(GetFileWork(Settings(), tree.Path("file").c_str()), 25000.0);
+    EXPECT_EQ(GetFileWork(Settings(), tree.Path("missing").c_str()), 0.0);
     s.quickCheck.store(1);
-    EXPECT_EQ(GetFileWork(tree.Path("file").c_str()), 10000.0);
+    EXPECT_EQ(GetFileWork(Settings(), tree.Path("file").c_str()), 10000.0);
     s.quickCheck.store(0);
 }
 
 TEST(WorkBytesOf, TakesTheWhole64BitSize) {
     VerifyState& s = verifyState();
     s.quickCheck.store(0);
-    EXPECT_EQ(WorkBytesOf(5000000000ull), 5000000000.0);
+    EXPECT_EQ(WorkBytesOf(Settings(), 5000000000ull), 5000000000.0);
     s.quickCheck.store(1);
-    EXPECT_EQ(WorkBytesOf(5000000000ull), 10000.0);
+    EXPECT_EQ(WorkBytesOf(Settings(), 5000000000ull), 10000.0);
     s.quickCheck.store(0);
 }
 
@@ -203,13 +213,17 @@ TEST_P(SplitCompareTest, GivesTheSameVerdictAsOneThread) {
     for (const int fromDevice : {0, 1}) {
         s.readFromDevice.store(fromDevice);
         s.bytesCompared.store(0.0);
-        EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 3), equal)
+        EXPECT_EQ(
+            CompareFiles(Settings(), tree.Path("base").c_str(), tree.Path("verify").c_str(), 3),
+            equal)
             << (fromDevice ? "from the device" : "");
         if (equal) {
             EXPECT_EQ(s.bytesCompared.load(), static_cast<double>(size));
         }
         s.bytesCompared.store(0.0);
-        EXPECT_EQ(CompareFiles(tree.Path("base").c_str(), tree.Path("verify").c_str(), 0), equal);
+        EXPECT_EQ(
+            CompareFiles(Settings(), tree.Path("base").c_str(), tree.Path("verify").c_str(), 0),
+            equal);
     }
     s.readFromDevice.store(0);
 }

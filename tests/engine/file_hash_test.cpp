@@ -20,6 +20,14 @@ using platform::Sha256;
 
 namespace {
 
+// The settings a test made in the record, as the request of a run.
+RunRequest Settings() {
+    const VerifyState& s = verifyState();
+    return {.quickCheck = s.quickCheck.load() != 0,
+            .readFromDevice = s.readFromDevice.load() != 0,
+            .followLinks = s.followLinks.load() != 0};
+}
+
 std::string Hex(const Sha256Digest& digest) {
     std::string hex;
     char two[3];
@@ -63,7 +71,8 @@ TEST_P(HashFileTest, AgreesWithSha256sumAndCountsEveryByte) {
         verifyState().bytesCompared.store(0.0);
         Sha256Digest digest;
         int error = -2;
-        ASSERT_EQ(HashFile(tree.Path("f").c_str(), source, digest, error), HashResult::Hashed);
+        ASSERT_EQ(HashFile(Settings(), tree.Path("f").c_str(), source, digest, error),
+                  HashResult::Hashed);
         EXPECT_EQ(error, 0);
         EXPECT_EQ(Hex(digest), SystemSha256(tree.Path("f")));
         EXPECT_EQ(verifyState().bytesCompared.load(), static_cast<double>(GetParam()));
@@ -81,10 +90,10 @@ TEST(HashFile, KnownDigests) {
     tree.File("abc", "abc");
     Sha256Digest digest;
     int error;
-    ASSERT_EQ(HashFile(tree.Path("empty").c_str(), ReadSource::Cache, digest, error),
+    ASSERT_EQ(HashFile(Settings(), tree.Path("empty").c_str(), ReadSource::Cache, digest, error),
               HashResult::Hashed);
     EXPECT_EQ(Hex(digest), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    ASSERT_EQ(HashFile(tree.Path("abc").c_str(), ReadSource::Cache, digest, error),
+    ASSERT_EQ(HashFile(Settings(), tree.Path("abc").c_str(), ReadSource::Cache, digest, error),
               HashResult::Hashed);
     EXPECT_EQ(Hex(digest), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
@@ -107,7 +116,8 @@ TEST(HashFile, FilesThatCannotBeHashedSayWhy) {
                          Case{"folder", HashResult::Unreadable, kNotRegularFile}}) {
         Sha256Digest digest;
         int error = 0;
-        EXPECT_EQ(HashFile(tree.Path(c.name).c_str(), ReadSource::Cache, digest, error), c.result)
+        EXPECT_EQ(HashFile(Settings(), tree.Path(c.name).c_str(), ReadSource::Cache, digest, error),
+                  c.result)
             << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
@@ -125,7 +135,7 @@ TEST(HashFile, AStopEndsTheReadingAfterOneBlockWithoutADigest) {
     s.stopRequested.store(1);
     Sha256Digest digest;
     int error;
-    EXPECT_EQ(HashFile(tree.Path("big").c_str(), ReadSource::Cache, digest, error),
+    EXPECT_EQ(HashFile(Settings(), tree.Path("big").c_str(), ReadSource::Cache, digest, error),
               HashResult::Stopped);
     s.stopRequested.store(0);
     EXPECT_EQ(s.bytesCompared.load(), 65536.0);
@@ -145,8 +155,9 @@ TEST(HashFile, GivesTheFilesStampsAtOpenAndAtEnd) {
     int error = 0;
     HashStamps stamps;
     std::atomic<double> bytes{0.0};
-    ASSERT_EQ(HashFile(path.c_str(), ReadSource::Cache, digest, error, bytes, false, &stamps),
-              HashResult::Hashed);
+    ASSERT_EQ(
+        HashFile(Settings(), path.c_str(), ReadSource::Cache, digest, error, bytes, false, &stamps),
+        HashResult::Hashed);
     EXPECT_EQ(stamps.opened.size, 300000);
     EXPECT_EQ(stamps.opened, stamps.ended);
     EXPECT_NE(stamps.opened.mtimeNs, 0);

@@ -54,14 +54,14 @@ struct Listed {
     int problem;  // 0, or the problem noted with the files
 };
 
-Listed ListWithFiles(const std::string& root, const char* rel) {
+Listed ListWithFiles(const std::string& root, const char* rel, bool quick = false) {
     Listed listed;
     listed.result =
         ListFolder(kPlainRun, OwnTree::Base, root.c_str(), rel, nullptr, -1, lastListing);
     listed.files = Sorted(lastListing.files);
     listed.problem = lastListing.fileProblem;
     EXPECT_EQ(lastListing.regular.size(), static_cast<std::size_t>(lastListing.files.Count()));
-    listed.work = FilesWork(root.c_str(), rel, lastListing.files, 2);
+    listed.work = FilesWork({.quickCheck = quick}, root.c_str(), rel, lastListing.files, 2);
     return listed;
 }
 
@@ -91,10 +91,7 @@ TEST(FolderListing, SumsWorkBytesCappedInQuickMode) {
     tree.PatternFile("c", 25000);
     tree.File("empty", "");
     tree.Folder("sub");
-    VerifyState& s = verifyState();
-    s.quickCheck.store(1);
-    EXPECT_EQ(ListWithFiles(tree.root(), nullptr).work, 23000.0);
-    s.quickCheck.store(0);
+    EXPECT_EQ(ListWithFiles(tree.root(), nullptr, true).work, 23000.0);
     const Listed listed = ListWithFiles(tree.root(), nullptr);
     EXPECT_EQ(listed.work, 38000.0);
     EXPECT_EQ(listed.files.size(), 4u);
@@ -109,13 +106,13 @@ TEST(FolderListing, TheWorkOfManyFilesIsTheSameOnOneThreadAndOnMany) {
         tree.File("f" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'x'));
         expected += static_cast<double>(i % 7);
     }
-    verifyState().quickCheck.store(0);
     ASSERT_EQ(ListFolder(kPlainRun, OwnTree::Base, tree.root().c_str(), nullptr, nullptr, -1,
                          lastListing),
               0);
     ASSERT_EQ(lastListing.files.Count(), kFiles);
     for (const int threads : {1, 4}) {
-        EXPECT_EQ(FilesWork(tree.root().c_str(), nullptr, lastListing.files, threads), expected)
+        EXPECT_EQ(FilesWork(kPlainRun, tree.root().c_str(), nullptr, lastListing.files, threads),
+                  expected)
             << threads;
     }
 }

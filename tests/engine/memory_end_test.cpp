@@ -41,13 +41,13 @@ RunOutcome RunHere(const std::string& root, std::string* lastLine) {
     std::snprintf(s.verifyPath, sizeof s.verifyPath, "%s", root.c_str());
     ClearRunRecord();
     static dialog::ReportBox box(nullptr);  // the report the last line is read from
-    s.sink = &box;
-    SendBeginLine();
+    const RunRequest request{.basePath = s.basePath,
+                             .verifyPath = s.verifyPath,
+                             .threads = s.runThreads.load(),
+                             .sink = &box};
+    SendBeginLine(request);
     s.running.store(1);
-    RunVerification({.basePath = s.basePath,
-                     .verifyPath = s.verifyPath,
-                     .threads = s.runThreads.load(),
-                     .sink = &box});
+    RunVerification(request);
     char text[kReportCapacity];
     CopyReport(text);
     const std::string report = text;

@@ -75,13 +75,16 @@ TEST_P(ReadPlanTest, FollowsTheDevicesUnlessTheThreadsAreSet) {
     std::strcpy(verifyState().basePath, tree.Path("base").c_str());
     std::strcpy(verifyState().verifyPath, tree.Path("verify").c_str());
     Declare(c.base, c.verify, c.threads);
-    const ReadPlan plan = ChooseReadPlan();
+    const RunRequest request{.basePath = verifyState().basePath,
+                             .verifyPath = verifyState().verifyPath,
+                             .threads = c.threads};
+    const ReadPlan plan = ChooseReadPlan(request);
     EXPECT_EQ(plan.spinning, c.spinning);
     EXPECT_EQ(plan.sidesAtOnce, c.sidesAtOnce);
     if (c.spinning) {
         EXPECT_EQ(plan.threads, 1);
     } else {
-        EXPECT_EQ(plan.threads, RunThreadCount());
+        EXPECT_EQ(plan.threads, RunThreadCount(request));
     }
 }
 
@@ -129,7 +132,7 @@ TEST_F(Devices, ASpinningDiskIsReadByOneReader) {
     EXPECT_EQ(ComparingThreads(tree).size(), 1u);
     Declare(kDisk, kDisk2);  // the Verify side's reader makes no stop test of its own
     EXPECT_EQ(ComparingThreads(tree).size(), 1u);
-    if (RunThreadCount() < 2) GTEST_SKIP() << "one usable processor: there is no pool to see";
+    if (RunThreadCount({}) < 2) GTEST_SKIP() << "one usable processor: there is no pool to see";
     Declare(kSsd, kSsd);  // the pool compares, the run's own thread takes the verdicts
     EXPECT_GE(ComparingThreads(tree).size(), 2u);
 }
