@@ -58,16 +58,8 @@ std::string VerifyOptions(const CommandLine& line) {
     return options.empty() ? options : options.substr(1);
 }
 
-// The ledger and its journal files, where they lie inside BASE or VERIFY, are the run's own
-// files: left out of the tree they are in, so that they show as neither extra nor missing.
-void NoteLedgerFiles(RunRequest& request, const char* ledger, const char* base,
-                     const char* verify) {
-    const char* suffixes[] = {"", "-wal", "-shm"};
-    for (int i = 0; i < 3; ++i) {
-        NoteOwnEntry(request, i, ledger, base, OwnTree::Base, suffixes[i]);
-        NoteOwnEntry(request, 3 + i, ledger, verify, OwnTree::Verify, suffixes[i]);
-    }
-}
+// The ledger's own entries in the trees of the one run of the tool.
+char ledgerEntries[VerifyState::kOwnFiles][kPathCapacity];
 
 // A note of files left unread, from its form in the report's vocabulary and the words it is
 // formatted with: "%lld" for the count, which the run gives once it is known.
@@ -185,7 +177,7 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
         return kTrouble;
     }
     run.LeaveOut(std::move(proven), many, one);
-    NoteLedgerFiles(request, line.ledger, line.base, line.verify);
+    NoteLedgerFiles(request, line.ledger, line.base, line.verify, ledgerEntries);
     request.basePath = line.base;
     request.verifyPath = line.verify;
     request.sink = &run;

@@ -9,13 +9,12 @@
 #include "console.h"
 #include "json_report.h"
 #include "line_printer.h"
+#include "own_entry.h"
 #include "path_text.h"
 #include "run_summary.h"
 #include "status_line.h"
 #include "verify_state.h"
 
-using platform::CanonicalPath;
-using platform::kPathSeparator;
 using platform::PathStatus;
 using platform::QueryPathStatus;
 
@@ -115,27 +114,7 @@ bool IsFolderOrUnreachable(const char* option, const char* path) {
 
 const char* NoteOwnEntry(RunRequest& request, int slot, const char* path, const char* tree,
                          OwnTree side, const char* suffix) {
-    char* entry = ownEntries[slot];
-    entry[0] = '\0';
-    request.ownEntries[slot] = entry;
+    request.ownEntries[slot] = ownEntries[slot];
     request.ownTrees[slot] = side;
-    char ownPath[kPathCapacity];
-    char treePath[kPathCapacity];
-    if (std::strcmp(path, "-") == 0 || !CanonicalPath(path, ownPath, sizeof ownPath) ||
-        !CanonicalPath(tree, treePath, sizeof treePath)) {
-        return entry;
-    }
-    const std::size_t ownLength = std::strlen(ownPath);
-    if (ownLength + std::strlen(suffix) >= sizeof ownPath) return entry;
-    std::memcpy(ownPath + ownLength, suffix, std::strlen(suffix) + 1);
-    std::size_t length = std::strlen(treePath);
-    if (length == 1) length = 0;  // the root "/", below which every path lies
-    if (std::strncmp(ownPath, treePath, length) != 0 || ownPath[length] != kPathSeparator) {
-        return entry;
-    }
-    const char* inside = ownPath + length + 1;
-    if (std::strlen(inside) < static_cast<std::size_t>(kPathCapacity)) {
-        std::memcpy(entry, inside, std::strlen(inside) + 1);
-    }
-    return entry;
+    return EntryInTree(path, tree, suffix, ownEntries[slot]);
 }

@@ -4,8 +4,9 @@
 //
 //   dialog created, before it shows       InitDialog (dialog_run.h)
 //   VERIFY DATA 1004 / timer tick / STOP   StartVerification / OnProgressTimer / OnStop
-//   boxes 1020, 1021, 1023, 1034 clicked   OnQuickCheck / OnReadFromDevice / OnKeepGoing /
-//                                          OnCompareMetadata, with the new state
+//   boxes 1020, 1021, 1023, 1034, 1035     OnQuickCheck / OnReadFromDevice / OnKeepGoing /
+//   clicked                                OnCompareMetadata / OnRecordInLedger, with the new
+//                                          state
 //   painting a field                       FieldColourOf and RgbOf (Default: its own colour)
 //   SELECT 1000 or 1002                    BeginPathChoice; its own picker (PickerTitle,
 //                                          TargetBuffer, ConfirmationOf, MayPick); TakePath
@@ -82,6 +83,10 @@ class DialogHost {
     // The file a run's report is kept in while the dialog is open, in the user's cache folder,
     // one for each process; its folder exists.
     virtual std::string ReportSpoolPath() = 0;
+    // The folder of the user's default ledger, made if it is missing: "qorin" in the user's
+    // data folder ($XDG_DATA_HOME, or ~/.local/share), "Qorin" in %LOCALAPPDATA% on Windows.
+    // Empty when there is none to be had.
+    virtual std::string LedgerFolder() = 0;
 
   protected:
     ~DialogHost() = default;

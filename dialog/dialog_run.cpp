@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "dialog_ledger.h"
 #include "metadata_compare.h"
 #include "progress_display.h"
 #include "report_box.h"
@@ -21,6 +22,7 @@ namespace {
 // the dialog's thread reads and writes it.
 bool inputsEnabled = true;
 bool runHasBegun = false;
+bool recordInLedger = false;  // the ledger box
 
 FieldColour ActiveWhen(int flag) { return flag == 1 ? FieldColour::Active : FieldColour::Default; }
 
@@ -129,6 +131,7 @@ DialogState InitDialog(DialogHost& host) {
     s.readFromDevice.store(state.readFromDevice ? 1 : 0);
     s.keepGoing.store(state.keepGoing ? 1 : 0);
     s.metadataChoice.store(state.compareMetadata ? kDefaultMetadata : 0);
+    recordInLedger = state.recordInLedger;
     host.SetControlText(kBasePathField, s.basePath);
     host.SetControlText(kVerifyPathField, s.verifyPath);
     host.EnableControl(kResultsButton, runHasBegun);
@@ -152,7 +155,7 @@ void EnableInputs(DialogHost& host, bool enable) {
     inputsEnabled = enable;
     for (int number :
          {kSelectBaseButton, kBasePathField, kSelectVerifyButton, kVerifyPathField, kVerifyButton,
-          kQuickCheckBox, kReadFromDeviceBox, kKeepGoingBox, kCompareMetadataBox}) {
+          kQuickCheckBox, kReadFromDeviceBox, kKeepGoingBox, kCompareMetadataBox, kLedgerBox}) {
         host.EnableControl(number, enable);
     }
 }
@@ -160,6 +163,26 @@ void EnableInputs(DialogHost& host, bool enable) {
 bool InputsEnabled() { return inputsEnabled; }
 
 void StartVerification(DialogHost& host) {
+    // The paths and boxes of the dialog, as the record holds them.
+    const VerifyState& s = verifyState();
+    RunRequest request{.basePath = s.basePath,
+                       .verifyPath = s.verifyPath,
+                       .quickCheck = s.quickCheck.load() != 0,
+                       .readFromDevice = s.readFromDevice.load() != 0,
+                       .keepGoing = s.keepGoing.load() != 0,
+                       .followLinks = s.followLinks.load() != 0,
+                       .caseSensitive = s.caseSensitive.load() != 0,
+                       .metadataChoice = s.metadataChoice.load(),
+                       .threads = s.runThreads.load()};
+    // A ledger that cannot be had refuses the run before anything is cleared, as qorin-verify
+    // refuses it: a run the user asked to record is never one that records nothing.
+    if (recordInLedger) {
+        std::string why;
+        if (!OpenLedgerRun(LedgerFileOf(host), request, why)) {
+            host.Warn(why.c_str());
+            return;
+        }
+    }
     ResetRunState(host);
     EnableInputs(host, false);
     // The spool is in place before the begin line goes out; the last run's spool goes here.
@@ -168,18 +191,7 @@ void StartVerification(DialogHost& host) {
     static SinkPair& sinks = *new SinkPair(box, DialogResults());  // never destroyed
     runHasBegun = true;
     host.EnableControl(kResultsButton, true);
-    // The paths and boxes of the dialog, as the record holds them.
-    const VerifyState& s = verifyState();
-    const RunRequest request{.basePath = s.basePath,
-                             .verifyPath = s.verifyPath,
-                             .quickCheck = s.quickCheck.load() != 0,
-                             .readFromDevice = s.readFromDevice.load() != 0,
-                             .keepGoing = s.keepGoing.load() != 0,
-                             .followLinks = s.followLinks.load() != 0,
-                             .caseSensitive = s.caseSensitive.load() != 0,
-                             .metadataChoice = s.metadataChoice.load(),
-                             .threads = s.runThreads.load(),
-                             .sink = &sinks};
+    request.sink = LedgerRunOpen() ? &RecordInLedger(sinks, request) : &sinks;
     // When the worker cannot be started the run is already closed with its own line; the
     // first tick ends its display like that of any run.
     StartRun(request);
@@ -214,6 +226,11 @@ void OnKeepGoing(DialogHost& host, bool checked) {
 
 void OnCompareMetadata(DialogHost& host, bool checked) {
     verifyState().metadataChoice.store(checked ? kDefaultMetadata : 0);
+    ResetRunState(host);
+}
+
+void OnRecordInLedger(DialogHost& host, bool checked) {
+    recordInLedger = checked;
     ResetRunState(host);
 }
 
@@ -261,6 +278,10 @@ void OnProgressTimer(DialogHost& host) {
         host.SetDefaultButton(kExitButton);
     }
     host.ShowFieldColours();
+    // The run's outcome goes to its ledger, which is then free for other runs.
+    if (std::string why; runEnded && !CloseLedgerRun(s.outcome.load(), why)) {
+        host.Warn(why.c_str());
+    }
 }
 
 void OnClose(DialogHost& host, const DialogState& state) {

@@ -48,13 +48,15 @@ DialogState InitDialog(DialogHost& host);
 // report box in that order and empties the bar, so that their repaint shows the default
 // colours.
 void ResetRunState(DialogHost& host);
-// Enables or disables both SELECT buttons and path fields, VERIFY DATA and the three option
-// boxes; a path cannot be typed, dropped or pasted while they are disabled.
+// Enables or disables both SELECT buttons and path fields, VERIFY DATA and the option boxes; a path
+// cannot be typed, dropped or pasted while they are disabled.
 void EnableInputs(DialogHost& host, bool enable);
 bool InputsEnabled();
 
 // VERIFY DATA: clears the display, locks the inputs, starts a new report spool, the run and
-// the display timer, and makes STOP the default button until the run's display ends.
+// the display timer, and makes STOP the default button until the run's display ends. With the
+// ledger box checked the run records into the ledger; a ledger that cannot be had is said in a
+// warning box, and no run starts.
 void StartVerification(DialogHost& host);
 // Every result of the dialog's runs, for the results window: the run's events go to the report
 // box and to this store alike. It lasts as long as the program, as the run's thread may.
@@ -72,12 +74,17 @@ void OnReadFromDevice(DialogHost& host, bool checked);
 void OnKeepGoing(DialogHost& host, bool checked);
 // The metadata box: the run compares the permissions, owners and times of identical pairs.
 void OnCompareMetadata(DialogHost& host, bool checked);
+// The ledger box: a run of two paths records each pair it finds identical in the ledger of the
+// settings (dialog_ledger.h).
+void OnRecordInLedger(DialogHost& host, bool checked);
 
 // One tick of the display timer: elapsed time, progress bar and estimate, the ten counters (Bad
 // Files the files that differ, Unreadable the folders and files that could not be read), the
 // report when it changed. The first tick that finds the run ended stops the timer, empties the
 // estimate, fills the bar for a completed run (empties it for any other), unlocks the inputs and
-// makes EXIT the default button again, after showing the run's last lines and counters.
+// makes EXIT the default button again, after showing the run's last lines and counters; then
+// the run's ledger, if it has one, takes its outcome and is closed (a warning box says why when
+// the ledger could not take the run's records).
 void OnProgressTimer(DialogHost& host);
 
 // The close steps of EXIT and of closing the window: a run in progress is asked to stop (the

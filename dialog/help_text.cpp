@@ -6,11 +6,13 @@
 #define QORIN_HELP_FOLDER "C:\\MyDocuments"
 #define QORIN_HELP_DEVICE "Verify Path"
 #define QORIN_HELP_PASTE "Explorer's \"Copy as path\""
+#define QORIN_HELP_LEDGER "%LOCALAPPDATA%\\Qorin\\qorin.ledger"
 #else
 #define QORIN_HELP_DISK "/media/usb"
 #define QORIN_HELP_FOLDER "/home/you/Documents"
 #define QORIN_HELP_DEVICE "Verify Path (a disk given as its device, such as /dev/sdb, too)"
 #define QORIN_HELP_PASTE "a file manager's Copy"
+#define QORIN_HELP_LEDGER "~/.local/share/qorin/qorin.ledger"
 #endif
 
 const char helpText[] =
@@ -52,6 +54,13 @@ const char helpText[] =
     "permissions, owners and modification times are compared as well, and each pair that "
     "differs in them gets a METADATA DIFFERS line with both values. The verdict on the data "
     "stays what it is.\r\n"
+    "\r\n"
+    "Record in the ledger: each pair of files found identical is recorded, with the sizes and "
+    "times of both, in the ledger " QORIN_HELP_LEDGER
+    " (the setting LedgerFile names another), as qorin-verify --ledger records it; qorin-verify "
+    "--resume, --older-than, --budget and --coverage then know what the dialog proved. A ledger "
+    "that cannot be used (one in use by another run, or a file that is not a ledger) is said, "
+    "and the run is not started.\r\n"
     "\r\n"
     "Save Report (Ctrl+S, or the context menu): saves every line of the last or current run, "
     "also those past the report box's limit, with the reason under each unreadable item and the "

@@ -36,8 +36,9 @@
    layout, to make room for the device-read box 1021 and the keep-going box 1023 under it. The
    option boxes start further left and the labels beside them are wider than in the original layout,
    so that their captions fit in the desktop's font, whatever its size. The metadata box 1034
-   sits right of the quick-check box, in the room the counters leave there, and Results below
-   it, beside the keep-going box. */
+   sits right of the quick-check box, in the room the counters leave there, the ledger box 1035
+   below it, right of the device-read box, and Results, as high as a SELECT button, beside the
+   keep-going box. */
 // clang-format off
 #define QORIN_MAIN_DIALOG_CONTROLS(NAMED, UNNAMED) \
     UNNAMED(GroupBox, "Base Path (File, Disk, or Folder)", 7, 7, 239, 26, 0) \
@@ -70,7 +71,8 @@
     NAMED(ReadFromDeviceBox, 1021, CheckBox, "Read Verify Path from the device", 10, 161, 140, 10, TabStop) \
     NAMED(KeepGoingBox, 1023, CheckBox, "Go on past folders that cannot be listed", 10, 172, 170, 10, TabStop) \
     NAMED(CompareMetadataBox, 1034, CheckBox, "Compare &metadata too", 140, 150, 106, 10, TabStop) \
-    NAMED(ResultsButton, 1033, Button, "&Results…", 187, 167, 59, 14, TabStop) \
+    NAMED(LedgerBox, 1035, CheckBox, "Record in the &ledger", 154, 161, 92, 10, TabStop) \
+    NAMED(ResultsButton, 1033, Button, "&Results…", 187, 172, 59, 12, TabStop) \
     NAMED(ReportBox, 1019, ReportBox, "", 7, 184, 239, 70, TabStop) \
     NAMED(ProgressBar, 1022, ProgressBar, "Progress2", 7, 256, 239, 6, 0) \
     UNNAMED(Label, "Elapsed Time:", 7, 266, 51, 8, 0) \

@@ -37,6 +37,7 @@ DialogState LoadDialogState(DialogHost& host) {
     state.readFromDevice = LoadBox(host, kReadFromDeviceSetting);
     state.keepGoing = LoadBox(host, kKeepGoingSetting);
     state.compareMetadata = LoadBox(host, kCompareMetadataSetting);
+    state.recordInLedger = LoadBox(host, kLedgerSetting);
     std::string size;
     int width = 0, height = 0;
     char rest = '\0';
@@ -54,6 +55,7 @@ void SaveDialogState(DialogHost& host, const DialogState& state) {
     host.WriteSetting(kReadFromDeviceSetting, state.readFromDevice ? "1" : "0");
     host.WriteSetting(kKeepGoingSetting, state.keepGoing ? "1" : "0");
     host.WriteSetting(kCompareMetadataSetting, state.compareMetadata ? "1" : "0");
+    host.WriteSetting(kLedgerSetting, state.recordInLedger ? "1" : "0");
     if (state.width <= 0 || state.height <= 0) return;
     char size[32];
     std::snprintf(size, sizeof size, "%dx%d", state.width, state.height);

@@ -1,7 +1,7 @@
 // What the dialog remembers from one close to the next start: the Base Path ("F1") and the
-// Verify Path ("F2"), the four option boxes and the window's size, in the settings of the
-// organisation "Halvik Software", under a name taken from the executable's base name, in the
-// group "Qorin".
+// Verify Path ("F2"), the five option boxes, the ledger file and the window's size, in the
+// settings of the organisation "Halvik Software", under a name taken from the executable's base
+// name, in the group "Qorin".
 #pragma once
 
 namespace dialog {
@@ -17,6 +17,10 @@ inline constexpr char kQuickCheckSetting[] = "QuickCheck";
 inline constexpr char kReadFromDeviceSetting[] = "ReadFromDevice";
 inline constexpr char kKeepGoingSetting[] = "KeepGoing";
 inline constexpr char kCompareMetadataSetting[] = "CompareMetadata";
+inline constexpr char kLedgerSetting[] = "RecordInLedger";
+// The ledger a run records into when its box is checked: a file's path, written with the
+// default (see dialog_ledger.h) the first time the box is used; the user may name another.
+inline constexpr char kLedgerFileSetting[] = "LedgerFile";
 // "WIDTHxHEIGHT": the window's size in pixels when it is neither minimised nor maximised.
 inline constexpr char kWindowSizeSetting[] = "WindowSize";
 
@@ -26,6 +30,7 @@ struct DialogState {
     bool readFromDevice = false;
     bool keepGoing = false;
     bool compareMetadata = false;
+    bool recordInLedger = false;
     int width = 0, height = 0;  // 0 by 0: no size remembered, the template's is used
 };
 

@@ -219,6 +219,8 @@ CMainDlg::CMainDlg() : m_appIcon(AppIcon()) {
             &CMainDlg::OnKeepGoing);
     connect(ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox), &QCheckBox::clicked,
             this, &CMainDlg::OnCompareMetadata);
+    connect(ControlByNumber<QCheckBox>(this, dialog::kLedgerBox), &QCheckBox::clicked, this,
+            &CMainDlg::OnRecordInLedger);
     // The colours of the fields are applied by ShowFieldColours after every change of the
     // display.
     connect(ControlByNumber<QPushButton>(this, dialog::kAboutButton), &QPushButton::clicked, this,
@@ -270,6 +272,7 @@ bool CMainDlg::OnInitDialog() {
     ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->setChecked(state.keepGoing);
     ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox)
         ->setChecked(state.compareMetadata);
+    ControlByNumber<QCheckBox>(this, dialog::kLedgerBox)->setChecked(state.recordInLedger);
     if (state.width > 0) resize(state.width, state.height);
     const std::vector<std::string> refusals = dialog::OfferStartPaths(*this, m_startPaths);
     // Shown once the dialog is on the screen, above it.
@@ -328,6 +331,14 @@ std::string CMainDlg::ReportSpoolPath() {
     const QString path =
         folder + QStringLiteral("/report-%1.txt").arg(QCoreApplication::applicationPid());
     return QFile::encodeName(path).toStdString();
+}
+
+std::string CMainDlg::LedgerFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return {};
+    const QString folder = data + QStringLiteral("/qorin");
+    if (!QDir().mkpath(folder)) return {};
+    return QFile::encodeName(folder).toStdString();
 }
 
 void CMainDlg::ShowMessage(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
@@ -392,6 +403,11 @@ void CMainDlg::OnKeepGoing() {
 void CMainDlg::OnCompareMetadata() {
     dialog::OnCompareMetadata(
         *this, ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox)->isChecked());
+}
+
+void CMainDlg::OnRecordInLedger() {
+    dialog::OnRecordInLedger(*this,
+                             ControlByNumber<QCheckBox>(this, dialog::kLedgerBox)->isChecked());
 }
 
 void CMainDlg::SelectPath(dialog::PathTarget target) {
@@ -477,6 +493,7 @@ void CMainDlg::OnClose() {
     state.keepGoing = ControlByNumber<QCheckBox>(this, dialog::kKeepGoingBox)->isChecked();
     state.compareMetadata =
         ControlByNumber<QCheckBox>(this, dialog::kCompareMetadataBox)->isChecked();
+    state.recordInLedger = ControlByNumber<QCheckBox>(this, dialog::kLedgerBox)->isChecked();
     // The size the window comes back to from a maximised or full-screen state.
     const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
     state.width = size.width();

@@ -38,6 +38,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     void OnReadFromDevice();
     void OnKeepGoing();
     void OnCompareMetadata();
+    void OnRecordInLedger();
     void OnAboutButton();
     void OnHelpButton();
     void OnSaveReport();
@@ -92,6 +93,7 @@ class CMainDlg : public QDialog, public dialog::DialogHost {
     // "qorin/report-<process id>.txt" in the user's cache folder (XDG_CACHE_HOME), which is
     // made when missing: one spool for each process, so two open dialogs keep theirs apart.
     std::string ReportSpoolPath() override;
+    std::string LedgerFolder() override;
 
     void SelectPath(dialog::PathTarget target);
     // A path dropped on the field of `target`, taken as a pick takes it.

@@ -132,6 +132,15 @@ class MainDialog final : public dialog::DialogHost {
         std::string path = length > 0 && length < 32768 ? Narrow(folder) : std::string();
         return path + "qorin-report-" + std::to_string(GetCurrentProcessId()) + ".txt";
     }
+    std::string LedgerFolder() override {
+        wchar_t data[32768];
+        const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", data, 32768);
+        if (length == 0 || length >= 32768) return {};
+        const std::wstring folder = std::wstring(data) + L"\\Qorin";
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+        return Narrow(folder.c_str());
+    }
 
     INT_PTR Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         switch (message) {
@@ -279,6 +288,7 @@ class MainDialog final : public dialog::DialogHost {
         CheckDlgButton(window_, dialog::kKeepGoingBox, state.keepGoing ? BST_CHECKED : 0);
         CheckDlgButton(window_, dialog::kCompareMetadataBox,
                        state.compareMetadata ? BST_CHECKED : 0);
+        CheckDlgButton(window_, dialog::kLedgerBox, state.recordInLedger ? BST_CHECKED : 0);
         refusals_ = dialog::OfferStartPaths(*this, startPaths_);
         if (!refusals_.empty()) PostMessageW(window_, kShowRefusals, 0, 0);
         NameControls(window_);
@@ -368,6 +378,9 @@ class MainDialog final : public dialog::DialogHost {
             case dialog::kCompareMetadataBox:
                 dialog::OnCompareMetadata(*this, Checked(dialog::kCompareMetadataBox));
                 return 1;
+            case dialog::kLedgerBox:
+                dialog::OnRecordInLedger(*this, Checked(dialog::kLedgerBox));
+                return 1;
             case dialog::kAboutButton:
                 ShowAboutBox(window_, instance_);
                 return 1;
@@ -392,6 +405,7 @@ class MainDialog final : public dialog::DialogHost {
         state.readFromDevice = Checked(dialog::kReadFromDeviceBox);
         state.keepGoing = Checked(dialog::kKeepGoingBox);
         state.compareMetadata = Checked(dialog::kCompareMetadataBox);
+        state.recordInLedger = Checked(dialog::kLedgerBox);
         WINDOWPLACEMENT placement{};
         placement.length = sizeof placement;
         if (GetWindowPlacement(window_, &placement)) {

@@ -7,6 +7,7 @@
 
 #include "file_compare.h"
 #include "input_file.h"
+#include "own_entry.h"
 #include "path_text.h"
 #include "run_report.h"
 #include "verify_state.h"
@@ -118,10 +119,17 @@ SinkAnswer LedgerRun::Problem(const ProblemEvent& event) {
 }
 SinkAnswer LedgerRun::Note(const NoteEvent& event) { return printer_.Note(event); }
 
-// On the run's own thread, in order. A pair left out keeps its proof as it was; a pair read
-// and found identical is recorded with the stamps of both sides, unless a side was written
-// since the run began: then what was read may not be what the stamp tells of.
+// On the run's own thread, in order; the event goes on to the printer as every other does. A
+// pair left out keeps its proof as it was; a pair read and found identical is recorded with the
+// stamps of both sides, unless a side was written since the run began: then what was read may not
+// be what the stamp tells of.
 SinkAnswer LedgerRun::Identical(const IdenticalEvent& event) {
+    const SinkAnswer recorded = Record(event);
+    const SinkAnswer passed = printer_.Identical(event);
+    return recorded == SinkAnswer::Continue ? passed : recorded;
+}
+
+SinkAnswer LedgerRun::Record(const IdenticalEvent& event) {
     ledger::FileStamp base;
     ledger::FileStamp verify;
     if (Unchanged(event.baseEntry, event.verifyEntry, base, verify) != nullptr) {
@@ -235,4 +243,16 @@ void LedgerRun::Close(const EndEvent& event) {
     if (!recorded_.load())
         ending.text = "VERIFICATION ENDED - THE LEDGER COULD NOT BE WRITTEN .....";
     printer_.End(ending);
+}
+
+void NoteLedgerFiles(RunRequest& request, const char* path, const char* base, const char* verify,
+                     char (&entries)[VerifyState::kOwnFiles][kPathCapacity]) {
+    static_assert(VerifyState::kOwnFiles == 6);
+    const char* suffixes[] = {"", "-wal", "-shm"};
+    for (int i = 0; i < 3; ++i) {
+        request.ownEntries[i] = EntryInTree(path, base, suffixes[i], entries[i]);
+        request.ownTrees[i] = OwnTree::Base;
+        request.ownEntries[3 + i] = EntryInTree(path, verify, suffixes[i], entries[3 + i]);
+        request.ownTrees[3 + i] = OwnTree::Verify;
+    }
 }

@@ -18,6 +18,7 @@
 #include "ledger.h"
 #include "run_request.h"
 #include "run_sink.h"
+#include "verify_state.h"
 
 class LedgerRun final : public RunSink {
   public:
@@ -57,6 +58,7 @@ class LedgerRun final : public RunSink {
     std::int64_t LeftOut() const { return leftOut_.load(); }
 
   private:
+    SinkAnswer Record(const IdenticalEvent& event);
     SinkAnswer RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
                                const ledger::FileStamp& verify);
     void Close(const EndEvent& event);
@@ -91,3 +93,10 @@ class LedgerRun final : public RunSink {
     // sink's calls on every thread.
     std::atomic<bool> recorded_{true};
 };
+
+// The ledger at `path` and its journal files, where they lie inside `base` or `verify`, as the
+// own entries of `request` (every slot), kept in `entries`: the run leaves each out of the tree
+// it lies in, so that it shows as neither extra nor missing, while a file of that name in the
+// other tree is still compared.
+void NoteLedgerFiles(RunRequest& request, const char* path, const char* base, const char* verify,
+                     char (&entries)[VerifyState::kOwnFiles][kPathCapacity]);

@@ -20,9 +20,11 @@
 
 #include "dialog_host.h"
 #include "dialog_layout.h"
+#include "dialog_ledger.h"
 #include "dialog_run.h"
 #include "exit_question.h"
 #include "fault_injection.h"
+#include "ledger.h"
 #include "metadata_compare.h"
 #include "path_rules.h"
 #include "report_lines.h"
@@ -76,6 +78,8 @@ class RecordingHost : public dialog::DialogHost {
     }
     void WriteSetting(const char* name, const char* value) override { settings[name] = value; }
     std::string ReportSpoolPath() override { return spoolPath; }
+    std::string ledgerFolder;  // empty: the user has no data folder
+    std::string LedgerFolder() override { return ledgerFolder; }
     void Warn(const char* text) override { calls.push_back(std::string("warn '") + text + "'"); }
     std::string destination;  // what the save dialog answers; empty: the user cancels
     bool AskSaveDestination(const char* title, const char* suggestedName,
@@ -119,9 +123,9 @@ TEST_F(DialogLogicTest, ResetClearsTheRecordBeforeTheFieldsInTheirOrder) {
 TEST_F(DialogLogicTest, LockedInputsLetNoPathChange) {
     dialog::EnableInputs(host_, false);
     const std::vector<std::string> locked = {
-        "enable 1000 off", "enable 1001 off", "enable 1002 off",
-        "enable 1003 off", "enable 1004 off", "enable 1020 off",
-        "enable 1021 off", "enable 1023 off", "enable 1034 off"};
+        "enable 1000 off", "enable 1001 off", "enable 1002 off", "enable 1003 off",
+        "enable 1004 off", "enable 1020 off", "enable 1021 off", "enable 1023 off",
+        "enable 1034 off", "enable 1035 off"};
     EXPECT_EQ(host_.calls, locked);
     EXPECT_FALSE(dialog::InputsEnabled());
     host_.calls.clear();
@@ -154,8 +158,8 @@ TEST_F(DialogLogicTest, TheTickThatFindsTheRunEndedShowsItsLastFiguresFirst) {
         "text 1018 '2'",  "text 1010 '2'",  "text 1011 '0'",  "text 1017 '3'",  "text 1006 '3'",
         "text 1007 '1'",  "text 1015 '0'",  "timer off",      "bar 1000",       "text 1031 ''",
         "enable 1000 on", "enable 1001 on", "enable 1002 on", "enable 1003 on", "enable 1004 on",
-        "enable 1020 on", "enable 1021 on", "enable 1023 on", "enable 1034 on", "default 1",
-        "colours"};
+        "enable 1020 on", "enable 1021 on", "enable 1023 on", "enable 1034 on", "enable 1035 on",
+        "default 1",      "colours"};
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(s.etaShown.load(), 0);
     EXPECT_TRUE(dialog::InputsEnabled());
@@ -410,6 +414,7 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     dialog::OnClose(host_, {.quickCheck = true,
                             .keepGoing = true,
                             .compareMetadata = true,
+                            .recordInLedger = true,
                             .width = 640,
                             .height = 480});
     EXPECT_EQ(verifyState().stopRequested.load(), 1);
@@ -419,6 +424,7 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     EXPECT_EQ(host_.settings["ReadFromDevice"], "0");
     EXPECT_EQ(host_.settings["KeepGoing"], "1");
     EXPECT_EQ(host_.settings["CompareMetadata"], "1");
+    EXPECT_EQ(host_.settings["RecordInLedger"], "1");
     EXPECT_EQ(host_.settings["WindowSize"], "640x480");
 
     // The next start takes them back, options into the record.
@@ -431,6 +437,8 @@ TEST_F(DialogLogicTest, SettingsAreReadAtStartAndWrittenAtTheClose) {
     EXPECT_EQ(verifyState().quickCheck.load(), 1);
     EXPECT_EQ(verifyState().keepGoing.load(), 1);
     EXPECT_TRUE(state.compareMetadata);
+    EXPECT_TRUE(state.recordInLedger);
+    dialog::OnRecordInLedger(host_, false);
     EXPECT_EQ(verifyState().metadataChoice.load(), kDefaultMetadata);
     // Unchecked, the box compares nothing beside the data.
     dialog::OnCompareMetadata(host_, false);
@@ -474,6 +482,8 @@ class DialogRunTest : public DialogLogicTest {
         s.keepGoing.store(0);
         s.beforeStopTest = nullptr;
         s.sink = nullptr;
+        s.quickCheck.store(0);
+        dialog::OnRecordInLedger(host_, false);
         dialog::reportSpool().Discard();
     }
 
@@ -893,6 +903,91 @@ TEST_F(DialogRunTest, SaveReportAsksWhereAndSavesOrSaysWhyNot) {
     dialog::SaveReport(host_);
     ASSERT_EQ(host_.calls.size(), 2u);
     EXPECT_EQ(host_.calls[1].rfind("warn '", 0), 0u) << host_.calls[1];
+}
+
+// The share of `file`'s one tree proven good within a week, and its files: "2 of 3".
+std::string ProvenOf(const std::string& file) {
+    std::string error;
+    const auto ledger = ledger::Ledger::Open(file, ledger::Ledger::Access::Read, error,
+                                             std::chrono::milliseconds(0));
+    if (!ledger) return error;  // held by a run, or never written
+    const auto trees = ledger->Coverage(static_cast<std::int64_t>(std::time(nullptr)), "");
+    if (trees.size() != 1) return std::to_string(trees.size()) + " trees";
+    return std::to_string(trees[0].within[0].files) + " of " + std::to_string(trees[0].files);
+}
+
+// With the ledger box checked a run records its pairs as qorin-verify --ledger does: in the
+// default ledger of the user's data folder, which the settings then name, or in the one they
+// name; a ledger inside a tree is none of its files; once the run's display has ended the
+// ledger is free for another program.
+TEST_F(DialogRunTest, WithTheLedgerBoxARunRecordsItsIdenticalPairs) {
+    tree_.Folder("data");
+    std::string error;
+    if (!ledger::Ledger::Open(tree_.Path("data/probe.ledger"), ledger::Ledger::Access::Run, error))
+        GTEST_SKIP() << error;
+    WriteSide(tree_, "base", {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+    WriteSide(tree_, "verify", {{"d/", ""}, {"d/a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "C"}});
+    host_.ledgerFolder = tree_.Path("data");
+    dialog::OnRecordInLedger(host_, true);
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    const std::string file = tree_.Path("data") + platform::kPathSeparator + "qorin.ledger";
+    EXPECT_EQ(host_.settings[dialog::kLedgerFileSetting], file);
+    EXPECT_EQ(SavedLines()[1], "BAD FILE: " + tree_.Path("verify") + "/c.txt");
+    EXPECT_EQ(ProvenOf(file), "2 of 3");
+
+    // A ledger the settings name, inside the Base tree: neither it nor its journal is missing
+    // from the copy, run after run.
+    const std::string inside = tree_.Path("base") + platform::kPathSeparator + "own.ledger";
+    host_.settings[dialog::kLedgerFileSetting] = inside;
+    for (int run = 0; run < 2; ++run) {
+        RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+        const Lines saved = SavedLines();
+        ASSERT_EQ(saved.size(), 4u) << testing::PrintToString(saved);
+        EXPECT_EQ(saved[1].rfind("BAD FILE: ", 0), 0u) << saved[1];
+        EXPECT_EQ(ProvenOf(inside), "2 of 3");
+    }
+    for (const std::string& call : host_.calls) EXPECT_NE(call.rfind("warn", 0), 0u) << call;
+}
+
+// A ledger that cannot be had, or a run it cannot record, is said in a warning box and no run
+// starts, as qorin-verify refuses it: nothing of the last run's display is cleared, and a file
+// that is not a ledger is left as it is.
+TEST_F(DialogRunTest, ALedgerThatCannotBeHadIsSaidAndNoRunStarts) {
+    WriteSide(tree_, "base", {{"a.txt", "a"}});
+    WriteSide(tree_, "verify", {{"a.txt", "a"}});
+    tree_.File("notes.txt", "my notes\n");
+    std::snprintf(verifyState().basePath, kPathCapacity, "%s", tree_.Path("base").c_str());
+    std::snprintf(verifyState().verifyPath, kPathCapacity, "%s", tree_.Path("verify").c_str());
+    dialog::OnRecordInLedger(host_, true);
+    const struct {
+        const char* name;
+        std::string setting;  // the LedgerFile setting; empty: none
+        bool quick;
+        std::string warning;  // how the warning starts
+    } cases[] = {
+        {"not a ledger", tree_.Path("notes.txt"), false,
+         "Cannot use the ledger " + tree_.Path("notes.txt") + ": "},
+        {"no data folder", "", false, "There is no folder for the ledger in your data folder."},
+        {"quick check", tree_.Path("quick.ledger"), true,
+         "A quick check compares only the first 10,000 bytes of each file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.settings.erase(dialog::kLedgerFileSetting);
+        if (!c.setting.empty()) host_.settings[dialog::kLedgerFileSetting] = c.setting;
+        verifyState().quickCheck.store(c.quick ? 1 : 0);
+        host_.calls.clear();
+        dialog::StartVerification(host_);
+        ASSERT_EQ(host_.calls.size(), 1u) << testing::PrintToString(host_.calls);
+        EXPECT_EQ(host_.calls[0].rfind("warn '" + c.warning, 0), 0u) << host_.calls[0];
+        EXPECT_TRUE(dialog::InputsEnabled());
+        EXPECT_FALSE(dialog::LedgerRunOpen());
+    }
+    EXPECT_NE(host_.calls[0].find("Uncheck \"Quick Data Check\" or \"Record in the ledger\""),
+              std::string::npos);
+    std::ifstream notes(tree_.Path("notes.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "my notes\n");
+    EXPECT_FALSE(std::ifstream(tree_.Path("quick.ledger")).good());  // never opened
 }
 
 }  // namespace

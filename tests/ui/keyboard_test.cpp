@@ -31,6 +31,7 @@ const QList<QPair<int, QString>> kNames = {
     {1021, QStringLiteral("Read Verify Path from the device")},
     {1023, QStringLiteral("Go on past folders that cannot be listed")},
     {1034, QStringLiteral("Compare metadata too")},
+    {1035, QStringLiteral("Record in the ledger")},
     {1033, QStringLiteral("Results\u2026")},
     {1019, QStringLiteral("Report")},
     {1022, QStringLiteral("Progress")},
@@ -63,7 +64,7 @@ class KeyboardTest : public QObject {
     void tabFollowsTheLayoutFromTheBasePath() {
         const auto dialog = OpenMainDialog();
         QCOMPARE(NumberOf(dialog->focusWidget()), 1001);
-        const QList<int> expected{1000, 1003, 1002, 1020, 1021, 1023, 1034,
+        const QList<int> expected{1000, 1003, 1002, 1020, 1021, 1023, 1034, 1035,
                                   1019, 1004, 1005, 1,    1024, 1025, 1001};
         QList<int> order;
         for (int i = 0; i < expected.size(); ++i) {
@@ -124,6 +125,7 @@ class KeyboardTest : public QObject {
         QTest::newRow("Alt+H: Help") << int(Qt::Key_H) << 1024;
         QTest::newRow("Alt+R: Results") << int(Qt::Key_R) << 1033;
         QTest::newRow("Alt+M: Compare metadata too") << int(Qt::Key_M) << 1034;
+        QTest::newRow("Alt+L: Record in the ledger") << int(Qt::Key_L) << 1035;
     }
     void mnemonicsMarkTheirButtons() {
         QFETCH(int, key);

@@ -136,14 +136,14 @@ focused() { timeout 20 wine "$probe" --focus "$caption" | tr -d '\r'; }
 [ "$(focused)" = 1001 ] || fail "the focus does not start in the Base Path field: $(focused)"
 xdotool windowfocus --sync "$window"
 order=""
-for _ in $(seq 14); do
+for _ in $(seq 15); do
     xdotool key Tab
     order="$order $(focused)"
 done
-[ "$order" = " 1000 1003 1002 1020 1021 1023 1034 1019 1004 1005 1 1024 1025 1001" ] ||
+[ "$order" = " 1000 1003 1002 1020 1021 1023 1034 1035 1019 1004 1005 1 1024 1025 1001" ] ||
     fail "Tab goes$order"
 names=$(timeout 20 wine "$probe" --labels "$caption" 1001 1003 1018 1017 1010 1006 1011 1007 \
-    1012 1015 1008 1020 1021 1023 1034 1029 1031 1004 1005 1 1024 1025 | tr -d '\r')
+    1012 1015 1008 1020 1021 1023 1034 1035 1029 1031 1004 1005 1 1024 1025 | tr -d '\r')
 expected="1001=Base Path (File, Disk, or Folder)
 1003=Verify Path (File, Disk, or Folder)
 1018=BASE FOLDERS
@@ -159,6 +159,7 @@ expected="1001=Base Path (File, Disk, or Folder)
 1021=Read Verify Path from the device
 1023=Go on past folders that cannot be listed
 1034=Compare metadata too
+1035=Record in the ledger
 1029=Elapsed Time
 1031=Estimated Remaining Time
 1004=VERIFY DATA
