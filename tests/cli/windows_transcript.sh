@@ -4,7 +4,8 @@
 # characters, excludes among them, and must give the same report (time stamps masked, '\' read
 # as '/'), the same summary on stderr and the same exit status; /? and -? give the help. Only the
 # reasons of the diagnostics differ: each system words them itself ("No such file or
-# directory" on Linux, Windows' own message there).
+# directory" on Linux, Windows' own message there). Runs kept in a ledger and scrubs of it
+# are among the cases.
 # Usage: windows_transcript.sh LINUX_QORIN_VERIFY WINDOWS_QORIN_VERIFY_EXE
 set -u
 linux=$(realpath "$1") || exit 2
@@ -42,7 +43,8 @@ run() {  # tool, arguments...
     printf '\n'
     if [ "$tool" = "$windows" ]; then wine "$tool" "$@" > out 2> err; else "$tool" "$@" > out 2> err; fi
     status=$?
-    sed 's/([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [AP]M)/(TIME)/g' out | tr '\\' '/'
+    sed -e 's/([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [AP]M)/(TIME)/g' \
+        -e 's/[0-9]\{4\}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]/(DATE)/g' out | tr '\\' '/'
     # Wine writes notes of its own ("wine: Read access denied for device ..."): not the tool's.
     grep -v '^wine: ' err | sed 's/^/stderr: /'
     printf '[exit %d]\n\n' $status
@@ -60,6 +62,13 @@ transcript() {  # tool
     run "$1" "base/$u" "copy/$u/$f.txt"
     # Excludes of a name beyond ASCII and of a path written with '/', on both sides.
     run "$1" --exclude "$k" --exclude "/$u/$f.txt" base copy
+    # A ledger: the pairs a run proved are left out of the next; a scrub records, then finds
+    # the tree as it was. Each tool starts with no ledger.
+    rm -f runs.ledger runs.ledger-wal runs.ledger-shm
+    run "$1" --ledger runs.ledger base copy
+    run "$1" --ledger runs.ledger --older-than 1h base copy
+    run "$1" --scrub runs.ledger base
+    run "$1" --scrub runs.ledger base
 }
 
 transcript "$linux" > linux.transcript
@@ -68,6 +77,8 @@ transcript "$windows" > windows.transcript
 grep -q "^BAD FILE: long.copy/$deep/file.bin$" linux.transcript || { cat linux.transcript; exit 1; }
 grep -q "^BAD FILE: copy/$u/$f.txt$" linux.transcript || { cat linux.transcript; exit 1; }
 grep -q "^NOTE: EXCLUDED 2 ENTRIES MATCHING /$u/$f.txt .....$" linux.transcript ||
+    { cat linux.transcript; exit 1; }
+grep -q "^NOTE: 1 FILE FOUND IDENTICAL SINCE (DATE), NOT READ AGAIN .....$" linux.transcript ||
     { cat linux.transcript; exit 1; }
 reason='^stderr: qorin-verify: nothing: '
 grep -q "${reason}No such file or directory$" linux.transcript || { cat linux.transcript; exit 1; }
