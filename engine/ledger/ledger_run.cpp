@@ -37,7 +37,8 @@ void LedgerRun::LeaveOut(std::vector<ledger::FileRecord> files, std::string note
     for (ledger::FileRecord& file : files) {
         if (!file.copyStamp) continue;
         std::string path = file.path;
-        proven_.emplace(std::move(path), std::move(file));
+        const auto [at, added] = proven_.try_emplace(std::move(path));
+        if (added) at->second.record = std::move(file);
     }
     noteMany_ = std::move(noteMany);
     noteOne_ = std::move(noteOne);
@@ -62,7 +63,7 @@ const ledger::FileRecord* LedgerRun::Unchanged(const char* baseEntry, const char
     verify = StampOf(JoinedPath(verify_.c_str(), verifyEntry));
     const auto found = proven_.find(baseEntry);
     if (found == proven_.end()) return nullptr;
-    const ledger::FileRecord& record = found->second;
+    const ledger::FileRecord& record = found->second.record;
     if (base.size < 0 || record.stamp != base || record.copyStamp != verify) return nullptr;
     return &record;
 }
@@ -95,6 +96,7 @@ bool LedgerRun::AlreadyProven(const char* baseEntry, const char* verifyEntry) {
     const auto found = run.proven_.find(baseEntry);
     if (found == run.proven_.end()) return false;
     if (run.Unchanged(baseEntry, verifyEntry, base, verify) == nullptr) return false;
+    found->second.leftOut.store(true, std::memory_order_relaxed);
     run.leftOut_.fetch_add(1);
     const double work =
         run.request_->quickCheck && base.size > 10000 ? 10000.0 : static_cast<double>(base.size);
@@ -130,6 +132,12 @@ SinkAnswer LedgerRun::Identical(const IdenticalEvent& event) {
 }
 
 SinkAnswer LedgerRun::Record(const IdenticalEvent& event) {
+    // A pair left out was found unchanged just before its turn (the pool's hand-over orders the
+    // flag before this event).
+    if (const auto found = proven_.find(event.baseEntry);
+        found != proven_.end() && found->second.leftOut.load(std::memory_order_relaxed)) {
+        return SinkAnswer::Continue;
+    }
     ledger::FileStamp base;
     ledger::FileStamp verify;
     if (Unchanged(event.baseEntry, event.verifyEntry, base, verify) != nullptr) {
@@ -161,7 +169,7 @@ void LedgerRun::ReadByAge() {
         const std::lock_guard<std::mutex> hold(deferredLock_);
         pairs.swap(deferred_);
     }
-    auto provenAt = [this](const std::string& entry) { return proven_.at(entry).proven; };
+    auto provenAt = [this](const std::string& entry) { return proven_.at(entry).record.proven; };
     std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
         return provenAt(a.first) < provenAt(b.first);
     });
@@ -171,7 +179,7 @@ void LedgerRun::ReadByAge() {
         const std::string verifyFile = JoinedPath(verify_.c_str(), verifyEntry.c_str());
         if (std::chrono::steady_clock::now() >= deadline_ || StopRequested() || !recorded_) {
             filesLeft_.fetch_add(1);
-            bytesLeft_.fetch_add(proven_.at(baseEntry).stamp.size);
+            bytesLeft_.fetch_add(proven_.at(baseEntry).record.stamp.size);
             continue;
         }
         // The stamps before the read: a side written while it is read is not recorded.

@@ -73,7 +73,14 @@ class LedgerRun final : public RunSink {
     std::string base_;
     std::string verify_;
     std::int64_t startedNs_;
-    std::unordered_map<std::string, ledger::FileRecord> proven_;
+    // The pairs proven before, by base entry; `leftOut` is set (by whichever thread asks
+    // before the read) once the pair is left out, so that its identical event needs no second
+    // look at its stamps.
+    struct Proven {
+        ledger::FileRecord record;
+        std::atomic<bool> leftOut{false};
+    };
+    std::unordered_map<std::string, Proven> proven_;
     std::string noteMany_;
     std::string noteOne_;
     std::atomic<std::int64_t> leftOut_{0};
