@@ -25,13 +25,14 @@ enum Kind : std::uint8_t {
     kCaseDiffers,
     kFormDiffers,
     kMovedFile,
+    kMetadataDiffers,
     kOtherProblem,
     kNote,
 };
 constexpr const char* kKindLabels[] = {
-    "Missing folder", "Extra folder", "Missing file",  "Extra file", "Bad file",
-    "Unreadable",     "Cannot list",  "Path too long", "Link loop",  "Case differs",
-    "Form differs",   "Moved file",   "Problem",       "Note",
+    "Missing folder", "Extra folder", "Missing file",     "Extra file", "Bad file",
+    "Unreadable",     "Cannot list",  "Path too long",    "Link loop",  "Case differs",
+    "Form differs",   "Moved file",   "Metadata differs", "Problem",    "Note",
 };
 
 // Where a row's path lies and which trees hold the item.
@@ -65,6 +66,8 @@ ResultCategory CategoryOf(Kind kind) {
             return ResultCategory::Unreadable;
         case kMovedFile:
             return ResultCategory::Moved;
+        case kMetadataDiffers:
+            return ResultCategory::Metadata;
         default:
             return ResultCategory::Notes;
     }
@@ -94,6 +97,8 @@ Kind KindOf(const ProblemEvent& event) {
             return kFormDiffers;
         case LineKind::MovedFile:
             return kMovedFile;
+        case LineKind::MetadataDiffers:
+            return kMetadataDiffers;
         default:
             return kOtherProblem;
     }
@@ -272,6 +277,13 @@ SinkAnswer ResultsStore::Problem(const ProblemEvent& event) {
         why = "sizes differ";
     } else if (kind == kBadFile) {
         why = "contents differ";  // where the comparison did not keep the offset
+    } else if (kind == kMetadataDiffers && event.metadataCount > 0) {
+        // Each attribute that differs with both its values, Base first, as the line has them.
+        for (int i = 0; i < event.metadataCount; ++i) {
+            const MetadataValue& value = event.metadata[i];
+            if (i > 0) why += "; ";
+            why = why + value.attribute + " " + value.base + " " + value.verify;
+        }
     } else if (event.failure.text != nullptr) {
         why = event.failure.text;
     } else if (kind >= kLinkLoop && kind != kMovedFile && event.text != nullptr) {

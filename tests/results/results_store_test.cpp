@@ -167,6 +167,39 @@ TEST(ResultsStore, AMovedFileShowsWhereBaseHeldItAndWhereTheCopyHoldsIt) {
     EXPECT_EQ(store.Counts()[static_cast<int>(ResultCategory::Moved)], 1u);
 }
 
+// A pair of identical data whose metadata differs is a row of the Metadata category, with the
+// values that differ, Base first; it is neither a note nor a bad file.
+TEST(ResultsStore, AMetadataDifferenceIsInTheMetadataCategoryWithBothValues) {
+    ResultsStore store;
+    store.Begin({.text = "begin", .basePath = "/b", .verifyPath = "/v"});
+    const MetadataValue values[] = {{"mode", "0644", "0600"}, {"owner", "0(root)", "1000(ann)"}};
+    store.Problem({.kind = LineKind::MetadataDiffers,
+                   .text = "METADATA DIFFERS: /v/d/f (mode 0644 0600; owner 0(root) 1000(ann))",
+                   .root = "/v",
+                   .relative = "d/f",
+                   .path = "/v/d/f",
+                   .baseEntry = "d/f",
+                   .verifyEntry = "d/f",
+                   .metadataLetters = ".f...po....",
+                   .metadata = values,
+                   .metadataCount = 2});
+    ASSERT_EQ(store.Size(), 1u);
+    const ResultRow row = store.Row(0);
+    EXPECT_EQ(row.category, ResultCategory::Metadata);
+    EXPECT_EQ(std::string(row.kind), "Metadata differs");
+    EXPECT_EQ(row.path, "d/f");
+    EXPECT_EQ(row.otherEntry, "");
+    EXPECT_EQ(row.why, "mode 0644 0600; owner 0(root) 1000(ann)");
+    EXPECT_EQ(Slashed(row.basePath), "/b/d/f");
+    EXPECT_EQ(Slashed(row.verifyPath), "/v/d/f");
+    const auto counts = store.Counts();
+    EXPECT_EQ(counts[static_cast<int>(ResultCategory::Metadata)], 1u);
+    EXPECT_EQ(counts[static_cast<int>(ResultCategory::Notes)], 0u);
+    ResultsView view(store);
+    view.SetFilter({.categories = Only(ResultCategory::Metadata), .text = {}});
+    EXPECT_EQ(Paths(view), std::vector<std::string>{"d/f"});
+}
+
 TEST_F(ResultsStoreEvents, FiltersByCategoryAndByPathInAnyCase) {
     ResultsView view(store);
     struct Case {
