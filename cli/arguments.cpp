@@ -240,7 +240,9 @@ constexpr Option kOptions[] = {
      nullptr,
      "compare beside the data the metadata of each pair (folders too) whose data is "
      "identical, LIST out of mode, owner (user and group), mtime, xattr, acl, links (a hard-"
-     "linked set of BASE held as separate files); by default mode,owner,mtime. Each pair that "
+     "linked set of BASE held as separate files), on Windows also attributes (read-only, "
+     "hidden, system, archive) and streams (alternate data streams, their names and bytes); "
+     "by default mode,owner,mtime. Each pair that "
      "differs gets a METADATA DIFFERS line with both values; the exit status stays the data's"},
     {"--strict-metadata", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
      Set<&CommandLine::strictMetadata>, nullptr,

@@ -51,16 +51,23 @@ std::string ReadExtendedAttributes(const char* path, bool followLinks);
 // has none.
 std::string ReadAccessControl(const char* path, bool followLinks);
 
+// Windows: the alternate data streams of `path` beside its unnamed one, as "name=SIZE:SHA-256"
+// in the order of their names (the hash in hex, of the stream's bytes), separated by spaces; a
+// stream that cannot be read shows "name=unreadable". Empty where it has none, and elsewhere.
+std::string ReadStreams(const char* path, bool followLinks);
+
 // The name of a user or group on this machine, or empty when the number names none.
 std::string UserName(std::uint32_t owner);
 std::string GroupName(std::uint32_t group);
 
 // What the file system holding `path` keeps: FAT and exFAT keep no owners, no permissions and
-// no extended attributes, and times to 2 seconds.
+// no extended attributes, and times to 2 seconds; on Windows, a volume that does not say it
+// holds named streams (FAT, and Wine's mapped folders) keeps no alternate data streams.
 struct KeptMetadata {
     bool owners = true;
     bool permissions = true;
     bool extendedAttributes = true;
+    bool streams = true;
 };
 KeptMetadata MetadataKeptAt(const char* path);
 

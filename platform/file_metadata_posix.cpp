@@ -159,6 +159,8 @@ std::string ReadAccessControl(const char* path, bool followLinks) {
     return text;
 }
 
+std::string ReadStreams(const char*, bool) { return {}; }
+
 std::string UserName(std::uint32_t owner) {
     struct passwd entry;
     struct passwd* found = nullptr;

@@ -27,6 +27,7 @@ constexpr NamedAttribute kNames[] = {
     {"links", kMetadataLinks},
 #ifdef _WIN32
     {"attributes", kMetadataAttributes},
+    {"streams", kMetadataStreams},
 #endif
 };
 
@@ -52,8 +53,8 @@ std::string OwnerText(std::uint32_t id, const std::string& name) {
     return text;
 }
 
-// Extended attributes as the line shows them: their values are in hex already, their names
-// may hold any byte but NUL.
+// Extended attributes or streams as the line shows them: their values are in hex already,
+// their names may hold any byte but NUL.
 std::string XattrText(const std::string& text) {
     return text.empty() ? "none" : ShownName(text.c_str());
 }
@@ -207,6 +208,16 @@ bool MetadataDiffers(const RunRequest& request, const platform::FileMetadata& b,
             out->Add("attributes", AttributesText(b.attributes), AttributesText(v.attributes));
         }
     }
+    if ((choice & kMetadataStreams) != 0) {
+        std::string baseStreams = platform::ReadStreams(baseFile, follow);
+        std::string verifyStreams = platform::ReadStreams(verifyFile, follow);
+        if (baseStreams != verifyStreams) {
+            differs = true;
+            if (out != nullptr) {
+                out->Add("streams", XattrText(baseStreams), XattrText(verifyStreams));
+            }
+        }
+    }
     return differs;
 }
 
@@ -253,6 +264,7 @@ void ChooseMetadataCompared(const RunRequest& request) {
         if (!kept.owners) lacks |= kMetadataOwner;
         if (!kept.permissions) lacks |= kMetadataMode | kMetadataAcl;
         if (!kept.extendedAttributes) lacks |= kMetadataXattr | kMetadataAcl;
+        if (!kept.streams) lacks |= kMetadataStreams;
         s.metadataNotKept[side] = lacks & choice;
         compared &= ~lacks;
     }
@@ -275,6 +287,7 @@ void NoteMetadataNotKept(const RunRequest& request) {
         add(kMetadataMode, "PERMISSIONS");
         add(kMetadataXattr, "EXTENDED ATTRIBUTES");
         add(kMetadataAcl, "ACCESS CONTROL LISTS");
+        add(kMetadataStreams, "ALTERNATE DATA STREAMS");
         char line[256];
         std::snprintf(line, sizeof line, report::kMetadataNotKept, roots[side], what.c_str());
         SendNote(request, {.kind = NoteKind::MetadataNotKept,

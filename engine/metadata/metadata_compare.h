@@ -18,6 +18,7 @@ enum MetadataAttribute : unsigned {
     kMetadataAcl = 16,
     kMetadataLinks = 32,       // a hard-linked set of Base files held as separate files
     kMetadataAttributes = 64,  // Windows: read-only, hidden, system, archive
+    kMetadataStreams = 128,    // Windows: alternate data streams, their names and bytes
 };
 inline constexpr unsigned kDefaultMetadata = kMetadataMode | kMetadataOwner | kMetadataMtime;
 

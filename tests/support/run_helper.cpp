@@ -130,6 +130,7 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
                        .keepGoing = options.keepGoing,
                        .followLinks = s.followLinks.load() != 0,
                        .caseSensitive = s.caseSensitive.load() != 0,
+                       .metadataChoice = options.metadata,
                        .threads = s.runThreads.load(),
                        .excludes = s.excludes,
                        .sink = &collector,

@@ -26,6 +26,7 @@ struct RunOptions {
     bool fromDevice = false;
     bool keepGoing = false;
     RunMode mode = RunMode::Compare;
+    unsigned metadata = 0;         // the attributes compared beside the data (metadata_compare.h)
     ChecksumList* list = nullptr;  // the list of an against run, emptied by it
 };
 
