@@ -13,6 +13,7 @@ struct FileMetadata {
     std::uint32_t group = 0;
     std::int64_t mtimeSeconds = 0;  // since the epoch, UTC
     std::int32_t mtimeNanoseconds = 0;
+    std::uint64_t size = 0;     // 0 for a folder
     std::uint64_t links = 1;    // hard links to the file
     bool symbolicLink = false;  // a link read as itself, not followed
     std::uint64_t device = 0;

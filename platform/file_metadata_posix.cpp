@@ -92,6 +92,7 @@ void Take(const struct stat& st, FileMetadata& out) {
     out.group = st.st_gid;
     out.mtimeSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     out.mtimeNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+    out.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     out.links = static_cast<std::uint64_t>(st.st_nlink);
     out.symbolicLink = S_ISLNK(st.st_mode);
     out.device = static_cast<std::uint64_t>(st.st_dev);

@@ -47,6 +47,9 @@ bool ReadFileMetadata(const char* path, bool followLinks, FileMetadata& out) {
     const std::int64_t since = static_cast<std::int64_t>(ticks - kEpochTicks);
     out.mtimeSeconds = since / 10000000;
     out.mtimeNanoseconds = static_cast<std::int32_t>(since % 10000000 * 100);
+    out.size = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? 0
+                   : (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     out.links = info.nNumberOfLinks;
     out.symbolicLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     out.device = info.dwVolumeSerialNumber;

@@ -379,6 +379,13 @@ void ReportLoops(const RunRequest& request, const Side& side, const TreeFolders&
     }
 }
 
+// With metadata compared and links followed, the status of every paired Base file is read for
+// its metadata anyway: the Base tree's work bytes are then taken from those status calls
+// (FlagMetadataDifferences), not from one more call for each file while the tree is listed.
+bool WorkFromMetadata(const RunRequest& request) {
+    return verifyState().metadataCompared.load() != 0 && request.followLinks;
+}
+
 // Phases 1 and 2. On several threads, or with the two trees on different spinning disks, the
 // Verify tree is collected beside the Base tree; the outcome is still decided in order, the
 // Base tree's first, and the notes on loops come in that order too: the Base tree's, then
@@ -393,9 +400,9 @@ RunOutcome CollectTrees(const RunRequest& request, RunStorage& storage, const Si
     s.verifyFolderCount.store(0);
     if (baseListed || (plan.threads <= 1 && !plan.sidesAtOnce)) {
         if (!baseListed) {
-            const RunOutcome r =
-                CollectTreeOn(request, base, storage.base.folders, s.baseFolderCount,
-                              storage.base.scratch, storage.base.treeFiles, true, plan.threads);
+            const RunOutcome r = CollectTreeOn(
+                request, base, storage.base.folders, s.baseFolderCount, storage.base.scratch,
+                storage.base.treeFiles, !WorkFromMetadata(request), plan.threads);
             ReportLoops(request, base, storage.base.folders);
             if (r != kContinue) return Reported(request, r, base, storage.base.scratch);
         }
@@ -409,7 +416,8 @@ RunOutcome CollectTrees(const RunRequest& request, RunStorage& storage, const Si
     RunOutcome verifyOutcome = kContinue;
     const int baseThreads = std::max(1, plan.threads * 2 / 3);
     const int verifyThreads = std::max(1, plan.threads - baseThreads);
-    FolderLister baseLister(request, base.tree, base.root, storage.base.folders, true, baseThreads);
+    FolderLister baseLister(request, base.tree, base.root, storage.base.folders,
+                            !WorkFromMetadata(request), baseThreads);
     FolderLister verifyLister(request, verify.tree, verify.root, storage.verify.folders, false,
                               verifyThreads);
     const bool share = !plan.spinning;
@@ -711,45 +719,62 @@ class FolderReader {
 
 // Phase 5, before any pair is read when metadata is compared: each pair's metadata, on
 // `threads`, flagged where it differs, so that the turns need not wait for the status calls.
-// False when memory ran out.
+// When `addsWork`, the work bytes of the Base files are summed into totalBytes from the same
+// status calls, and for the files without a pair from their own. False when memory ran out.
 constexpr unsigned char kMetadataLooksOther = 1;
 constexpr unsigned char kLinkSetSplit = 2;
 
-bool FlagMetadataDifferences(const RunRequest& request, RunStorage& storage, int pairs,
-                             int threads) {
+bool FlagMetadataDifferences(const RunRequest& request, RunStorage& storage, int pairs, int threads,
+                             bool addsWork) {
     VerifyState& s = verifyState();
     GrowingArray<unsigned char>& differs = storage.pairing.plan.metadataDiffers;
     if (!differs.Fill(static_cast<std::size_t>(pairs), 0)) return false;
     const bool follow = request.followLinks;
+    std::atomic<double> work{0.0};  // sums of whole bytes: the same in any order
     // With links compared, each pair whose Base file has other links, by both identities.
     const bool links = (s.metadataCompared.load() & kMetadataLinks) != 0;
     GrowingArray<LinkedPair> linked;
     if (links && !linked.Fill(static_cast<std::size_t>(pairs), LinkedPair{0, 0, 0, 0, -1})) {
         return false;
     }
-    SplitAcross(
-        pairs, threads, [&request, &storage, &differs, &linked, links, follow](int first, int end) {
-            char baseFile[kPairPathCapacity];
-            char verifyFile[kPairPathCapacity];
-            // The pairs come folder by folder: each folder is opened once for its files.
-            FolderReader base;
-            FolderReader verify;
-            for (int k = first; k < end && !StopRequested(); ++k) {
-                PairPaths(request, storage, k, baseFile, verifyFile);
-                platform::FileMetadata b;
-                platform::FileMetadata v;
-                const bool read =
-                    base.Read(baseFile, follow, b) && verify.Read(verifyFile, follow, v);
-                const std::size_t at = static_cast<std::size_t>(k);
-                differs[at] =
-                    read && MetadataDiffers(request, b, v, baseFile, verifyFile, false, nullptr)
-                        ? kMetadataLooksOther
-                        : 0;
-                if (read && links && b.links > 1) {
-                    linked[at] = {b.device, b.inode, v.device, v.inode, k};
-                }
-            }
-        });
+    SplitAcross(pairs, threads,
+                [&request, &storage, &differs, &linked, &work, links, follow](int first, int end) {
+                    char baseFile[kPairPathCapacity];
+                    char verifyFile[kPairPathCapacity];
+                    // The pairs come folder by folder: each folder is opened once for its files.
+                    FolderReader base;
+                    FolderReader verify;
+                    double part = 0.0;
+                    for (int k = first; k < end && !StopRequested(); ++k) {
+                        PairPaths(request, storage, k, baseFile, verifyFile);
+                        platform::FileMetadata b;
+                        platform::FileMetadata v;
+                        const bool baseRead = base.Read(baseFile, follow, b);
+                        if (baseRead) part += WorkBytesOf(request, b.size);
+                        const bool read = baseRead && verify.Read(verifyFile, follow, v);
+                        const std::size_t at = static_cast<std::size_t>(k);
+                        differs[at] = read && MetadataDiffers(request, b, v, baseFile, verifyFile,
+                                                              false, nullptr)
+                                          ? kMetadataLooksOther
+                                          : 0;
+                        if (read && links && b.links > 1) {
+                            linked[at] = {b.device, b.inode, v.device, v.inode, k};
+                        }
+                    }
+                    work.fetch_add(part);
+                });
+    if (addsWork) {
+        const ComparePlan& plan = storage.pairing.plan;
+        const int baseCount = s.baseFileCount.load();
+        for (int b = 0; b < baseCount; ++b) {
+            const std::size_t at = static_cast<std::size_t>(b);
+            if (plan.first[at + 1] != plan.first[at]) continue;  // paired: summed above
+            const std::string path = JoinedPath(request.basePath, storage.base.files[b]);
+            work.fetch_add(WorkBytesOf(request, platform::FileSizeAt(path.c_str())));
+        }
+        s.totalBytes.store(s.totalBytes.load() + work.load());
+        s.workEstimate.store(s.baseFileCount.load() * 200000.0 + s.totalBytes.load());
+    }
     if (links) {
         std::size_t count = 0;
         for (std::size_t at = 0; at < linked.size(); ++at) {
@@ -999,7 +1024,8 @@ RunOutcome CompareAllFiles(const RunRequest& request, RunStorage& storage, const
     const int pairs = PlanPairs(request, storage, plan.threads);
     if (pairs < 0) return RunOutcome::OutOfMemory;
     if (verifyState().metadataCompared.load() != 0 &&
-        !FlagMetadataDifferences(request, storage, pairs, plan.threads)) {
+        !FlagMetadataDifferences(request, storage, pairs, plan.threads,
+                                 !baseListed && WorkFromMetadata(request))) {
         return RunOutcome::OutOfMemory;
     }
     bool completed;

@@ -30,6 +30,32 @@ TEST(MetadataChoice, TheWindowsAttributesAreNamedOnlyThere) {
 #endif
 }
 
+// With metadata compared the Base files' sizes come from the status calls the comparison of
+// metadata makes: the run's work is the same as without, missing files and folders included.
+TEST(MetadataRun, CountsTheSameWorkAsARunWithoutIt) {
+    TempTree tree;
+    WriteSide(tree, "base",
+              {{"a.txt", std::string(1000, 'a')},
+               {"d/", ""},
+               {"d/b.bin", std::string(70000, 'b')},
+               {"d/gone.txt", std::string(333, 'g')},
+               {"lost/", ""},
+               {"lost/c.txt", std::string(5, 'c')}});
+    WriteSide(tree, "copy",
+              {{"a.txt", std::string(1000, 'a')},
+               {"d/", ""},
+               {"d/b.bin", std::string(70000, 'x')},
+               {"d/extra.txt", "e"}});
+    const RunResult plain = Verify(tree.Path("base"), tree.Path("copy"));
+    const RunResult compared =
+        Verify(tree.Path("base"), tree.Path("copy"), {.metadata = kDefaultMetadata});
+    EXPECT_EQ(plain.totalBytes, 1000.0 + 70000 + 333 + 5);
+    EXPECT_EQ(compared.totalBytes, plain.totalBytes);
+    EXPECT_EQ(compared.workEstimate, plain.workEstimate);
+    EXPECT_EQ(compared.badFiles, plain.badFiles);
+    EXPECT_EQ(compared.missingFiles, 2);
+}
+
 #ifdef _WIN32
 
 std::wstring Wide(const std::string& path) {
