@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -480,6 +481,7 @@ class DialogRunTest : public DialogLogicTest {
         VerifyState& s = verifyState();
         s.runThreads.store(0);
         s.keepGoing.store(0);
+        s.metadataChoice.store(0);
         s.beforeStopTest = nullptr;
         s.sink = nullptr;
         s.quickCheck.store(0);
@@ -654,6 +656,32 @@ TEST_F(DialogRunTest, TheSavedReportEndsWithTheSummaryLineOfTheCommandLine) {
               "base folders 1, folders verified 1, missing folders 0, extra folders 0, "
               "unreadable folders 0; base files 2, files verified 2, missing files 1, "
               "extra files 0, bad files 1, unreadable files 0");
+}
+
+// With "Compare metadata too" checked the report gets a METADATA DIFFERS line for a pair of
+// identical data whose times differ; unchecked, none.
+TEST_F(DialogRunTest, TheMetadataBoxPutsTheMetadataLinesInTheReport) {
+    WriteSide(tree_, "base", {{"a.txt", "a"}, {"b.txt", "b"}});
+    WriteSide(tree_, "verify", {{"a.txt", "a"}, {"b.txt", "b"}});
+    namespace fs = std::filesystem;
+    const fs::file_time_type at = fs::last_write_time(fs::path(tree_.Path("base/a.txt")));
+    for (const char* file : {"base/a.txt", "verify/a.txt", "base/b.txt"}) {
+        fs::last_write_time(fs::path(tree_.Path(file)), at);
+    }
+    fs::last_write_time(fs::path(tree_.Path("verify/b.txt")), at - std::chrono::hours(24));
+    dialog::OnCompareMetadata(host_, true);
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    Lines saved = SavedLines();
+    ASSERT_EQ(saved.size(), 4u);
+    const std::string line = "METADATA DIFFERS: " + tree_.Path("verify") + "/b.txt (mtime ";
+    EXPECT_EQ(saved[1].rfind(line, 0), 0u) << saved[1];
+    EXPECT_NE(saved[3].find("; metadata differences 1"), std::string::npos) << saved[3];
+
+    dialog::OnCompareMetadata(host_, false);
+    RunToEnd(tree_.Path("base"), tree_.Path("verify"));
+    saved = SavedLines();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[1], "VERIFICATION COMPLETE - (TIME) .....");
 }
 
 // Enter presses STOP from VERIFY DATA on, and EXIT again from the tick that ends the run.
