@@ -82,11 +82,9 @@ const char helpText[] =
     "Unreadable, Moved, Metadata and Notes show their counts and show or hide their rows; Filter "
     "keeps the rows whose path holds the text typed; a click on a column title sorts by it. On "
     "the chosen rows, Open Folder (or Enter) shows the folder that holds the item, Copy Path "
-    "(Ctrl+C) and Copy Both Paths put the paths on the clipboard."
-#ifndef _WIN32
-    " Compare... shows a bad file's first difference: the bytes around it in both files, in hex "
-    "side by side, those that differ marked."
-#endif
+    "(Ctrl+C) and Copy Both Paths put the paths on the clipboard. Compare... shows a bad "
+    "file's first difference: the bytes around it in both files, in hex side by side, those "
+    "that differ marked."
     " Export writes the rows shown, or every row, as CSV for a spreadsheet, as JSON Lines (a "
     "name ending in .jsonl) or as one HTML report (.html) that opens anywhere.\r\n"
     "\r\n"

@@ -18,7 +18,8 @@ TEST(HelpText, ExamplesInThisPlatformsForms) {
     for (const char* example : ours) EXPECT_NE(text.find(example), std::string::npos) << example;
     for (const char* example : theirs) EXPECT_EQ(text.find(example), std::string::npos) << example;
     // The results window's entry names what it does, as its buttons are labelled.
-    for (const char* action : {"Results... (Alt+R)", "Open Folder", "Copy Both Paths", ".jsonl"}) {
+    for (const char* action :
+         {"Results... (Alt+R)", "Open Folder", "Copy Both Paths", "Compare...", ".jsonl"}) {
         EXPECT_NE(text.find(action), std::string::npos) << action;
     }
     EXPECT_EQ(text.find("rewritting"), std::string::npos);
