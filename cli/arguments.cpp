@@ -156,6 +156,11 @@ const char* TakeMtimeTolerance(ArgumentWalk& walk, const char* text) {
                : nullptr;
 }
 
+const char* TakeRsh(ArgumentWalk& walk, const char* command) {
+    walk.line.rsh = command;
+    return command[0] == '\0' ? "qorin-verify: --rsh takes a command, not '%s'" : nullptr;
+}
+
 // --scrub LEDGER: the command, with its ledger.
 const char* TakeScrub(ArgumentWalk& walk, const char* file) {
     walk.line.action = CommandLine::Action::Scrub;
@@ -184,6 +189,10 @@ constexpr Option kOptions[] = {
     {"--tag", '\0', nullptr, OptionValue::None, kSnapshotUsage, false, false,
      Set<&CommandLine::tag>, nullptr,
      "write LIST in the tag form of sha256sum --tag and BSD's tools, SHA256 (NAME) = DIGEST"},
+    {"--records", '\0', nullptr, OptionValue::None, kSnapshotUsage, false, false,
+     Set<&CommandLine::records>, nullptr,
+     "write beside the checksum lines, as comment lines that sha256sum passes over, every "
+     "folder, the files and folders that cannot be read, and a last line for a whole list"},
     {"--coverage", '\0', nullptr, OptionValue::None, kCoverageUsage, true, false,
      Choose<CommandLine::Action::Coverage>, nullptr,
      "print, for each tree the ledger knows (or for PATH alone), the share of its files and "
@@ -272,6 +281,9 @@ constexpr Option kOptions[] = {
      "draw the status line on stderr wherever it goes"},
     {"--no-progress", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
      ChooseProgress<ProgressChoice::Hidden>, nullptr, "never draw the status line"},
+    {"--rsh", '\0', nullptr, OptionValue::Command, kVerifyUsage, false, false, TakeRsh, nullptr,
+     "run CMD (split at spaces, quotes kept together, no shell) to reach a copy given as "
+     "HOST:PATH, in place of ssh or QORIN_RSH"},
     {"--exclude", '\0', nullptr, OptionValue::Pattern, kTreeUsages | kListsUsage, false, false,
      TakeExclude<false>, nullptr,
      "leave every entry that PATTERN matches out of both trees, with all below it; may be "
@@ -518,6 +530,8 @@ const char* ValueName(OptionValue value) {
             return "SECONDS";
         case OptionValue::Attributes:
             return "LIST";
+        case OptionValue::Command:
+            return "CMD";
         case OptionValue::None:
             break;
     }

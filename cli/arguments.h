@@ -24,8 +24,10 @@ struct CommandLine {
     int mtimeTolerance = 0;
     int threads = 0;  // --threads N; 0 lets the run choose from the processors and devices
     ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
-    bool json = false;  // --json: JSON Lines on stdout in place of report lines (not Snapshot)
-    bool tag = false;   // --tag: Snapshot's lines in the form "SHA256 (NAME) = DIGEST"
+    bool json = false;     // --json: JSON Lines on stdout in place of report lines (not Snapshot)
+    bool tag = false;      // --tag: Snapshot's lines in the form "SHA256 (NAME) = DIGEST"
+    bool records = false;  // --records: Snapshot's records beside its lines (list_records.h)
+    const char* rsh = nullptr;     // --rsh CMD: the remote shell of a copy on another machine
     const char* base = nullptr;    // Verify, Snapshot and Scrub: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
     const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
@@ -60,7 +62,8 @@ enum class OptionValue {
     Ledger,
     Duration,
     Seconds,
-    Attributes
+    Attributes,
+    Command
 };
 
 // The usage lines an option appears in, as bits: a run of two paths, --snapshot, --against,

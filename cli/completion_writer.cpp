@@ -91,6 +91,7 @@ std::string Bash() {
             case OptionValue::Pattern:
             case OptionValue::Duration:
             case OptionValue::Seconds:
+            case OptionValue::Command:
                 script += std::string("        ") + option.name +
                           ")\n            return\n            ;;\n";
                 break;
@@ -174,6 +175,9 @@ std::string Zsh() {
                 case OptionValue::Seconds:
                     spec += ":seconds: ";
                     break;
+                case OptionValue::Command:
+                    spec += ":remote shell:_command_names -e";
+                    break;
                 case OptionValue::Attributes:
                     spec += ":attributes:(mode owner mtime xattr acl links)";
                     break;
@@ -204,6 +208,7 @@ std::string Fish() {
             case OptionValue::Pattern:
             case OptionValue::Duration:
             case OptionValue::Seconds:
+            case OptionValue::Command:
                 script += " -x";
                 break;
             case OptionValue::Attributes:

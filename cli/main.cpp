@@ -25,6 +25,7 @@
 #include "new_lists.h"
 #include "qorin_verify.h"
 #include "qorin_version.h"
+#include "remote_copy.h"
 #include "run_steps.h"
 #include "run_summary.h"
 #include "stop_signals.h"
@@ -38,6 +39,14 @@ using platform::QueryFileKind;
 namespace {
 
 int Verify(const CommandLine& line, RunRequest request) {
+    if (RemotePath remote;
+        ParseRemotePath(line.verify, remote) || ParseRemotePath(line.base, remote)) {
+        if (const char* refusal = RemoteCopyRefusal(line); refusal != nullptr) {
+            PrintDiagnostic(refusal);
+            return kTrouble;
+        }
+        return VerifyRemoteCopy(line, request);
+    }
     if (line.ledger != nullptr) return VerifyWithLedger(line, request);
     request.basePath = line.base;
     request.verifyPath = line.verify;
@@ -77,8 +86,10 @@ int WritePendingLines() {
 }
 
 int WriteChecksumLine(const char* text, std::size_t length) {
-    ++linesGiven;
-    ++linesPending;
+    // The records beside the checksum lines (folders, unreadable files) name no file recorded.
+    const int lines = text[0] == '#' ? 0 : 1;
+    linesGiven += lines;
+    linesPending += lines;
     pendingLines.append(text, length);
     return pendingLines.size() >= kListChunkBytes ? WritePendingLines() : 0;
 }
@@ -258,6 +269,7 @@ int Snapshot(const CommandLine& line, RunRequest request) {
     request.checksumLineSink = WriteChecksumLine;
     request.checksumListEnd = FinishList;
     request.checksumLineForm = line.tag ? ChecksumLineForm::Tagged : ChecksumLineForm::Plain;
+    request.listRecords = line.records;
     request.unreadableObserver = ReportUnreadable;
     StartAndWatch(line, request);
     CloseListOutput();

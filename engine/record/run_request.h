@@ -55,6 +55,8 @@ struct RunRequest {
     int (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
     int (*checksumListEnd)() = nullptr;
     ChecksumLineForm checksumLineForm{};
+    // Snapshot: the records of what the lines cannot say (list_records.h) go with the lines.
+    bool listRecords = false;
     void (*unreadableObserver)(const char* path, int error) = nullptr;
     // Snapshot: each file hashed, with its stamps, and the files not to read again (see
     // VerifyState::hashedFileSink and fileAlreadyProven).

@@ -14,6 +14,7 @@
 #include "file_system.h"
 #include "folder_tree.h"
 #include "hash_ahead.h"
+#include "list_records.h"
 #include "path_text.h"
 #include "read_plan.h"
 #include "report_lines.h"
@@ -82,6 +83,44 @@ RunOutcome ListNotWritten(RunStorage& storage, int error) {
     return RunOutcome::ListNotWritten;
 }
 
+// Hands a record of the tree to the list, as its lines are handed: the errno value of a
+// list that could not take it, or 0.
+int GiveRecord(const RunRequest& request, const ListRecord& record) {
+    if (request.checksumLineSink == nullptr || !request.listRecords) return 0;
+    std::string line;
+    AppendListRecord(line, record);
+    return request.checksumLineSink(line.data(), line.size());
+}
+
+// The records that end a list: every folder in the run's order (the checksum lines cannot
+// name a folder without files, nor the order of the folders), the folders below the root that
+// could not be listed, and that the list is whole.
+int GiveClosingRecords(const RunRequest& request, const RunStorage& storage) {
+    if (request.checksumLineSink == nullptr || !request.listRecords) return 0;
+    const UnlistedFolders& unlisted = storage.base.unlisted;
+    std::unordered_set<std::string_view> unlistedNames;
+    for (int i = 0; i < unlisted.entries.Count(); ++i) unlistedNames.insert(unlisted.entries[i]);
+    const int folders = verifyState().baseFolderCount.load();
+    for (int f = 0; f < folders; ++f) {
+        const char* folder = storage.base.folders.entries[f];
+        if (unlistedNames.count(folder) != 0) continue;  // its own record names it
+        if (const int error = GiveRecord(request, {ListRecordKind::Folder, folder, {}});
+            error != 0) {
+            return error;
+        }
+    }
+    for (int i = 0; i < unlisted.entries.Count(); ++i) {
+        const char* folder = unlisted.entries[i];
+        if (folder[0] == '\0') continue;
+        const std::string reason = HashErrorText(unlisted.error[static_cast<std::size_t>(i)]);
+        if (const int error = GiveRecord(request, {ListRecordKind::UnlistedFolder, folder, reason});
+            error != 0) {
+            return error;
+        }
+    }
+    return GiveRecord(request, {ListRecordKind::Whole, {}, {}});
+}
+
 // Takes the hash of every Base file in order, from the threads that hash ahead when there are
 // any, else hashing each file in its turn, and hands each line to the list: Completed, or how
 // the run ended before the last.
@@ -127,7 +166,16 @@ RunOutcome TakeHashes(const RunRequest& request, RunStorage& storage, HashAhead*
                 JoinPath(path, sizeof path, request.basePath, storage.base.files[k]);
                 request.unreadableObserver(path, hash.error);
             }
+            if (const int error =
+                    GiveRecord(request, {ListRecordKind::UnreadableFile, storage.base.files[k],
+                                         HashErrorText(hash.error)});
+                error != 0) {
+                return ListNotWritten(storage, error);
+            }
         }
+    }
+    if (const int error = GiveClosingRecords(request, storage); error != 0) {
+        return ListNotWritten(storage, error);
     }
     if (request.checksumListEnd != nullptr) {
         if (const int error = request.checksumListEnd(); error != 0)

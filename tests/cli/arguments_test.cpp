@@ -112,7 +112,7 @@ const Case kCases[] = {
      {"--snapshot", "L", "--case-sensitive", "P"},
      A::Refuse,
      "qorin-verify: --case-sensitive cannot be used with --snapshot (usage: qorin-verify "
-     "--snapshot LIST [--tag] [--from-device]"},
+     "--snapshot LIST [--tag] [--records] [--from-device]"},
     {"AnOptionBeforeTheCommandIsCheckedToo",
      {"--case-sensitive", "--snapshot", "L", "P"},
      A::Refuse,
