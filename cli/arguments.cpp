@@ -222,11 +222,12 @@ constexpr Option kOptions[] = {
      "with --ledger (or --scrub): read the pairs (or files) least recently proven first (new "
      "and changed ones before all), and stop reading once DURATION (2h, 90m) is spent, noting "
      "what is left; exit status 3 when files are left and nothing was found"},
-    {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage, false, false,
+    {"--quick", '\0', nullptr, OptionValue::None, kVerifyUsage | kSnapshotUsage, false, false,
      Set<&CommandLine::quick>,
      "qorin-verify: %s cannot be used with %s: a checksum list holds the hash of each whole "
      "file, and a quick check reads only its first 10,000 bytes (usage: %s)",
-     "compare only the first 10,000 bytes of each file"},
+     "compare only the first 10,000 bytes of each file (with --snapshot --records: hash them "
+     "and the size, for a quick check elsewhere)"},
     {"--from-device", '\0', nullptr, OptionValue::None, kTreeUsages, false, false,
      Set<&CommandLine::fromDevice>, nullptr,
      "read the files of VERIFY (or PATH) from the medium, not from the cache"},
@@ -459,6 +460,13 @@ CommandLine ListCommand(CommandLine line, unsigned usage, const char* const* pat
         return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[1], usage);
     }
     if (!FitsRecord(paths[0])) return TooLong("PATH", paths[0]);
+    // A quick snapshot's checksums are of no whole file: only a list that says so may hold them.
+    if (line.quick && !line.records) {
+        return Refused(
+            "qorin-verify: %s needs --records, whose list says that its checksums "
+            "are of the first 10,000 bytes and the size alone (usage: %s)",
+            "--snapshot --quick", usage);
+    }
     (line.action == CommandLine::Action::Against ? line.verify : line.base) = paths[0];
     return line;
 }

@@ -270,6 +270,7 @@ int Snapshot(const CommandLine& line, RunRequest request) {
     request.checksumListEnd = FinishList;
     request.checksumLineForm = line.tag ? ChecksumLineForm::Tagged : ChecksumLineForm::Plain;
     request.listRecords = line.records;
+    request.quickCheck = line.quick;
     request.unreadableObserver = ReportUnreadable;
     StartAndWatch(line, request);
     CloseListOutput();

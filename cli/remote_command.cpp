@@ -68,6 +68,7 @@ std::string QuotedForShell(const std::string& text) {
 std::vector<std::string> FarCommand(const std::vector<std::string>& shell, const RemotePath& remote,
                                     const FarOptions& options) {
     std::string far = "qorin-verify --snapshot - --records --no-progress";
+    if (options.quick) far += " --quick";
     if (options.fromDevice) far += " --from-device";
     if (options.keepGoing) far += " --keep-going";
     if (options.noFollow) far += " --no-follow";

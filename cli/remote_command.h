@@ -25,6 +25,7 @@ std::string QuotedForShell(const std::string& text);
 
 // The far side's options of the run: what it must know to list its tree as the run needs.
 struct FarOptions {
+    bool quick = false;
     bool fromDevice = false;
     bool keepGoing = false;
     bool noFollow = false;

@@ -134,6 +134,7 @@ std::string FarFailure(const FarSide& far, const char* shell) {
         platform::FormatErrorText(far.end.startError, text, sizeof text);
         return std::string("cannot run ") + shell + ": " + text;
     }
+    if (!far.taken && far.problem.line == 0) return far.problem.what;
     if (!far.taken) {
         return "the far side's list is not one, at line " + std::to_string(far.problem.line) +
                ": " + far.problem.what;
@@ -295,10 +296,6 @@ const char* RemoteCopyRefusal(const CommandLine& line) {
     }
     if (line.ledger != nullptr) return "qorin-verify: --ledger takes no copy on another machine";
     if (line.metadata != 0) return "qorin-verify: --metadata takes no copy on another machine";
-    if (line.quick) {
-        return "qorin-verify: --quick takes no copy on another machine: it is compared by the "
-               "SHA-256 of each whole file";
-    }
     if (!line.excludes.empty()) {
         return "qorin-verify: --exclude and --exclude-from take no copy on another machine";
     }
@@ -319,7 +316,7 @@ int VerifyRemoteCopy(const CommandLine& line, RunRequest request) {
     const std::vector<std::string> shell = SplitRemoteShell(rsh);
     if (shell.empty()) return Refuse("the remote shell command holds no word");
     const std::vector<std::string> command =
-        FarCommand(shell, remote, {line.fromDevice, line.keepGoing, line.noFollow});
+        FarCommand(shell, remote, {line.quick, line.fromDevice, line.keepGoing, line.noFollow});
 
     RunSink& sink = *request.sink;
     const std::string begin = LineOf(report::kBegin, Timestamp().c_str());
@@ -341,6 +338,11 @@ int VerifyRemoteCopy(const CommandLine& line, RunRequest request) {
             command, [&](std::string_view piece) { return far.taken = farReader.Feed(piece); },
             far.errors, kFarErrorBytes, &stopFar);
         if (far.taken) far.taken = farReader.Finish();
+        // A far side that ignored --quick (or took it unasked) hashed otherwise than BASE was.
+        if (far.taken && far.tree.quick != line.quick) {
+            far.taken = false;
+            far.problem = {0, "the far side's checksums are not of the same check as BASE's"};
+        }
         if (!far.taken || !far.tree.whole) {
             farFailed.store(true);
             RequestStop();
@@ -358,6 +360,7 @@ int VerifyRemoteCopy(const CommandLine& line, RunRequest request) {
     request.sink = &baseLines;
     request.checksumLineSink = TakeBaseLine;
     request.listRecords = true;
+    request.quickCheck = line.quick;
     const double seconds = StartAndWatch(line, request);
     RunOutcome outcome = LastRunOutcome();
     if (outcome != RunOutcome::Completed) stopFar.store(1);
@@ -404,6 +407,7 @@ int VerifyRemoteCopy(const CommandLine& line, RunRequest request) {
         CompareListedTrees(base, far.tree, line.caseSensitive, line.allowMoves, comparison);
         if (!ReportFindings(sink, comparison, line.base, line.verify)) return kTrouble;
         RecordCounters(comparison, line.allowMoves);
+        if (line.quick) sink.Note({.kind = NoteKind::QuickCheck, .text = report::kQuickCheck});
         char note[kLineCapacity];
         if (const int moved = comparison.movedFiles; moved > 0 && line.allowMoves) {
             if (moved == 1) {

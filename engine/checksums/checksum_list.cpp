@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "list_records.h"
 
 using platform::kMaxPathBytes;
 using platform::kPathSeparator;
@@ -436,6 +437,12 @@ struct ChecksumListReader::State {
     bool TakeLine(std::string_view line) {
         ++lineNumber;
         if (!nulEnded && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A quick snapshot's checksums are of each file's first bytes and size, never its SHA-256.
+        if (lineNumber == 1 && line == kQuickCheckRecord) {
+            return Refuse(lineNumber,
+                          "a list of a quick check, whose checksums are of the first "
+                          "10,000 bytes and the size of each file alone");
+        }
         return hashdeep ? TakeHashdeepLine(line) : TakeSha256sumLine(line);
     }
 

@@ -1,7 +1,9 @@
 // SHA-256 of a file, through the system's library (sha256.h).
 #include "file_hash.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -29,9 +31,23 @@ struct alignas(kDeviceAlignment) Block {
     char bytes[Bytes];
 };
 
+// A quick snapshot reads one block of this size for the first kQuickCheckBytes of a file.
+constexpr std::size_t kQuickBlockBytes = 16 * 1024;
+static_assert(kQuickBlockBytes >= kQuickCheckBytes && kQuickBlockBytes % kDeviceAlignment == 0);
+
+// A snapshot with the quick check hashes what a quick run compares: the first
+// kQuickCheckBytes of each file, then its size (8 bytes, least significant first), so that two
+// files agree where a quick run finds them equal.
+bool QuickSnapshot(const RunRequest& request) {
+    return request.mode == RunMode::Snapshot && request.quickCheck;
+}
+
+// Hashes the file's bytes, at most `limit` of them, and with `quick` then its size.
 template <typename Buffer>
 HashResult HashBlocks(InputFile& file, Sha256& context, Buffer& buffer, Sha256Digest& digest,
-                      int& error, std::atomic<double>& bytesRead) {
+                      int& error, std::atomic<double>& bytesRead, bool quick = false) {
+    const std::size_t limit = quick ? kQuickCheckBytes : SIZE_MAX;
+    std::size_t hashed = 0;
     for (;;) {
         const std::size_t count = file.Read(buffer.bytes, Buffer::kBytes);
         bytesRead.fetch_add(static_cast<double>(count));
@@ -39,12 +55,26 @@ HashResult HashBlocks(InputFile& file, Sha256& context, Buffer& buffer, Sha256Di
             error = file.Error();
             return HashResult::Unreadable;
         }
-        if (count > 0 && !context.Update(buffer.bytes, count)) {
+        const std::size_t taken = std::min(count, limit - hashed);
+        if (taken > 0 && !context.Update(buffer.bytes, taken)) {
             error = ENOMEM;
             return HashResult::Unreadable;
         }
-        if (file.AtEnd()) break;
+        hashed += taken;
+        if (file.AtEnd() || hashed == limit) break;
         if (StopRequested()) return HashResult::Stopped;
+    }
+    if (quick) {
+        unsigned char size[8];
+        auto left = static_cast<std::uint64_t>(file.OpenedStamp().size);
+        for (unsigned char& byte : size) {
+            byte = static_cast<unsigned char>(left & 0xff);
+            left >>= 8;
+        }
+        if (!context.Update(size, sizeof size)) {
+            error = ENOMEM;
+            return HashResult::Unreadable;
+        }
     }
     static_assert(Sha256Digest::kBytes == Sha256::kBytes);
     if (!context.Finish(digest.bytes)) {
@@ -131,7 +161,10 @@ HashResult HashFile(const RunRequest& request, const char* path, ReadSource sour
     std::unique_ptr<Block<kDeviceBlockBytes>> deviceBlock;
     if (source == ReadSource::Device)
         deviceBlock.reset(new (std::nothrow) Block<kDeviceBlockBytes>);
-    if (deviceBlock != nullptr) {
+    if (QuickSnapshot(request)) {
+        Block<kQuickBlockBytes> block;
+        result = HashBlocks(file, context, block, digest, error, bytesRead, true);
+    } else if (deviceBlock != nullptr) {
         result = HashBlocks(file, context, *deviceBlock, digest, error, bytesRead);
     } else {
         Block<kFullBlockBytes> block;

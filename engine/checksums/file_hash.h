@@ -32,7 +32,9 @@ struct HashStamps {
 // `error`, when it cannot be opened or a read fails; NoData for an entry that holds none, with
 // kNotRegularFile, or for a link that leads nowhere the errno of opening it; Stopped when a
 // stop request ended the reading between two blocks, leaving `digest` unset. With followLinks
-// cleared, a link is never followed: its digest is that of the target text it holds.
+// cleared, a link is never followed: its digest is that of the target text it holds. A
+// snapshot with the quick check hashes the file's first kQuickCheckBytes and then its size
+// (8 bytes, least significant first), what a quick run compares.
 HashResult HashFile(const RunRequest& request, const char* path, platform::ReadSource source,
                     Sha256Digest& digest, int& error);
 // The same, adding the bytes read to `bytesRead` instead; with `listedRegular`, the file was

@@ -20,6 +20,8 @@ std::string_view PrefixOf(ListRecordKind kind) {
             return kUnreadableFile;
         case ListRecordKind::UnlistedFolder:
             return kUnlistedFolder;
+        case ListRecordKind::QuickCheck:
+            return kQuickCheckRecord;
         case ListRecordKind::Whole:
             break;
     }
@@ -79,7 +81,7 @@ bool Unescape(std::string_view text, bool isPath, std::string& out) {
 
 void AppendListRecord(std::string& out, const ListRecord& record) {
     out.append(PrefixOf(record.kind));
-    if (record.kind != ListRecordKind::Whole) {
+    if (record.kind != ListRecordKind::Whole && record.kind != ListRecordKind::QuickCheck) {
         AppendEscaped(out, record.path, true);
         if (record.kind != ListRecordKind::Folder) {
             out.push_back('\t');
@@ -90,8 +92,8 @@ void AppendListRecord(std::string& out, const ListRecord& record) {
 }
 
 bool ParseListRecord(std::string_view line, ListRecord& record) {
-    if (line == kWhole) {
-        record = {ListRecordKind::Whole, {}, {}};
+    if (line == kWhole || line == kQuickCheckRecord) {
+        record = {line == kWhole ? ListRecordKind::Whole : ListRecordKind::QuickCheck, {}, {}};
         return true;
     }
     for (const ListRecordKind kind :

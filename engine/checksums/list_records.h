@@ -14,7 +14,13 @@ enum class ListRecordKind {
     UnreadableFile,  // a file that could not be read, with why
     UnlistedFolder,  // a folder that could not be listed, with why
     Whole,           // the last line of a list whose tree was walked to its end
+    QuickCheck,      // the first line of a list whose checksums are of the quick check
 };
+
+// The line of the QuickCheck record: such a list's checksums are of each file's first 10,000
+// bytes and its size, which no other reader of lists may take for a file's SHA-256.
+inline constexpr char kQuickCheckRecord[] =
+    "# quick check: each checksum is of the first 10000 bytes and the size of its file";
 
 struct ListRecord {
     ListRecordKind kind;

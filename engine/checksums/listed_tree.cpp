@@ -43,6 +43,9 @@ bool ListedTreeReader::TakeLine(std::string_view line) {
             case ListRecordKind::Whole:
                 tree_.whole = true;
                 return true;
+            case ListRecordKind::QuickCheck:
+                tree_.quick = true;
+                return true;
             case ListRecordKind::Folder:
                 tree_.folders.push_back(std::move(record.path));
                 return true;

@@ -21,6 +21,7 @@ struct ListedTree {
     std::vector<std::string> folders;
     std::vector<std::pair<std::string, std::string>> unlisted;
     bool whole = false;  // the list ended with its record of a tree walked to its end
+    bool quick = false;  // its checksums are of the quick check (list_records.h)
 
     bool Unreadable(const char* path) const { return unreadable.count(path) != 0; }
 };

@@ -127,6 +127,12 @@ int GiveClosingRecords(const RunRequest& request, const RunStorage& storage) {
 RunOutcome TakeHashes(const RunRequest& request, RunStorage& storage, HashAhead* ahead) {
     VerifyState& s = verifyState();
     const int count = s.baseFileCount.load();
+    if (request.quickCheck) {
+        if (const int error = GiveRecord(request, {ListRecordKind::QuickCheck, {}, {}});
+            error != 0) {
+            return ListNotWritten(storage, error);
+        }
+    }
     std::string line;
     for (int k = 0; k < count; ++k) {
         if (StopRequested()) return RunOutcome::StoppedByUser;

@@ -112,7 +112,7 @@ const Case kCases[] = {
      {"--snapshot", "L", "--case-sensitive", "P"},
      A::Refuse,
      "qorin-verify: --case-sensitive cannot be used with --snapshot (usage: qorin-verify "
-     "--snapshot LIST [--tag] [--records] [--from-device]"},
+     "--snapshot LIST [--tag] [--records] [--quick] [--from-device]"},
     {"AnOptionBeforeTheCommandIsCheckedToo",
      {"--case-sensitive", "--snapshot", "L", "P"},
      A::Refuse,
@@ -302,6 +302,10 @@ TEST(UsageTest, EachCommandTakesTheOptionsItsUsageLineShowsAndNoOther) {
             if (command.empty() &&
                 (name == "--resume" || name == "--older-than" || name == "--budget")) {
                 args.insert(args.end(), {"--ledger", "L"});
+            }
+            // A quick snapshot is written only with its records.
+            if (!command.empty() && command[0] == "--snapshot" && name == "--quick") {
+                args.push_back("--records");
             }
             args.push_back(option.name);
             if (option.value == OptionValue::Duration) {

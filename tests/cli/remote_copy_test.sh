@@ -140,6 +140,29 @@ mkdir -p "./a:b"
 cp -r base/. "./a:b"
 "$tool" base "./a:b" > out 2> err || fail "./a:b is local: $(cat out err)"
 
+# --quick passes through: the far side hashes the first 10,000 bytes and the size of each file,
+# so the lines are those of a quick run of the local path; a list of that kind is nothing
+# --against takes, and a quick snapshot writes one only with its records.
+mkdir -p quick/base quick/copy
+head -c 20000 /dev/zero > quick/base/late
+{ head -c 15000 /dev/zero; printf x; head -c 4999 /dev/zero; } > quick/copy/late
+head -c 20000 /dev/zero > quick/base/short
+head -c 19000 /dev/zero > quick/copy/short
+"$tool" --quick --rsh ./far quick/base "nas:$tmp/quick/copy" > remote.out 2> remote.err
+remote=$?
+"$tool" --quick quick/base quick/copy > local.out 2> local.err
+local=$?
+[ $remote -eq 1 ] && [ $local -eq 1 ] || fail "--quick: exit $remote remote, $local local: $(cat remote.err)"
+sed "s#nas:$tmp/quick/copy#quick/copy#" remote.out | grep -v ' - (' > remote.lines
+grep -v ' - (' local.out > local.lines
+cmp -s remote.lines local.lines || fail "--quick lines differ: $(diff remote.lines local.lines)"
+grep -q '^NOTE: QUICK CHECK: ' remote.out || fail "--quick note: $(cat remote.out)"
+"$tool" --snapshot - --records --quick quick/base > quick.list 2> /dev/null || fail "quick snapshot"
+"$tool" --against quick.list quick/base > out 2> err
+[ $? -eq 2 ] && grep -q 'quick.list:1: a list of a quick check' err || fail "quick list: $(cat err)"
+"$tool" --snapshot - --quick quick/base > out 2> err
+[ $? -eq 2 ] && grep -q -- '--snapshot --quick needs --records' err || fail "quick without records: $(cat err)"
+
 # --json: each object names the copy's entry, and the summary counts as the text does.
 "$tool" --json --rsh ./far base "nas:$tmp/copy" > json.out 2> json.err
 [ $? -eq 1 ] || fail "--json exit"

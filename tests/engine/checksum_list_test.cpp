@@ -151,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ShortHash", kGood + kHex.substr(0, 63) + "  a\n", 2, "not 64 hex digits"},
         MalformedCase{"LongHash", kGood + kHex + "0  a\n", 2, "not 64 hex digits"},
         MalformedCase{"NotHex", "# x\n" + kHex.substr(0, 63) + "g  a\n", 2, "not 64 hex digits"},
+        MalformedCase{"QuickCheck",
+                      "# quick check: each checksum is of the first 10000 bytes and the size of "
+                      "its file\n" +
+                          kGood,
+                      1, "a list of a quick check"},
         MalformedCase{"Md5Sum", "# md5sum\nd41d8cd98f00b204e9800998ecf8427e  a\n", 2,
                       "a list of MD5 checksums, and none of SHA-256"},
         MalformedCase{"Sha1Sum", std::string(40, 'a') + " *a\n" + std::string(40, 'b') + "  b\n", 1,
