@@ -201,9 +201,8 @@ int VerifyWithLedger(const CommandLine& line, RunRequest request) {
         return kTrouble;
     }
     if (!ReportWritten()) return kTrouble;
-    const int status = ExitStatusFor(outcome);
+    const int status = VerifyStatusFor(line, outcome);
     return status == kIdentical && run.FilesLeft() > 0 ? kIncomplete : status;
-    return VerifyStatusFor(line, outcome);
 }
 
 int Scrub(const CommandLine& line, RunRequest request) {

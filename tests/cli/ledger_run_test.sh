@@ -3,7 +3,7 @@
 # it finds identical, --older-than leaves them out with a note while they are unchanged, a pair
 # changed since is read again and its difference reported, --resume after a complete run reads
 # everything; --budget reads by the age of the proofs; a ledger inside either tree is not one
-# of its files; and the options that a ledger cannot go with are refused.
+# of its files; --strict-metadata holds; and the options that a ledger cannot go with are refused.
 # Usage: ledger_run_test.sh QORIN_VERIFY
 set -u
 tool=$(realpath "$1") || exit 2
@@ -92,6 +92,13 @@ grep -q 'LEFT FOR A LATER RUN' out && fail "a budget of an hour left pairs: $(ca
     "f1 f3 " ] || fail "proofs after the budgeted run: $(sqlite3 budget.db 'SELECT path, proven FROM files')"
 cp -a base/f1 base/f3 copy/
 rm base/new copy/new
+
+# --strict-metadata holds with a ledger as without: a pair whose data is identical and whose
+# mode differs is a difference.
+chmod 600 copy/f2
+run 1 --ledger ledger.db --metadata=mode --strict-metadata base copy
+grep -q '^METADATA DIFFERS: copy/f2 (mode 0644 0600)$' out || fail "strict metadata: $(cat out)"
+chmod 644 copy/f2
 
 run 2 --budget 1h base copy
 grep -q 'qorin-verify: --budget needs --ledger LEDGER' err || fail "budget alone: $(cat err)"
