@@ -96,6 +96,12 @@ bool StartRun(const RunRequest& request) {
     s.movedFiles.store(0);
     s.verifyBytesBeyond.store(0);
     s.noDataEntries.store(0);
+    // The run adds to these as it lists and compares, and sizes its plan from them: a run
+    // started without ClearRunRecord must not count the last run's files as its own.
+    for (auto* count : {&s.baseFolderCount, &s.foldersVerified, &s.baseFileCount,
+                        &s.verifyFileCount, &s.filesVerified}) {
+        count->store(0);
+    }
     if (request.excludes != nullptr) request.excludes->ResetCounts();
     s.running.store(1);
     s.totalBytes.store(0.0);

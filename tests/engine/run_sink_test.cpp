@@ -151,6 +151,27 @@ TEST(RunSink, ASinkThatCannotWriteEndsTheRunAsAnErrorAndIsToldNothingMore) {
     EXPECT_EQ(next.problems, 50);
 }
 
+// A front end may start one run after another without clearing the record in between: each
+// run counts and compares its own files only.
+TEST(RunSink, RunsStartedOneAfterAnotherWithoutClearingTheRecordEachCountTheirOwnFiles) {
+    TempTree tree;
+    WriteMissing(tree);
+    for (int i = 0; i < 50; i += 2) tree.File("verify/f" + std::to_string(i), i % 4 ? "x" : "y");
+    const std::string base = tree.Path("base");
+    const std::string verify = tree.Path("verify");
+    for (int run = 0; run < 3; ++run) {
+        Answering sink(SinkAnswer::Continue);
+        StartRun(
+            {.basePath = base.c_str(), .verifyPath = verify.c_str(), .threads = 1, .sink = &sink});
+        while (!AwaitRunEnd(std::chrono::seconds(1))) {
+        }
+        EXPECT_EQ(sink.problems, 25 + 13) << "run " << run;  // missing, bad
+        EXPECT_EQ(verifyState().baseFileCount.load(), 50) << "run " << run;
+        EXPECT_EQ(verifyState().filesVerified.load(), 50) << "run " << run;
+    }
+    verifyState().sink = nullptr;
+}
+
 TEST(RunSink, ARunWhoseSinkIsNotTheReportBoxLeavesTheReportTextEmpty) {
     TempTree tree;
     WriteMissing(tree);
