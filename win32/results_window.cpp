@@ -27,9 +27,6 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"QorinResults";
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMilliseconds = 250;
-// The entries of the list's menu and of the Export button's.
-constexpr int kShownEntry = 200;
-constexpr int kEveryRowEntry = 201;
 constexpr int kSortEntry = 300;  // + the column's number
 
 std::wstring WindowText(HWND control) {
@@ -200,11 +197,13 @@ void ResultsWindow::CreateControls() {
     make(L"BUTTON", L"Copy &Both Paths", WS_TABSTOP, kResultsCopyBothButton);
     make(L"BUTTON", L"Co&mpare\u2026", WS_TABSTOP | WS_DISABLED, kResultsCompareButton);
     make(L"BUTTON", L"&Export\u2026", WS_TABSTOP, kResultsExportButton);
+    make(L"BUTTON", L"Export &All\u2026", WS_TABSTOP, kResultsExportAllButton);
     make(L"BUTTON", L"Close", WS_TABSTOP, kResultsCloseButton);
     NameControl(list_, L"Results");
     NameControl(filter_, L"Filter on the path");
     NameControl(GetDlgItem(window_, kResultsOpenButton), L"Show the item in Explorer");
-    NameControl(GetDlgItem(window_, kResultsExportButton), L"Export the rows");
+    NameControl(GetDlgItem(window_, kResultsExportButton), L"Export the rows shown");
+    NameControl(GetDlgItem(window_, kResultsExportAllButton), L"Export every row");
     NameControl(GetDlgItem(window_, kResultsCompareButton), L"Compare the two files");
 }
 
@@ -276,7 +275,7 @@ void ResultsWindow::Place() {
     put(list_, margin, y, client.right - 2 * margin, bottom - gap - y);
     x = margin;
     for (int id : {kResultsOpenButton, kResultsCopyButton, kResultsCopyBothButton,
-                   kResultsCompareButton, kResultsExportButton}) {
+                   kResultsCompareButton, kResultsExportButton, kResultsExportAllButton}) {
         HWND button = GetDlgItem(window_, id);
         const int width = std::max(textWidth(button) + buttonPadding, minimumButton);
         put(button, x, bottom, width, buttonHeight);
@@ -459,8 +458,8 @@ void ResultsWindow::OpenFolder() {
 // Asks where, then writes the rows there.
 void ResultsWindow::Export(bool everyRow) {
     std::string destination;
-    if (!AskSaveFile(window_, everyRow ? "Export Every Row" : "Export the Rows Shown",
-                     "results.csv", &destination,
+    if (!AskSaveFile(window_, everyRow ? "Export All Rows" : "Export the Rows Shown", "results.csv",
+                     &destination,
                      L"CSV for a spreadsheet (*.csv)\0*.csv\0HTML report (*.html)\0*.html\0"
                      L"JSON Lines (*.jsonl)\0*.jsonl\0",
                      L"csv")) {
@@ -470,15 +469,11 @@ void ResultsWindow::Export(bool everyRow) {
     if (!WriteRows(file, everyRow)) Warn(L"The rows could not be written to " + file + L".");
 }
 
-// The rows shown, or every row of the run in the list's order, in the form the file's name
-// asks for: an HTML report, JSON Lines or CSV.
+// The rows shown, or every row of the run in the order it found them, in the form the file's
+// name asks for: an HTML report, JSON Lines or CSV.
 bool ResultsWindow::WriteRows(const std::wstring& file, bool everyRow) const {
     rs::ResultsView all(store_);
-    if (everyRow && sortColumn_ >= 0) {
-        all.SortBy(static_cast<rs::ResultColumn>(sortColumn_), descending_);
-    } else if (everyRow) {
-        all.Rebuild();
-    }
+    if (everyRow) all.Rebuild();
     const rs::ResultsView& rows = everyRow ? all : view_;
     std::ofstream out(std::filesystem::path(file), std::ios::binary | std::ios::trunc);
     return out && rs::WriteExport(out, rs::ExportFormatOf(Narrow(file.c_str())), store_, rows);
@@ -615,18 +610,10 @@ LRESULT ResultsWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 case kResultsCompareButton:
                     Compare();
                     return 0;
-                case kResultsExportButton: {
-                    RECT button{};
-                    GetWindowRect(GetDlgItem(window_, kResultsExportButton), &button);
-                    HMENU menu = CreatePopupMenu();
-                    AppendMenuW(menu, MF_STRING, kShownEntry, L"The Rows &Shown\u2026");
-                    AppendMenuW(menu, MF_STRING, kEveryRowEntry, L"&Every Row\u2026");
-                    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, button.left,
-                                                      button.bottom, 0, window_, nullptr);
-                    DestroyMenu(menu);
-                    if (chosen != 0) Export(chosen == kEveryRowEntry);
+                case kResultsExportButton:
+                case kResultsExportAllButton:
+                    Export(id == kResultsExportAllButton);
                     return 0;
-                }
                 case kResultsCloseButton:
                     ShowWindow(window_, SW_HIDE);
                     return 0;
@@ -659,7 +646,7 @@ LRESULT ResultsWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(l);
             const int scale = static_cast<int>(dpi_);
-            limits->ptMinTrackSize = {MulDiv(560, scale, 96), MulDiv(300, scale, 96)};
+            limits->ptMinTrackSize = {MulDiv(760, scale, 96), MulDiv(300, scale, 96)};
             return 0;
         }
         case WM_DPICHANGED: {  // moved to a monitor of another scale

@@ -22,6 +22,7 @@ inline constexpr int kResultsCopyButton = 121;
 inline constexpr int kResultsCopyBothButton = 122;
 inline constexpr int kResultsExportButton = 123;
 inline constexpr int kResultsCompareButton = 124;
+inline constexpr int kResultsExportAllButton = 125;
 inline constexpr int kResultsCloseButton = IDCANCEL;
 
 // Shows the results window over `store`, made the first time, owned by `owner`; its handle.
@@ -35,9 +36,9 @@ bool ResultsWindowMessage(MSG* message);
 // selected); empty when no row is chosen or its path cannot be given to Explorer safely.
 std::wstring OpenFolderCommand(HWND window);
 
-// What Export writes once its file is chosen: the rows shown (or every row, in the list's
-// order) of `window` as an HTML report, JSON Lines or CSV, as results::ExportFormatOf reads
-// the name of `file`. False when the file could not be written.
+// What Export writes once its file is chosen: the rows shown (or with Export All every row,
+// in the order the run found them) of `window` as an HTML report, JSON Lines or CSV, as
+// results::ExportFormatOf reads the name of `file`. False when the file could not be written.
 bool ExportResults(HWND window, const std::wstring& file, bool everyRow);
 
 // Takes the rows that came since the last look and the counts, as the window's timer does.

@@ -279,7 +279,7 @@ TEST_F(ResultsWindowTest, TabReachesEveryControlAndAltLettersCopyThePaths) {
     ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     SetFocus(Control(kResultsCategoryButton));
     std::vector<int> order;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         Key(GetFocus(), WM_KEYDOWN, VK_TAB);
         order.push_back(GetDlgCtrlID(GetFocus()));
     }
@@ -295,6 +295,7 @@ TEST_F(ResultsWindowTest, TabReachesEveryControlAndAltLettersCopyThePaths) {
                                     kResultsCopyButton,
                                     kResultsCopyBothButton,
                                     kResultsExportButton,
+                                    kResultsExportAllButton,
                                     kResultsCloseButton,
                                     kResultsCategoryButton};
     EXPECT_EQ(order, expected);
@@ -346,7 +347,11 @@ TEST_F(ResultsWindowTest, ExportWritesTheRowsShownOrEveryRowToAFileOfAnyName) {
     EXPECT_EQ(shown.find("dir8\\"), std::string::npos);
 
     ASSERT_TRUE(ExportResults(window_, every, true));
-    EXPECT_EQ(Lines(Contents(every)), Store().Size() + 1);
+    // Every row, whatever is shown, in the order the run found them.
+    const std::string all = Contents(every);
+    EXPECT_EQ(Lines(all), Store().Size() + 1);
+    const std::string first = "Missing file,dir0\\file-0.txt,";
+    EXPECT_EQ(all.substr(all.find('\n') + 1, first.size()), first);
     ASSERT_TRUE(ExportResults(window_, html, false));
     const std::string report = Contents(html);
     EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u) << report.substr(0, 40);
