@@ -59,7 +59,7 @@ std::string VerifyOptions(const CommandLine& line) {
 }
 
 // The ledger's own entries in the trees of the one run of the tool.
-char ledgerEntries[VerifyState::kOwnFiles][kPathCapacity];
+char ledgerEntries[RunRequest::kOwnFiles][kPathCapacity];
 
 // A note of files left unread, from its form in the report's vocabulary and the words it is
 // formatted with: "%lld" for the count, which the run gives once it is known.

@@ -33,7 +33,7 @@ void WatchRun(bool showStatus) {
 }
 
 // The run's own entries in its tree (see RunRequest::ownEntries), for the one run of the tool.
-char ownEntries[VerifyState::kOwnFiles][kPathCapacity];
+char ownEntries[RunRequest::kOwnFiles][kPathCapacity];
 
 }  // namespace
 

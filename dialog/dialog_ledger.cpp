@@ -22,7 +22,7 @@ namespace {
 // leaves it, to be resumed.
 ledger::Ledger* openLedger = nullptr;
 LedgerRun* ledgerRun = nullptr;
-char ledgerEntries[VerifyState::kOwnFiles][kPathCapacity];
+char ledgerEntries[RunRequest::kOwnFiles][kPathCapacity];
 
 // A path as the ledger knows its tree, as qorin-verify names it: absolute and free of links.
 std::string LedgerRoot(const char* path) {

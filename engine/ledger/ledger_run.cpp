@@ -254,8 +254,8 @@ void LedgerRun::Close(const EndEvent& event) {
 }
 
 void NoteLedgerFiles(RunRequest& request, const char* path, const char* base, const char* verify,
-                     char (&entries)[VerifyState::kOwnFiles][kPathCapacity]) {
-    static_assert(VerifyState::kOwnFiles == 6);
+                     char (&entries)[RunRequest::kOwnFiles][kPathCapacity]) {
+    static_assert(RunRequest::kOwnFiles == 6);
     const char* suffixes[] = {"", "-wal", "-shm"};
     for (int i = 0; i < 3; ++i) {
         request.ownEntries[i] = EntryInTree(path, base, suffixes[i], entries[i]);

@@ -106,4 +106,4 @@ class LedgerRun final : public RunSink {
 // it lies in, so that it shows as neither extra nor missing, while a file of that name in the
 // other tree is still compared.
 void NoteLedgerFiles(RunRequest& request, const char* path, const char* base, const char* verify,
-                     char (&entries)[VerifyState::kOwnFiles][kPathCapacity]);
+                     char (&entries)[RunRequest::kOwnFiles][kPathCapacity]);

@@ -9,7 +9,7 @@
 #include "run_events.h"
 #include "run_request.h"
 
-// The attributes a run may compare, as bits of VerifyState::metadataChoice.
+// The attributes a run may compare, as bits of RunRequest::metadataChoice.
 enum MetadataAttribute : unsigned {
     kMetadataMode = 1,
     kMetadataOwner = 2,  // the owning user and group
@@ -38,9 +38,9 @@ struct MetadataDifference {
 };
 
 // Compares the metadata of the Base item `baseFile` and the Verify item `verifyFile` (a folder
-// when `folder`) under the record's metadataCompared, followLinks and mtimeTolerance. True
-// when they differ, with `out` (when not null) saying how; an item whose metadata cannot be
-// read is no difference (its data's verdict says what can be said).
+// when `folder`) under the record's metadataCompared and the request's followLinks and
+// mtimeTolerance. True when they differ, with `out` (when not null) saying how; an item whose
+// metadata cannot be read is no difference (its data's verdict says what can be said).
 bool MetadataDiffers(const RunRequest& request, const char* baseFile, const char* verifyFile,
                      bool folder, MetadataDifference* out);
 // The same for two items whose status was read already.

@@ -19,66 +19,32 @@
 #include "run_events.h"
 #include "sha256_digest.h"
 
-struct ChecksumList;
-enum class ChecksumLineForm;
-
-// The tree an own entry of the run lies in: either (a run of one tree), Base or Verify.
-enum class OwnTree : unsigned char { Either, Base, Verify };
 class ExcludeList;
-class RunSink;
 
 inline constexpr int kReportCapacity = 10000;  // 9,999 characters + NUL
 inline constexpr int kReportReserve = 200;     // problem lines stop at 9,800 characters
 inline constexpr int kTimestampCapacity = 100;
 
 struct VerifyState {
-    // Inputs, written only while no run is in progress.
+    // What the dialog shows of the run and of its settings: the paths and the options a run
+    // is started with, written by StartRun from its request (run_request.h, which says what
+    // each is) and by the dialog while no run is in progress. The engine reads its inputs from
+    // the request alone.
     char basePath[kPathCapacity] = {};
     char verifyPath[kPathCapacity] = {};
     std::atomic<RunMode> mode{RunMode::Compare};
-    // Against: the list, parsed before the run, which empties it once its Base lists hold it.
-    ChecksumList* checksumList = nullptr;
-    // Snapshot and Against: the checksum list as the user named it ("-": stdout or stdin), for
-    // front ends that name it.
-    const char* listName = nullptr;
-    // Snapshot and Against: the entries of the tree that are the run's own files, the rest
-    // empty: the checksum list when it lies inside the tree, the new list a snapshot writes
-    // beside it, and the file standard output is written to. The listing leaves them out, so
-    // that they are neither recorded (half written) nor extra. A run of two folders keeps its
-    // ledger and the ledger's journal files here, each in the tree it lies in.
-    static constexpr int kOwnFiles = 6;
-    char ownEntries[kOwnFiles][kPathCapacity] = {};
-    OwnTree ownTrees[kOwnFiles] = {};
-    // Snapshot and Against: where the list lies inside the tree, the entry of its folder
-    // joined with the start of the names of the new lists written beside it
-    // ("meta/.SHA256SUMS.new-", see new_lists.h); empty for none. Such a new list is left out
-    // as the own entries are, whichever run left it there.
-    char ownNewLists[kPathCapacity] = {};
-    // Entries left out of both trees, before they are paired: never listed, read or reported
-    // but in the note of the pattern that took them. Null for none.
-    ExcludeList* excludes = nullptr;
+    ExcludeList* excludes = nullptr;  // shown in the report's spool header
     std::atomic<int> quickCheck{0};
-    // Two-tree and two-file runs: the metadata to compare beside the data of each pair whose
-    // data is identical (metadata_compare.h), 0 for none; a difference in modification time
-    // of at most mtimeTolerance seconds is none.
-    std::atomic<unsigned> metadataChoice{0};
-    std::atomic<int> mtimeTolerance{0};
     std::atomic<int> readFromDevice{0};
-    // A folder that cannot be listed is reported and skipped, with its counterpart, instead of
-    // ending the run.
     std::atomic<int> keepGoing{0};
-    // Links are followed: a link to a folder is that folder, a link to a file that file. At 0
-    // a link is an entry of its own, compared by the target text it holds and never followed.
+    // The dialog's own settings, which it builds its requests from; StartRun leaves them as
+    // they are. The metadata to compare (metadata_compare.h), 0 for none; links followed (at
+    // 0 a link is an entry of its own); names paired only as spelled; the run's threads (0:
+    // from the usable processors; 1: everything on the run's own thread, in order, which makes
+    // every stop test point exact).
+    std::atomic<unsigned> metadataChoice{0};
     std::atomic<int> followLinks{1};
-    // Entries pair only by their exact names, as diff and rsync pair them: a name spelled in
-    // another case is missing on one side and extra on the other.
     std::atomic<int> caseSensitive{0};
-    // A missing file found again as an extra file of the same content counts as moved, in
-    // movedFiles, instead of missing and extra; so does a folder whose every file moved.
-    std::atomic<int> allowMoves{0};
-    // Threads a run works on: 0 chooses from the usable processors; 1 does all the work on the
-    // run's own thread, in order (both trees collected one after the other, every pair compared in
-    // its turn), which makes every stop test point exact.
     std::atomic<int> runThreads{0};
 
     // Hand-over between the two threads.
@@ -154,30 +120,6 @@ struct VerifyState {
     std::atomic<int> reportChanged{0};
     char timestampText[kTimestampCapacity] = {};  // written on the thread that formats a line
 
-    // Where the run's events go (run_sink.h); null for nowhere. Set only while no run is in
-    // progress.
-    RunSink* sink = nullptr;
-    // Snapshot runs: receives each checksum line ("\n"-terminated), on the run's own thread in
-    // the order of the Base files, and answers 0, or the errno of a write of the list that
-    // failed, which ends the run as ListNotWritten; and each file that could not be read, with
-    // its error (see file_hash.h), in the same order.
-    int (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
-    // Snapshot runs: called once every line has been given, before the closing line, to put
-    // the whole list in its place; answers as checksumLineSink does.
-    int (*checksumListEnd)() = nullptr;
-    ChecksumLineForm checksumLineForm{};  // Snapshot: the form of its lines, sha256sum's own first
-    void (*unreadableObserver)(const char* path, int error) = nullptr;
-    // Snapshot runs: receives each file hashed, by its path relative to the root, with its
-    // size and modification time when it was opened and after its last byte was read, in the
-    // same order (a scrub checks them against its ledger); the digest is null for a file that
-    // fileAlreadyProven left unread.
-    void (*hashedFileSink)(const char* relative, const Sha256Digest* digest,
-                           const platform::FileStamp& opened,
-                           const platform::FileStamp& ended) = nullptr;
-    // Snapshot runs: asked for each file before it is hashed, on whichever of the run's threads
-    // hashes it, by its path relative to the root; true when it was proven before and is
-    // unchanged since, so that it is not read. Null: every file is read.
-    bool (*fileAlreadyProven)(const char* relative) = nullptr;
     // Optional probe called before every stop test, on whichever of the run's threads makes it;
     // tests use it to request a stop at an exact point.
     void (*beforeStopTest)() = nullptr;

@@ -38,36 +38,15 @@ void SetPath(char* to, const char* path) {
     if (to != path) std::snprintf(to, kPathCapacity, "%s", path);
 }
 
-// The inputs of the run, where the engine and the dialog read them.
-void TakeRequest(VerifyState& s, const RunRequest& request) {
+// What the dialog shows of the run's inputs.
+void ShowRequest(VerifyState& s, const RunRequest& request) {
     SetPath(s.basePath, request.basePath);
     SetPath(s.verifyPath, request.verifyPath);
     s.mode.store(request.mode);
+    s.excludes = request.excludes;
     s.quickCheck.store(request.quickCheck ? 1 : 0);
     s.readFromDevice.store(request.readFromDevice ? 1 : 0);
     s.keepGoing.store(request.keepGoing ? 1 : 0);
-    s.followLinks.store(request.followLinks ? 1 : 0);
-    s.caseSensitive.store(request.caseSensitive ? 1 : 0);
-    s.allowMoves.store(request.allowMoves ? 1 : 0);
-    s.metadataChoice.store(request.metadataChoice);
-    s.mtimeTolerance.store(request.mtimeTolerance);
-    s.runThreads.store(request.threads);
-    s.excludes = request.excludes;
-    s.sink = request.sink;
-    s.checksumList = request.checksumList;
-    s.listName = request.listName;
-    for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
-        const char* own = request.ownEntries[i];
-        SetPath(s.ownEntries[i], own != nullptr ? own : "");
-        s.ownTrees[i] = request.ownTrees[i];
-    }
-    SetPath(s.ownNewLists, request.ownNewLists != nullptr ? request.ownNewLists : "");
-    s.checksumLineSink = request.checksumLineSink;
-    s.checksumListEnd = request.checksumListEnd;
-    s.checksumLineForm = request.checksumLineForm;
-    s.unreadableObserver = request.unreadableObserver;
-    s.hashedFileSink = request.hashedFileSink;
-    s.fileAlreadyProven = request.fileAlreadyProven;
 }
 
 // The worker of a run: it owns its copy of the request, and lets it go once the run has ended.
@@ -81,7 +60,7 @@ unsigned RunWorker(void* request) {
 
 bool StartRun(const RunRequest& request) {
     VerifyState& s = verifyState();
-    TakeRequest(s, request);
+    ShowRequest(s, request);
     // Cleared before the begin line goes out, so that a stop asked for as soon as a front end
     // sees that line is not lost.
     s.stopRequested.store(0);

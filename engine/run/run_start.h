@@ -12,8 +12,9 @@
 // display flags 0. Paths, options, lists, progress figures and the report stay.
 void ClearRunRecord();
 
-// Starts a run of `request` on a new detached worker thread after ClearRunRecord. Its paths
-// and options go into the record, where the dialog shows them; then lastEtaSecond 0, the
+// Starts a run of `request` on a new detached worker thread after ClearRunRecord; the worker
+// reads its own copy of the request. Its paths and the options the dialog shows go into the
+// record; then lastEtaSecond 0, the
 // start time, stopRequested 0, the begin line to the request's sink, running 1, the byte
 // figures 0. If the thread cannot be started the run is closed at once with its own line
 // (running back at 0) and false is returned. What the request points to must last until the

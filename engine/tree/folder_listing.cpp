@@ -124,7 +124,7 @@ void CollectFile(const RunRequest& request, OwnTree tree, FolderListing& listing
     const PathList& files = listing.files;
     const char* taken = files[files.Count() - 1];
     bool own = request.ownNewLists != nullptr && NewListWriter(taken, request.ownNewLists) != 0;
-    for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
+    for (int i = 0; i < RunRequest::kOwnFiles; ++i) {
         const char* entry = request.ownEntries[i];
         if (request.ownTrees[i] != OwnTree::Either && request.ownTrees[i] != tree) continue;
         own = own || (entry != nullptr && entry[0] != '\0' && std::strcmp(taken, entry) == 0);

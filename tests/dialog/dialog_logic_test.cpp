@@ -483,7 +483,6 @@ class DialogRunTest : public DialogLogicTest {
         s.keepGoing.store(0);
         s.metadataChoice.store(0);
         s.beforeStopTest = nullptr;
-        s.sink = nullptr;
         s.quickCheck.store(0);
         dialog::OnRecordInLedger(host_, false);
         dialog::reportSpool().Discard();

@@ -42,7 +42,6 @@ TEST(RecordHandOff, AReaderSeesConsistentFiguresAndTheClosingLineAfterRunningCle
         if (TakeChangedReport(report)) shown = report;
         if (!running) break;
     }
-    s.sink = nullptr;
     EXPECT_EQ(shown.rfind("VERIFICATION COMPLETE - ("), shown.size() - 56) << shown;
     EXPECT_EQ(s.badFiles.load(), 14);
     EXPECT_EQ(s.totalErrors.load(), 14);

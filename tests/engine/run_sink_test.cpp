@@ -117,7 +117,6 @@ RunOutcome RunWith(RunSink& sink, const std::string& base, const std::string& ve
     StartRun({.basePath = base.c_str(), .verifyPath = verify.c_str(), .threads = 1, .sink = &sink});
     while (!AwaitRunEnd(std::chrono::seconds(1))) {
     }
-    s.sink = nullptr;
     s.runThreads.store(0);
     return LastRunOutcome();
 }
@@ -169,7 +168,6 @@ TEST(RunSink, RunsStartedOneAfterAnotherWithoutClearingTheRecordEachCountTheirOw
         EXPECT_EQ(verifyState().baseFileCount.load(), 50) << "run " << run;
         EXPECT_EQ(verifyState().filesVerified.load(), 50) << "run " << run;
     }
-    verifyState().sink = nullptr;
 }
 
 TEST(RunSink, ARunWhoseSinkIsNotTheReportBoxLeavesTheReportTextEmpty) {

@@ -39,15 +39,13 @@ void CollectUnreadable(const char* path, int error) {
 }
 
 RunResult Snapshot(const std::string& path, bool keepGoing = false) {
-    VerifyState& s = verifyState();
     listText.clear();
     unreadable.clear();
-    s.checksumLineSink = CollectLine;
-    s.unreadableObserver = CollectUnreadable;
-    RunResult r = Verify(path, "", {.keepGoing = keepGoing, .mode = RunMode::Snapshot});
-    s.checksumLineSink = nullptr;
-    s.unreadableObserver = nullptr;
-    return r;
+    return Verify(path, "",
+                  {.keepGoing = keepGoing,
+                   .mode = RunMode::Snapshot,
+                   .checksumLineSink = CollectLine,
+                   .unreadableObserver = CollectUnreadable});
 }
 
 RunResult Against(const std::string& listed, const std::string& path, bool fromDevice = false,

@@ -135,22 +135,12 @@ RunResult Verify(const std::string& base, const std::string& verify, RunOptions 
                        .excludes = s.excludes,
                        .sink = &collector,
                        .checksumList = options.list,
-                       .listName = s.listName,
-                       .checksumLineSink = s.checksumLineSink,
-                       .checksumLineForm = s.checksumLineForm,
-                       .unreadableObserver = s.unreadableObserver};
-    // The record's own entries are copied whole: a test may have set them.
-    std::string own[VerifyState::kOwnFiles];
-    for (int i = 0; i < VerifyState::kOwnFiles; ++i) {
-        own[i] = s.ownEntries[i];
-        request.ownEntries[i] = own[i].c_str();
-        request.ownTrees[i] = s.ownTrees[i];
-    }
+                       .checksumLineSink = options.checksumLineSink,
+                       .unreadableObserver = options.unreadableObserver};
     ClearRunRecord();
     StartRun(request);
     while (!AwaitRunEnd(std::chrono::seconds(1))) {
     }
-    s.sink = nullptr;
     s.keepGoing.store(0);
     RunResult r;
     char text[kReportCapacity];

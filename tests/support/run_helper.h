@@ -2,9 +2,11 @@
 // once it has ended.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "run_request.h"
 #include "verify_state.h"
 
 struct RunResult {
@@ -28,6 +30,9 @@ struct RunOptions {
     RunMode mode = RunMode::Compare;
     unsigned metadata = 0;         // the attributes compared beside the data (metadata_compare.h)
     ChecksumList* list = nullptr;  // the list of an against run, emptied by it
+    // A snapshot's lines and the files it could not read (see RunRequest).
+    int (*checksumLineSink)(const char* line, std::size_t length) = nullptr;
+    void (*unreadableObserver)(const char* path, int error) = nullptr;
 };
 
 // What the sink was told of one line.

@@ -116,7 +116,6 @@ class LedgerRunTest : public ::testing::Test {
         Counting counting(run, collector);
         counting.killAt = killAt;
         if (killAt > 0) ledger->SetCommitInterval(0ms);  // each record is on disk once made
-        s.sink = &counting;
         RunRequest request{
             .basePath = s.basePath, .verifyPath = s.verifyPath, .threads = 1, .sink = &counting};
         LedgerRun::Install(&run, request);
@@ -125,7 +124,6 @@ class LedgerRunTest : public ::testing::Test {
         while (!AwaitRunEnd(std::chrono::seconds(1))) {
         }
         LedgerRun::Install(nullptr, request);
-        s.sink = nullptr;
         s.runThreads.store(0);
         const RunOutcome outcome = s.outcome.load();
         EXPECT_TRUE(run.Recorded()) << ledger->Error();
