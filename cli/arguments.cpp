@@ -358,7 +358,7 @@ std::string Synopsis(unsigned usage) {
         inChoice = option.orNext;
         if (!inChoice) text += "]";
     }
-    return text + (usage == kVerifyUsage     ? " [--] BASE VERIFY"
+    return text + (usage == kVerifyUsage     ? " [--] BASE VERIFY [MORE...]"
                    : usage == kCoverageUsage ? " [--] [PATH]"
                    : usage == kListsUsage    ? " [--] NEW [MORE...]"
                                              : " [--] PATH");
@@ -478,7 +478,9 @@ constexpr const char* kHelpEnd[] = {
     "a terminal, a file or /dev/null) and a summary of the counters go to standard error. "
     "Ctrl-C stops the run; a second Ctrl-C exits at once.",
     "Exit status: 0 the data is identical; 1 differences were found; 2 something could not be "
-    "read or verified, or the arguments are wrong; 130 stopped. A snapshot exits 0 when every "
+    "read or verified, or the arguments are wrong; 130 stopped. With several copies: 0 only "
+    "when every copy is identical, 2 when any could not be read, else 1 when any differs. A "
+    "snapshot exits 0 when every "
     "file was recorded, 2 when one could not be read. A scrub exits 1 when a file is corrupt "
     "or missing, 2 when one could not be read or the ledger could not be used, 3 when its "
     "budget left files unread. --lists exits 1 when a list differs from the first, 2 when one "
@@ -608,10 +610,12 @@ CommandLine ParseArguments(int argc, char** argv) {
         line.lists = paths;
         return line;
     }
-    // Only --lists takes more than two paths.
-    if (pathCount > 2) {
-        return Refused("qorin-verify: one path too many: '%s' (usage: %s)", paths[2],
-                       UsageOf(walk));
+    // Only --lists and a run of two paths, with its further copies, take more than two.
+    const int mostPaths = walk.command == nullptr ? 1 + kMostCopies : 2;
+    if (pathCount > mostPaths) {
+        return Refused(mostPaths == 2 ? "qorin-verify: one path too many: '%s' (usage: %s)"
+                                      : "qorin-verify: at most 16 copies, not '%s' too (usage: %s)",
+                       paths[mostPaths], UsageOf(walk));
     }
     for (const CommandLine::Exclude& exclude : line.excludes) {
         if (exclude.fromFile && std::strcmp(exclude.text, "-") == 0 &&
@@ -634,7 +638,19 @@ CommandLine ParseArguments(int argc, char** argv) {
                        pathCount == 0 ? "BASE and VERIFY paths" : "VERIFY path");
     }
     if (!FitsRecord(paths[0])) return TooLong("BASE path", paths[0]);
-    if (!FitsRecord(paths[1])) return TooLong("VERIFY path", paths[1]);
+    for (int i = 1; i < pathCount; ++i) {
+        if (!FitsRecord(paths[i])) return TooLong("VERIFY path", paths[i]);
+    }
+    // A ledger keeps one stopped run and one budget for a pair of trees, not for several; the
+    // page of --html shows one pair.
+    if (pathCount > 2 &&
+        (line.resume || line.olderThan != 0 || line.budget != 0 || line.html != nullptr)) {
+        return Refused("qorin-verify: %s verifies one copy at a time, not several (usage: %s)",
+                       line.resume           ? "--resume"
+                       : line.olderThan != 0 ? "--older-than"
+                       : line.budget != 0    ? "--budget"
+                                             : "--html");
+    }
     if ((line.resume || line.olderThan != 0 || line.budget != 0) && line.ledger == nullptr) {
         return Refused("qorin-verify: %s needs --ledger LEDGER (usage: %s)",
                        line.resume           ? "--resume"
@@ -654,6 +670,7 @@ CommandLine ParseArguments(int argc, char** argv) {
     line.action = CommandLine::Action::Verify;
     line.base = paths[0];
     line.verify = paths[1];
+    line.copies.assign(paths.begin() + 1, paths.end());
     return line;
 }
 
@@ -668,7 +685,11 @@ void PrintHelp(std::FILE* out) {
     }
     PrintWrapped(out,
                  "Verifies that BASE and VERIFY (two files, or two folders or disks) hold the "
-                 "same data, byte for byte, and prints every missing, extra and differing item.",
+                 "same data, byte for byte, and prints every missing, extra and differing item. "
+                 "With MORE copies after VERIFY (up to 16), each is verified against BASE: its "
+                 "lines as a run of its own would print them, all in BASE's order, a note on "
+                 "each file where BASE and the copies disagree saying which agree, and a summary "
+                 "line for each copy.",
                  0, 0);
     std::fputc('\n', out);
     // "  -h, --help" or "      --quick", then the help from one column on.

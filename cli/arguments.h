@@ -30,7 +30,10 @@ struct CommandLine {
     const char* rsh = nullptr;     // --rsh CMD: the remote shell of a copy on another machine
     const char* base = nullptr;    // Verify, Snapshot and Scrub: the Base Path
     const char* verify = nullptr;  // Verify and Against: the Verify Path
-    const char* list = nullptr;    // Snapshot and Against: the checksum list, "-" for stdout/stdin
+    // Verify: every copy given after BASE, in order (VERIFY first); more than one is a run of
+    // BASE against several copies.
+    std::vector<const char*> copies;
+    const char* list = nullptr;  // Snapshot and Against: the checksum list, "-" for stdout/stdin
     // Lists: the lists compared with `list` (the old one), in the order given.
     std::vector<const char*> lists;
     const char* ledger = nullptr;       // --ledger LEDGER or --scrub LEDGER: the ledger of proofs
@@ -77,6 +80,9 @@ inline constexpr unsigned kScrubUsage = 32;
 inline constexpr unsigned kAloneUsage = 8;
 inline constexpr unsigned kListsUsage = 64;
 
+// The most copies one run verifies against BASE.
+inline constexpr int kMostCopies = 16;
+
 struct ArgumentWalk;  // the parser's state while it walks the arguments
 
 // What an option does when it is given, with its value (nullptr when it takes none): nullptr
@@ -117,6 +123,7 @@ const char* ValueName(OptionValue value);
 // (--threads 4, --threads=4). --help and --version win over everything that follows them.
 // --snapshot LIST and --against LIST take one path, the tree, instead of two, and only the
 // options of their usage line; any other is refused with that line.
+// A run of two paths may name up to kMostCopies copies after BASE, all verified against it.
 // Paths lose their trailing separators (the root keeps its one), in argv itself; one longer
 // than the system can name (4,095 bytes) is refused.
 CommandLine ParseArguments(int argc, char** argv);

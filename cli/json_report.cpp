@@ -26,28 +26,45 @@ SinkAnswer WriteEvent(const JsonRecord& object, const Failure& failure) {
     return Write(object, failed ? diagnostic : nullptr) ? SinkAnswer::Continue : SinkAnswer::Failed;
 }
 
+// The object of one copy of a several-copy run: its index (from 0) under "copy", after its
+// type; the object as it is for no copy (-1).
+JsonRecord OfCopy(JsonRecord object, int copy) {
+    if (copy < 0) return object;
+    JsonRecord tagged;
+    tagged["type"] = object["type"];
+    tagged["copy"] = copy;
+    for (auto& [key, value] : object.items()) {
+        if (key != "type") tagged[key] = std::move(value);
+    }
+    return tagged;
+}
+
 }  // namespace
 
 SinkAnswer JsonWriter::Begin(const BeginEvent& event) {
-    return WriteEvent(results::BeginRecord(event), {});
+    return WriteEvent(OfCopy(results::BeginRecord(event), copy_), {});
 }
 
 SinkAnswer JsonWriter::Problem(const ProblemEvent& event) {
-    return WriteEvent(results::ProblemRecord(event), event.failure);
+    return WriteEvent(OfCopy(results::ProblemRecord(event), copy_), event.failure);
 }
 
 SinkAnswer JsonWriter::Note(const NoteEvent& event) {
-    return WriteEvent(results::NoteRecord(event), {});
+    return WriteEvent(OfCopy(results::NoteRecord(event), copy_), {});
 }
 
 void JsonWriter::End(const EndEvent& event) {
-    WriteEvent(results::EndRecord(event), event.failure);
+    WriteEvent(OfCopy(results::EndRecord(event), copy_), event.failure);
 }
 
-void PrintJsonSummary(const RunRequest& request, double elapsedSeconds) {
+void PrintJsonSummary(const RunRequest& request, double elapsedSeconds, int copy) {
     const RunCounters run = TakeRunCounters();
     JsonRecord object;
     object["type"] = "summary";
+    if (copy >= 0) {
+        object["copy"] = copy;
+        PutName(object, "verify", request.verifyPath);
+    }
     SummaryCounter counters[kSummaryCounters];
     TakeSummaryCounters(counters);
     for (const SummaryCounter& counter : counters) {
@@ -93,5 +110,29 @@ void PrintJsonCounts(std::initializer_list<std::pair<const char*, std::int64_t>>
     JsonRecord object;
     object["type"] = "summary";
     for (const auto& [name, value] : counts) object[name] = value;
+    Write(object, nullptr);
+}
+
+void PrintJsonQuorum(const std::string& text, const std::string& entry,
+                     const std::vector<std::vector<int>>& groups) {
+    JsonRecord object;
+    object["type"] = "note";
+    object["text"] = text;
+    PutName(object, "relative", entry);
+    JsonRecord baseWith = JsonRecord::array();
+    JsonRecord others = JsonRecord::array();
+    for (const std::vector<int>& group : groups) {
+        JsonRecord copies = JsonRecord::array();
+        for (const int side : group) {
+            if (side > 0) copies.push_back(side - 1);
+        }
+        if (group[0] == 0) {
+            baseWith = copies;
+        } else {
+            others.push_back(copies);
+        }
+    }
+    object["base_with"] = baseWith;
+    object["groups"] = others;
     Write(object, nullptr);
 }

@@ -26,6 +26,7 @@ std::atomic<int> statusOnScreen{0};  // atomic so that a signal handler may read
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> stdoutError{0};
 std::FILE* reportStream = stdout;  // set before a run starts
+std::string* capture = nullptr;    // where WriteOutput appends instead, or null
 
 bool StdoutIsTerminal() {
     static const bool terminal = StreamIsTerminal(stdout);
@@ -66,6 +67,17 @@ bool FormatDiagnostic(const Failure& failure, char* out) {
 
 bool WriteOutput(const char* out, std::size_t length, const char* diagnostic) {
     std::lock_guard<std::mutex> guard(outputLock);
+    if (capture != nullptr) {
+        if (diagnostic != nullptr) {
+            const bool makeWay = statusOnScreen.load() != 0;
+            if (makeWay) EraseLocked();
+            WriteText(stderr, diagnostic, std::strlen(diagnostic));
+            std::fflush(stderr);
+            if (makeWay) DrawLocked();
+        }
+        capture->append(out, length);
+        return true;
+    }
     // The status line makes way for a diagnostic, and for a line that shares its screen.
     const bool makeWay = statusOnScreen.load() != 0 &&
                          (diagnostic != nullptr || reportStream == stderr || StdoutIsTerminal());
@@ -111,6 +123,11 @@ SinkAnswer TextPrinter::Problem(const ProblemEvent& event) {
 SinkAnswer TextPrinter::Note(const NoteEvent& event) { return PrintLine(event.text, {}); }
 
 void TextPrinter::End(const EndEvent& event) { PrintLine(event.text, event.failure); }
+
+void CaptureOutput(std::string* into) {
+    std::lock_guard<std::mutex> guard(outputLock);
+    capture = into;
+}
 
 void SendReportToStderr() { reportStream = stderr; }
 

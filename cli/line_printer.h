@@ -5,6 +5,8 @@
 // printed on a cleared status line, which is then drawn again under it.
 #pragma once
 
+#include <string>
+
 #include "line_reason.h"
 #include "path_text.h"
 #include "run_sink.h"
@@ -30,6 +32,11 @@ bool WriteOutput(const char* out, std::size_t length, const char* diagnostic);
 // there is none. `out` holds kDiagnosticCapacity bytes.
 inline constexpr std::size_t kDiagnosticCapacity = kLineCapacity + kReasonCapacity + 32;
 bool FormatDiagnostic(const Failure& failure, char* out);
+
+// Appends what WriteOutput writes to `into` instead of writing it, until called with null (a
+// diagnostic still goes to stderr at once): a run against several copies holds each copy's
+// lines so. The caller keeps other writers away meanwhile.
+void CaptureOutput(std::string* into);
 
 // Sends the report lines to stderr instead, for a run whose stdout carries a checksum list.
 void SendReportToStderr();

@@ -11,6 +11,7 @@
 #include "canonical_path.h"
 #include "checksum_list.h"
 #include "console.h"
+#include "copies_run.h"
 #include "coverage_report.h"
 #include "exclude_options.h"
 #include "exclude_patterns.h"
@@ -360,7 +361,8 @@ int QorinVerifyMain(int argc, char** argv) {
             status = Against(line, request);
             break;
         default:
-            status = Verify(line, request);
+            status = line.copies.size() > 1 ? VerifyCopies(line, request, Verify)
+                                            : Verify(line, request);
             break;
     }
     return line.html != nullptr && !html.Write() ? kTrouble : status;

@@ -7,6 +7,7 @@
 
 #include "canonical_path.h"
 #include "console.h"
+#include "copies_run.h"
 #include "json_report.h"
 #include "line_printer.h"
 #include "own_entry.h"
@@ -87,6 +88,7 @@ double StartAndWatch(const CommandLine& line, const RunRequest& request) {
 }
 
 void PrintSummary(const CommandLine& line, const RunRequest& request, double elapsedSeconds) {
+    if (HoldCopySummary(request, elapsedSeconds)) return;
     PrintSummaryLine();
     if (line.json) PrintJsonSummary(request, elapsedSeconds);
 }

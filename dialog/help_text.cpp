@@ -91,4 +91,6 @@ const char helpText[] =
     "The command line: qorin-verify BASE VERIFY runs the same verification in a terminal or a "
     "script, with the same report lines and an exit status of 0 only for identical data; "
     "qorin-verify --help lists its options (quick check, reading from the device, going on past "
-    "unreadable folders, excludes, JSON output, an HTML report, checksum lists).\r\n";
+    "unreadable folders, excludes, JSON output, an HTML report, checksum lists). It also "
+    "verifies one original against several copies in one command, qorin-verify BASE COPY1 "
+    "COPY2 ..., and says where they disagree which copy holds other data.\r\n";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "metadata_compare.h"
 
 namespace {
@@ -201,6 +202,39 @@ TEST(CoverageArguments, TheLedgerAndTheTreeIfAny) {
     EXPECT_EQ(line.tree, nullptr);
 }
 
+TEST(CopiesArguments, UpToSixteenCopiesAfterBase) {
+    std::vector<std::string> storage;
+    std::vector<std::string> args = {"--quick", "base"};
+    for (int i = 1; i <= 16; ++i)
+        args.push_back("copy" + std::to_string(i) + platform::kPathSeparator);
+    const CommandLine line = Parsed(args, storage);
+    ASSERT_EQ(line.action, CommandLine::Action::Verify) << line.error;
+    EXPECT_STREQ(line.base, "base");
+    EXPECT_STREQ(line.verify, "copy1");
+    ASSERT_EQ(line.copies.size(), 16u);
+    EXPECT_STREQ(line.copies[15], "copy16");  // without its trailing separator, as VERIFY
+    EXPECT_EQ(Parsed({"a", "b"}, storage).copies.size(), 1u);
+
+    args.push_back("copy17");
+    const CommandLine tooMany = Parsed(args, storage);
+    EXPECT_EQ(tooMany.action, CommandLine::Action::Refuse);
+    EXPECT_EQ(
+        std::string(tooMany.error).rfind("qorin-verify: at most 16 copies, not 'copy17' too", 0),
+        0u)
+        << tooMany.error;
+    // A ledger's stopped run and budget belong to one pair of trees.
+    for (const char* option : {"--resume", "--older-than=1d", "--budget=1h", "--html=page.html"}) {
+        const CommandLine refused = Parsed({"--ledger", "l", option, "a", "b", "c"}, storage);
+        EXPECT_EQ(refused.action, CommandLine::Action::Refuse) << option;
+        EXPECT_NE(std::string(refused.error).find("one copy at a time"), std::string::npos)
+            << refused.error;
+    }
+    EXPECT_EQ(Parsed({"--ledger", "l", "a", "b", "c"}, storage).action,
+              CommandLine::Action::Verify);
+    // The commands of one tree still take one path.
+    EXPECT_EQ(Parsed({"--snapshot", "-", "a", "b"}, storage).action, CommandLine::Action::Refuse);
+}
+
 TEST(LedgerArguments, DurationsInTheirUnits) {
     const std::pair<const char*, std::int64_t> cases[] = {
         {"45s", 45}, {"90m", 5400}, {"12h", 43200}, {"30d", 2592000}, {"2w", 1209600}};
@@ -272,13 +306,18 @@ TEST(MetadataArguments, TheListTheToleranceAndWhatImpliesThem) {
          {std::vector<std::string>{"--metadata=", "a", "b"},
           {"--metadata=mode,", "a", "b"},
           {"--metadata=size", "a", "b"},
-          {"--metadata", "mode", "a", "b"},
           {"--mtime-tolerance", "86401", "a", "b"},
           {"--mtime-tolerance=-1", "a", "b"},
           {"--snapshot", "L", "--metadata", "a"}}) {
         std::vector<std::string> storage;
         EXPECT_EQ(Parsed(refused, storage).action, A::Refuse) << refused[0] << " " << refused[1];
     }
+    // Bare, it takes no value from the next argument: that is BASE, of a run of two copies.
+    std::vector<std::string> storage;
+    const CommandLine bare = Parsed({"--metadata", "mode", "a", "b"}, storage);
+    EXPECT_STREQ(bare.base, "mode");
+    EXPECT_EQ(bare.copies.size(), 2u);
+    EXPECT_EQ(bare.metadata, kDefaultMetadata);
 }
 
 // Each command takes exactly the options that its usage line shows, as the refusal of a
