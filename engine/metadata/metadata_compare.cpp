@@ -49,7 +49,10 @@ std::string ModeText(std::uint32_t mode) {
 // shown as a path is: a name is what the machine's user database holds, any bytes.
 std::string OwnerText(std::uint32_t id, const std::string& name) {
     std::string text = std::to_string(id);
-    if (!name.empty()) text += "(" + ShownName(name.c_str()) + ")";
+    if (name.empty()) return text;
+    text += '(';
+    text += ShownName(name.c_str());
+    text += ')';
     return text;
 }
 
