@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "list_memory.h"
 
@@ -64,6 +65,12 @@ class GrowingArray {
         return true;
     }
     void Clear() { size_ = 0; }
+    // Exchanges the values of the two arrays, and their storage.
+    void Swap(GrowingArray& other) {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
     // Empties the array and, when it holds more than `keepBytes`, gives its storage back.
     void Release(std::size_t keepBytes) {
         size_ = 0;

@@ -3,11 +3,22 @@
 
 #include <cstring>
 
+bool PathList::ResizeStarts(int count) {
+    return starts_.Resize(static_cast<std::size_t>(count)) && blockStarts_.Resize(BlocksOf(count));
+}
+
 bool PathList::Append(const char* prefix, std::size_t prefixLength, char separator,
                       const char* text, std::size_t textLength) {
+    const int count = Count();
     const std::size_t start = bytes_.size();
     const std::size_t length = (prefix != nullptr ? prefixLength + 1 : 0) + textLength + 1;
-    if (!starts_.Reserve(starts_.size() + 1) || !bytes_.Resize(start + length)) return false;
+    // Each start is counted in four bytes from its block's start: no entry takes more than its
+    // block's share of 4 GiB (1 MiB, far beyond any path).
+    if (length > UINT32_MAX / kBlockEntries) return false;
+    if (!starts_.Reserve(starts_.size() + 1) || !blockStarts_.Reserve(BlocksOf(count + 1)) ||
+        !bytes_.Resize(start + length)) {
+        return false;
+    }
     char* at = bytes_.data() + start;
     if (prefix != nullptr) {
         std::memcpy(at, prefix, prefixLength);
@@ -16,17 +27,21 @@ bool PathList::Append(const char* prefix, std::size_t prefixLength, char separat
     }
     std::memcpy(at, text, textLength);
     at[textLength] = '\0';
-    starts_.Append(start);  // cannot fail: reserved above
+    ResizeStarts(count + 1);  // cannot fail: reserved above
+    SetStart(count, start);
     return true;
 }
 
 bool PathList::Append(const PathList& other) {
+    const int count = Count();
     const std::size_t base = bytes_.size();
-    const std::size_t count = other.starts_.size();
-    if (!starts_.Reserve(starts_.size() + count) ||
+    const int added = other.Count();
+    if (!starts_.Reserve(starts_.size() + static_cast<std::size_t>(added)) ||
+        !blockStarts_.Reserve(BlocksOf(count + added)) ||
         !bytes_.Append(other.bytes_.data(), other.bytes_.size())) {
         return false;
     }
-    for (std::size_t i = 0; i < count; ++i) starts_.Append(base + other.starts_[i]);  // reserved
+    ResizeStarts(count + added);  // cannot fail: reserved above
+    for (int i = 0; i < added; ++i) SetStart(count + i, base + other.Start(i));
     return true;
 }
