@@ -87,8 +87,8 @@ class Section {
 
     // False when the sink could not write.
     bool Report(const ListComparison& c) {
-        std::vector<char> state(older_.entries.size(), 0);  // 'm'issing, 'c'hanged
-        std::vector<int> changedTo(older_.entries.size(), -1);
+        std::vector<char> state(older_.Count(), 0);  // 'm'issing, 'c'hanged
+        std::vector<int> changedTo(older_.Count(), -1);
         for (const int entry : c.missing) state[static_cast<std::size_t>(entry)] = 'm';
         for (const auto& [entry, to] : c.changed) {
             state[static_cast<std::size_t>(entry)] = 'c';
@@ -142,12 +142,8 @@ class Section {
     }
 
   private:
-    const char* OldPath(int entry) const {
-        return older_.Path(older_.entries[static_cast<std::size_t>(entry)]);
-    }
-    const char* NewPath(int entry) const {
-        return newer_.Path(newer_.entries[static_cast<std::size_t>(entry)]);
-    }
+    const char* OldPath(int entry) const { return older_.Path(static_cast<std::size_t>(entry)); }
+    const char* NewPath(int entry) const { return newer_.Path(static_cast<std::size_t>(entry)); }
     bool Problem(LineKind kind, const std::string& text, const char* path, const char* baseEntry,
                  const char* verifyEntry) {
         return sink_.Problem({.kind = kind,

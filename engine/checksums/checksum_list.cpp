@@ -528,9 +528,17 @@ struct ChecksumListReader::State {
         if (const char* fault = AppendPath(parts, backslashSeparates, name, at)) {
             return Refuse(lineNumber, fault);
         }
-        const ChecksumEntry entry{parts.digest, list.paths.size(), name.size() - at, lineNumber};
-        if (!list.paths.Append(name.data() + at, entry.pathLength + 1) ||
-            !list.entries.Append(entry)) {
+        // A run counts its entries in a signed 32-bit counter.
+        if (list.Count() == static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            return Refuse(lineNumber, "more entries than a run can hold");
+        }
+        const int count = list.paths.Count();
+        if (!list.paths.Append(name.data() + at, name.size() - at)) {
+            return Refuse(lineNumber, "not enough memory to hold the list");
+        }
+        if (!list.digests.Append(parts.digest) || !list.lines.Append(lineNumber)) {
+            list.paths.Truncate(count);
+            list.digests.Resize(static_cast<std::size_t>(count));  // smaller: cannot fail
             return Refuse(lineNumber, "not enough memory to hold the list");
         }
         return true;
@@ -542,18 +550,19 @@ struct ChecksumListReader::State {
     // The entries are told apart by a hash of their paths, sorted, which holds far less than
     // a set of the paths would.
     bool DropRepeats(long before) {
+        const std::size_t count = list.Count();
         std::vector<std::pair<std::uint64_t, std::size_t>> keys;
-        keys.reserve(list.entries.size());
+        keys.reserve(count);
         auto path = [this](std::size_t i) {
-            return std::string_view(list.Path(list.entries[i]), list.entries[i].pathLength);
+            return std::string_view(list.Path(i), list.PathLength(i));
         };
-        for (std::size_t i = 0; i < list.entries.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             keys.emplace_back(std::hash<std::string_view>{}(path(i)), i);
         }
         std::sort(keys.begin(), keys.end());
-        std::vector<bool> repeated(list.entries.size(), false);
-        const ChecksumEntry* twice = nullptr;  // the earliest entry with another checksum
-        const ChecksumEntry* first = nullptr;  // and the entry it repeats
+        std::vector<bool> repeated(count, false);
+        std::size_t twice = count;  // the earliest entry with another checksum
+        std::size_t first = count;  // and the entry it repeats
         for (std::size_t run = 0; run < keys.size();) {
             std::size_t end = run + 1;
             while (end < keys.size() && keys[end].first == keys[run].first) ++end;
@@ -562,30 +571,34 @@ struct ChecksumListReader::State {
                     if (repeated[keys[j].second] || path(keys[j].second) != path(keys[k].second)) {
                         continue;
                     }
-                    const ChecksumEntry& earlier = list.entries[keys[j].second];
-                    const ChecksumEntry& later = list.entries[keys[k].second];
-                    repeated[keys[k].second] = true;
-                    if (!(earlier.digest == later.digest) &&
-                        (twice == nullptr || later.line < twice->line)) {
-                        twice = &later;
-                        first = &earlier;
+                    const std::size_t earlier = keys[j].second;
+                    const std::size_t later = keys[k].second;
+                    repeated[later] = true;
+                    if (!(list.digests[earlier] == list.digests[later]) &&
+                        (twice == count || list.lines[later] < list.lines[twice])) {
+                        twice = later;
+                        first = earlier;
                     }
                     break;
                 }
             }
             run = end;
         }
-        if (twice != nullptr && twice->line < before) {
-            problem.line = twice->line;
-            problem.what =
-                std::string(kListedTwice) + " (also on line " + std::to_string(first->line) + ")";
+        if (twice != count && list.lines[twice] < before) {
+            problem.line = list.lines[twice];
+            problem.what = std::string(kListedTwice) + " (also on line " +
+                           std::to_string(list.lines[first]) + ")";
             return false;
         }
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.entries.size(); ++i) {
-            if (!repeated[i]) list.entries[kept++] = list.entries[i];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (repeated[i]) continue;
+            list.digests[kept] = list.digests[i];
+            list.lines[kept++] = list.lines[i];
         }
-        list.entries.Resize(kept);
+        list.digests.Resize(kept);  // smaller: cannot fail
+        list.lines.Resize(kept);
+        list.paths.Filter([&repeated](int i) { return !repeated[static_cast<std::size_t>(i)]; });
         return true;
     }
 };
@@ -621,7 +634,7 @@ bool ChecksumListReader::Finish() {
         s.failed = true;
         return false;
     }
-    if (s.list.entries.size() > 0) return true;
+    if (s.list.Count() > 0) return true;
     if (!s.otherAlgorithm.empty()) return s.Refuse(s.otherLine, OnlyOther(s.otherAlgorithm));
     return s.Refuse(0, "no checksum lines");
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "growing_array.h"
+#include "path_list.h"
 #include "sha256_digest.h"
 
 // The two forms of a line that sha256sum writes: "DIGEST  NAME", and with --tag
@@ -23,25 +24,23 @@ enum class ChecksumLineForm { Plain, Tagged };
 void AppendChecksumLine(std::string& out, const Sha256Digest& digest, std::string_view path,
                         ChecksumLineForm form);
 
-struct ChecksumEntry {
-    Sha256Digest digest;
-    std::size_t pathAt;      // the path in ChecksumList::paths, NUL-terminated there
-    std::size_t pathLength;  // without its NUL
-    long line;               // the line of the list that named it, from 1
-};
-
 // A parsed list: every entry in the order of its lines, paths unescaped, a leading "./"
-// removed and names joined by the platform's separator. Its arrays grow in place, so that a
-// list of a million files is never copied while it is read.
+// removed and names joined by the platform's separator, and beside each path its checksum and
+// the line that named it. Its arrays grow in place, so that a list of a million files is never
+// copied while it is read, and a run can take them over as they are.
 struct ChecksumList {
-    GrowingArray<char> paths;  // each entry's path, ended by NUL
-    GrowingArray<ChecksumEntry> entries;
+    PathList paths;
+    GrowingArray<Sha256Digest> digests;
+    GrowingArray<long> lines;  // from 1
 
-    const char* Path(const ChecksumEntry& entry) const { return paths.data() + entry.pathAt; }
+    std::size_t Count() const { return digests.size(); }
+    const char* Path(std::size_t i) const { return paths[static_cast<int>(i)]; }
+    std::size_t PathLength(std::size_t i) const { return paths.Length(static_cast<int>(i)); }
     // Gives its memory back, leaving it empty.
     void Release() {
         paths.Release(0);
-        entries.Release(0);
+        digests.Release(0);
+        lines.Release(0);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "hash_ahead.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -14,23 +15,58 @@ using platform::WakeAllWaiters;
 
 namespace {
 
+// Listing waits while more files than this are left to hash, so that the copies of the
+// folders' files that wait for the threads stay small; enough to keep every thread busy.
+constexpr int kMaxUnfinishedFiles = 1 << 16;
+
 std::uint64_t PathHash(const char* path) { return std::hash<std::string_view>{}(path); }
 
 }  // namespace
 
-HashAhead::HashAhead(const RunRequest& request, const char* root, int threads,
-                     const PathList* wanted)
-    : request_(request), root_(root) {
-    if (wanted != nullptr) {
-        filtered_ = true;
-        try {
-            wanted_.reserve(static_cast<std::size_t>(wanted->Count()));
-        } catch (const std::bad_alloc&) {
-            return;  // no thread: the run hashes every file itself
-        }
-        for (int i = 0; i < wanted->Count(); ++i) wanted_.push_back(PathHash((*wanted)[i]));
-        std::sort(wanted_.begin(), wanted_.end());
+CompareResult JudgeListedFile(const HashedFile& file, const Sha256Digest& digest) {
+    switch (file.result) {
+        case HashResult::Stopped:
+            return {Verdict::Equal, 0};
+        case HashResult::Unreadable:
+        case HashResult::NoData:
+            if (file.hash.error == kNotRegularFile) return {Verdict::Differs, 0};
+            return {Verdict::VerifyUnreadable, file.hash.error};
+        case HashResult::Hashed:
+            break;
     }
+    return {file.hash.digest == digest ? Verdict::Equal : Verdict::Differs, 0};
+}
+
+HashAhead::HashAhead(const RunRequest& request, const char* root, int threads)
+    : request_(request), root_(root) {
+    Start(threads);
+}
+
+HashAhead::HashAhead(const RunRequest& request, const char* root, int threads,
+                     const PathList& listed, const ListedDigests& digests)
+    : request_(request), root_(root), listed_(&listed), digests_(&digests) {
+    // The arrays are mapped on their own when large, so that the order, a run's largest
+    // passing need, is given back to the system at once instead of staying in the heap.
+    struct Placed {
+        std::uint64_t hash;
+        int entry;
+    };
+    const auto count = static_cast<std::size_t>(listed.Count());
+    GrowingArray<Placed> order;
+    if (!verdicts_.Fill(count, 0) || !entries_.Resize(count) || !order.Resize(count)) {
+        return;  // no thread: the run hashes every file itself
+    }
+    for (int i = 0; i < listed.Count(); ++i) {
+        order[static_cast<std::size_t>(i)] = {PathHash(listed[i]), i};
+    }
+    std::sort(order.data(), order.data() + count, [](const Placed& a, const Placed& b) {
+        return a.hash < b.hash || (a.hash == b.hash && a.entry < b.entry);
+    });
+    for (std::size_t i = 0; i < count; ++i) entries_[i] = order[i].entry;
+    Start(threads);
+}
+
+void HashAhead::Start(int threads) {
     const int wantedThreads = threads > kMaxRunThreads ? kMaxRunThreads : threads;
     while (started_ < wantedThreads && StartThread(threads_[started_], [this] { Work(); })) {
         ++started_;
@@ -48,13 +84,19 @@ HashAhead::~HashAhead() {
 }
 
 bool HashAhead::Add(const PathList& files, const GrowingArray<FileTag>& regular) {
+    for (int left = unfinished_.load(); left >= kMaxUnfinishedFiles; left = unfinished_.load()) {
+        WaitWhileEqual(unfinished_, left);
+    }
     std::unique_ptr<Folder> folder(new (std::nothrow) Folder);
     if (folder == nullptr) return false;
     folder->listed.reset(new (std::nothrow) Listed);
     folder->first = added_;
     folder->count = files.Count();
-    folder->hashed.reset(new (std::nothrow) HashedFile[static_cast<std::size_t>(files.Count())]);
-    if (folder->listed == nullptr || folder->hashed == nullptr ||
+    if (listed_ == nullptr) {
+        folder->hashed.reset(new (std::nothrow)
+                                 HashedFile[static_cast<std::size_t>(files.Count())]);
+    }
+    if (folder->listed == nullptr || (listed_ == nullptr && folder->hashed == nullptr) ||
         !folder->listed->files.Append(files) ||
         !folder->listed->regular.Append(regular.data(), regular.size())) {
         return false;
@@ -66,6 +108,7 @@ bool HashAhead::Add(const PathList& files, const GrowingArray<FileTag>& regular)
         } catch (const std::bad_alloc&) {
             return false;
         }
+        unfinished_.fetch_add(files.Count());
         changes_.fetch_add(1);
     }
     added_ += files.Count();
@@ -90,14 +133,27 @@ const HashedFile& HashAhead::Next() {
     return folder.hashed[static_cast<std::size_t>(taken_++)];
 }
 
-const HashedFile& HashAhead::Hashed(int i) {
-    // The last folder whose first file is at or before i.
-    const auto after = std::upper_bound(
-        folders_.begin(), folders_.end(), i,
-        [](int place, const std::unique_ptr<Folder>& folder) { return place < folder->first; });
-    Folder& folder = **(after - 1);
-    AwaitFolder(folder);
-    return folder.hashed[static_cast<std::size_t>(i - folder.first)];
+void HashAhead::AwaitJudging() {
+    for (int left = unfinished_.load(); left > 0; left = unfinished_.load()) {
+        WaitWhileEqual(unfinished_, left);
+    }
+    entries_.Release(0);  // no file is left to look up
+    std::sort(errors_.begin(), errors_.end());
+    judged_.store(true);
+}
+
+bool HashAhead::Judged(int entry, CompareResult& result) const {
+    if (!judged_.load()) return false;
+    const unsigned char judged = verdicts_[static_cast<std::size_t>(entry)];
+    if (judged == 0) return false;
+    result = {static_cast<Verdict>(judged - 1), 0};
+    if (result.verdict == Verdict::VerifyUnreadable) {
+        // Sorted by AwaitJudging, and no longer written.
+        const auto at =
+            std::lower_bound(errors_.begin(), errors_.end(), std::pair<int, int>(entry, 0));
+        if (at != errors_.end() && at->first == entry) result.error = at->second;
+    }
+    return true;
 }
 
 void HashAhead::CountBytes() {
@@ -105,8 +161,18 @@ void HashAhead::CountBytes() {
     verifyState().bytesCompared.fetch_add(bytes_.exchange(0.0));
 }
 
-bool HashAhead::Wanted(const char* path) const {
-    return !filtered_ || std::binary_search(wanted_.begin(), wanted_.end(), PathHash(path));
+int HashAhead::ListedEntry(const char* path) const {
+    // The hashes of the entries' paths are worked out again as they are looked at: keeping
+    // them would cost 8 bytes a listed file.
+    const std::uint64_t hash = PathHash(path);
+    const int* end = entries_.data() + entries_.size();
+    const int* first = std::lower_bound(
+        entries_.data(), end, hash,
+        [this](int entry, std::uint64_t sought) { return PathHash((*listed_)[entry]) < sought; });
+    for (const int* at = first; at != end && PathHash((*listed_)[*at]) == hash; ++at) {
+        if (std::strcmp((*listed_)[*at], path) == 0) return *at;
+    }
+    return -1;
 }
 
 HashAhead::Folder* HashAhead::NextFolder(std::size_t& at) {
@@ -130,7 +196,17 @@ void HashAhead::Work() {
     for (Folder* folder = NextFolder(at); folder != nullptr; folder = NextFolder(at)) {
         for (int i = folder->next.fetch_add(1); i < folder->count && !ending_.load();
              i = folder->next.fetch_add(1)) {
-            Hash(*folder, i);
+            if (listed_ != nullptr) {
+                Judge(*folder, i);
+            } else {
+                Hash(*folder, i);
+            }
+            if (folder->finished.fetch_add(1) + 1 == folder->count) {
+                folder->listed.reset();  // no thread reads them any more
+                unfinished_.fetch_sub(folder->count);
+                WakeAllWaiters(folder->finished);
+                WakeAllWaiters(unfinished_);
+            }
         }
     }
 }
@@ -138,21 +214,41 @@ void HashAhead::Work() {
 void HashAhead::Hash(Folder& folder, int i) {
     HashedFile& file = folder.hashed[static_cast<std::size_t>(i)];
     const Listed& listed = *folder.listed;
-    if (Wanted(listed.files[i])) {
-        const auto proven = request_.fileAlreadyProven;
-        file.leftOut = proven != nullptr && proven(listed.files[i]);
-        char path[kPathCapacity];
-        JoinPath(path, sizeof path, root_, listed.files[i]);
-        if (!file.leftOut)
-            file.result =
-                HashFile(request_, path, RunReadSource(request_), file.hash.digest, file.hash.error,
-                         counting_.load() ? verifyState().bytesCompared : bytes_,
-                         listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
-        file.hash.holdsNoData = file.result == HashResult::NoData;
-        file.hashed = true;
+    const auto proven = request_.fileAlreadyProven;
+    file.leftOut = proven != nullptr && proven(listed.files[i]);
+    char path[kPathCapacity];
+    JoinPath(path, sizeof path, root_, listed.files[i]);
+    if (!file.leftOut)
+        file.result =
+            HashFile(request_, path, RunReadSource(request_), file.hash.digest, file.hash.error,
+                     counting_.load() ? verifyState().bytesCompared : bytes_,
+                     listed.regular[static_cast<std::size_t>(i)] != 0, &file.stamps);
+    file.hash.holdsNoData = file.result == HashResult::NoData;
+    file.hashed = true;
+}
+
+void HashAhead::Judge(Folder& folder, int i) {
+    const Listed& listed = *folder.listed;
+    const int entry = ListedEntry(listed.files[i]);
+    if (entry < 0) return;  // not listed: no pair needs it
+    HashedFile file;
+    const auto proven = request_.fileAlreadyProven;
+    file.leftOut = proven != nullptr && proven(listed.files[i]);
+    char path[kPathCapacity];
+    JoinPath(path, sizeof path, root_, listed.files[i]);
+    if (!file.leftOut)
+        file.result =
+            HashFile(request_, path, RunReadSource(request_), file.hash.digest, file.hash.error,
+                     counting_.load() ? verifyState().bytesCompared : bytes_,
+                     listed.regular[static_cast<std::size_t>(i)] != 0);
+    const CompareResult result = JudgeListedFile(file, digests_->Of(entry));
+    if (result.error != 0) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        try {
+            errors_.emplace_back(entry, result.error);
+        } catch (const std::bad_alloc&) {
+            return;  // left unjudged: the run hashes the file again in its turn
+        }
     }
-    if (folder.finished.fetch_add(1) + 1 == folder.count) {
-        folder.listed.reset();  // no thread reads them any more
-        WakeAllWaiters(folder.finished);
-    }
+    verdicts_[static_cast<std::size_t>(entry)] = static_cast<unsigned char>(result.verdict) + 1;
 }

@@ -42,10 +42,10 @@ bool Excluded(ExcludeList* excludes, const char* path,
 
 void Keep(const ChecksumList& list, ExcludeList* excludes, KeptEntries& kept) {
     std::unordered_map<std::string, bool> folders;
-    for (std::size_t i = 0; i < list.entries.size(); ++i) {
-        const char* path = list.Path(list.entries[i]);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const char* path = list.Path(i);
         if (Excluded(excludes, path, folders)) continue;
-        if (!kept.paths.Append(path, list.entries[i].pathLength)) throw std::bad_alloc();
+        if (!kept.paths.Append(path, list.PathLength(i))) throw std::bad_alloc();
         kept.index.push_back(static_cast<int>(i));
     }
 }
@@ -75,12 +75,12 @@ ListComparison CompareChecksumLists(const ChecksumList& older, const ChecksumLis
             continue;
         }
         const int paired = fresh.index[static_cast<std::size_t>(partner[o])];
-        const ChecksumEntry& a = older.entries[static_cast<std::size_t>(entry)];
-        const ChecksumEntry& b = newer.entries[static_cast<std::size_t>(paired)];
+        const std::size_t a = static_cast<std::size_t>(entry);
+        const std::size_t b = static_cast<std::size_t>(paired);
         if (std::strcmp(older.Path(a), newer.Path(b)) != 0) {
             result.renamed.emplace_back(entry, paired);
         }
-        if (a.digest == b.digest) {
+        if (older.digests[a] == newer.digests[b]) {
             ++result.matched;
         } else {
             result.changed.emplace_back(entry, paired);
@@ -91,13 +91,13 @@ ListComparison CompareChecksumLists(const ChecksumList& older, const ChecksumLis
     }
     std::vector<ContentEntry> sources;
     for (const int entry : result.missing) {
-        const ChecksumEntry& e = older.entries[static_cast<std::size_t>(entry)];
-        sources.push_back({KeyOf(e.digest), older.Path(e)});
+        const std::size_t e = static_cast<std::size_t>(entry);
+        sources.push_back({KeyOf(older.digests[e]), older.Path(e)});
     }
     std::vector<ContentEntry> targets;
     for (const int entry : result.extra) {
-        const ChecksumEntry& e = newer.entries[static_cast<std::size_t>(entry)];
-        targets.push_back({KeyOf(e.digest), newer.Path(e)});
+        const std::size_t e = static_cast<std::size_t>(entry);
+        targets.push_back({KeyOf(newer.digests[e]), newer.Path(e)});
     }
     const std::vector<int> pairedWith = PairByContent(sources, targets);
     result.movedFrom.assign(result.extra.size(), -1);

@@ -37,11 +37,11 @@ void Reparse(const std::string& text, ChecksumList& list) {
 // `from` without what lies in `cut`: its files (and their reasons) and recorded folders.
 void Kept(const ListedTree& from, const std::vector<std::string>& cut, ListedTree& into) {
     std::string text;
-    for (std::size_t i = 0; i < from.files.entries.size(); ++i) {
-        const ChecksumEntry& entry = from.files.entries[i];
-        const char* path = from.files.Path(entry);
+    for (std::size_t i = 0; i < from.files.Count(); ++i) {
+        const char* path = from.files.Path(i);
         if (WithinAny(path, cut)) continue;
-        AppendChecksumLine(text, entry.digest, {path, entry.pathLength}, ChecksumLineForm::Plain);
+        AppendChecksumLine(text, from.files.digests[i], {path, from.files.PathLength(i)},
+                           ChecksumLineForm::Plain);
         if (auto reason = from.unreadable.find(path); reason != from.unreadable.end()) {
             into.unreadable.insert(*reason);
         }
@@ -73,9 +73,8 @@ std::vector<std::string> FoldersOf(const ListedTree& tree) {
     for (const std::string& folder : tree.folders) {
         if (seen.insert(folder).second) folders.push_back(folder);
     }
-    for (std::size_t i = 0; i < tree.files.entries.size(); ++i) {
-        const ChecksumEntry& entry = tree.files.entries[i];
-        take({tree.files.Path(entry), entry.pathLength});
+    for (std::size_t i = 0; i < tree.files.Count(); ++i) {
+        take({tree.files.Path(i), tree.files.PathLength(i)});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -154,15 +153,11 @@ void CompareListedTrees(const ListedTree& base, const ListedTree& copy, bool cas
     result.extraFolders = static_cast<int>(folders.extra.size());
 
     const ListComparison files = CompareChecksumLists(b->files, c->files, caseSensitive, nullptr);
-    auto basePath = [&](int i) {
-        return b->files.Path(b->files.entries[static_cast<std::size_t>(i)]);
-    };
-    auto copyPath = [&](int i) {
-        return c->files.Path(c->files.entries[static_cast<std::size_t>(i)]);
-    };
+    auto basePath = [&](int i) { return b->files.Path(static_cast<std::size_t>(i)); };
+    auto copyPath = [&](int i) { return c->files.Path(static_cast<std::size_t>(i)); };
     // Per base file: 'm'issing or 'c'hanged, with the copy file it pairs with.
-    std::vector<char> state(b->files.entries.size(), 0);
-    std::vector<int> partner(b->files.entries.size(), -1);
+    std::vector<char> state(b->files.Count(), 0);
+    std::vector<int> partner(b->files.Count(), -1);
     for (const int f : files.missing) state[static_cast<std::size_t>(f)] = 'm';
     for (const auto& [from, to] : files.changed) {
         state[static_cast<std::size_t>(from)] = 'c';
@@ -170,7 +165,7 @@ void CompareListedTrees(const ListedTree& base, const ListedTree& copy, bool cas
     }
     // A pair whose last names differ in spelling is named once; a folder renamed above it
     // was named with the folders.
-    std::vector<int> renamedTo(b->files.entries.size(), -1);
+    std::vector<int> renamedTo(b->files.Count(), -1);
     for (const auto& [from, to] : files.renamed) {
         if (std::strcmp(LastName(basePath(from)), LastName(copyPath(to))) != 0) {
             renamedTo[static_cast<std::size_t>(from)] = to;
@@ -215,7 +210,7 @@ void CompareListedTrees(const ListedTree& base, const ListedTree& copy, bool cas
         }
     }
     const ListCounts counts = CountsOf(files, allowMoves);
-    result.baseFiles = static_cast<int>(b->files.entries.size());
+    result.baseFiles = static_cast<int>(b->files.Count());
     result.missingFiles = counts.missing;
     result.extraFiles = counts.extra;
     result.badFiles = counts.changed;

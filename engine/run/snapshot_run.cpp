@@ -42,39 +42,33 @@ HashedFile HashListedFile(const RunRequest& request, const char* root, const Pat
     return file;
 }
 
-// Pool work of an against run: pair k is equal when its Verify file hashes to the digest
-// listed for its Base entry. A file that cannot be read is unreadable with its reason; one
-// that is not a regular file (a FIFO, a device) differs, as in a tree run. The file's hash
-// comes from the threads that hashed it while the tree was listed, where they did.
+// Pool work of an against run: pair k is judged by hashing its Verify file against the
+// checksum listed for its Base entry (see JudgeListedFile). The verdict comes from the threads
+// that hashed the files while the tree was listed, where they judged one of the entry's path:
+// the file it pairs with first, before any name spelled otherwise.
 CompareResult CheckListedPair(const RunRequest& request, RunStorage& storage, int k,
                               int /*helpers*/) {
     const int entry = storage.pairing.plan.verifyEntry[static_cast<std::size_t>(k)];
+    const int listed = storage.pairing.plan.baseEntry[static_cast<std::size_t>(k)];
     HashAhead* ahead = storage.verify.treeFiles.hashAhead;
-    HashedFile own;
-    const HashedFile* file = ahead != nullptr ? &ahead->Hashed(entry) : nullptr;
-    if (file != nullptr && file->hashed) {
+    CompareResult judged;
+    if (ahead != nullptr && ahead->Judged(listed, judged)) {
         ahead->CountBytes();
-    } else {
-        own = HashListedFile(request, request.verifyPath, storage.verify.files,
-                             storage.verify.treeFiles, entry);
-        file = &own;
+        return judged;
     }
-    switch (file->result) {
-        case HashResult::Stopped:
-            return {Verdict::Equal, 0};  // the run sees the stop request itself
-        case HashResult::Unreadable:
-        case HashResult::NoData:
-            if (file->hash.error == kNotRegularFile) return {Verdict::Differs, 0};
-            return {Verdict::VerifyUnreadable, file->hash.error};
-        case HashResult::Hashed:
-            break;
-    }
-    const bool equal =
-        file->hash.digest == storage
-                                 .fileHashes[static_cast<std::size_t>(
-                                     storage.pairing.plan.baseEntry[static_cast<std::size_t>(k)])]
-                                 .digest;
-    return {equal ? Verdict::Equal : Verdict::Differs, 0};
+    const HashedFile own = HashListedFile(request, request.verifyPath, storage.verify.files,
+                                          storage.verify.treeFiles, entry);
+    return JudgeListedFile(own, storage.listedDigests.Of(listed));
+}
+
+// Once the Verify tree is listed, before its files are paired: every file the threads took is
+// judged, and only the listed checksums of the entries they did not judge are kept.
+void KeepUnjudgedDigests(RunStorage& storage) {
+    HashAhead* ahead = storage.verify.treeFiles.hashAhead;
+    if (ahead == nullptr) return;
+    ahead->AwaitJudging();
+    CompareResult judged;
+    storage.listedDigests.KeepOnly([&](int entry) { return !ahead->Judged(entry, judged); });
 }
 
 // The list could not take a line, or be put in place: the run ends there.
@@ -225,43 +219,59 @@ bool ListedExcluded(const RunRequest& request, std::string_view path,
 }
 
 // Fills the Base lists from the checksum list: its files in order, then the folders their
-// paths imply, shallowest first, as a breadth-first walk would list them.
+// paths imply, shallowest first, as a breadth-first walk would list them. The files that the
+// run keeps are moved down in the list's own arrays, which then become the Base files and
+// their digests: a list of a million files is never held twice.
 RunOutcome LoadListedBase(const RunRequest& request, RunStorage& storage) {
     VerifyState& s = verifyState();
-    const ChecksumList& list = *request.checksumList;
-    if (list.entries.size() > static_cast<std::size_t>(kMaxListEntries)) {
-        return RunOutcome::BaseTooManyFiles;
-    }
+    ChecksumList& list = *request.checksumList;
     storage.base.files.Clear();
     storage.base.folders.entries.Clear();
     storage.verify.tooLong.entries.Clear();
     storage.verify.tooLong.folder.Clear();
-    std::unordered_set<std::string_view> seen;
-    std::unordered_set<std::string_view> excludedFolders;
-    std::vector<ImpliedFolder> folders;
-    if (!storage.fileHashes.Resize(list.entries.size())) return RunOutcome::OutOfMemory;
-    int files = 0;
-    for (std::size_t i = 0; i < list.entries.size(); ++i) {
-        const ChecksumEntry& entry = list.entries[i];
-        const char* path = list.Path(entry);
-        if (ListedExcluded(request, {path, entry.pathLength}, excludedFolders)) continue;
-        // The path must name a file in the Verify tree that the platform can name; with
-        // keepGoing the run goes on without it, and names it as a Verify entry too long.
-        if (JoinedLength(request.verifyPath, entry.pathLength) >
-            static_cast<std::size_t>(kMaxPathBytes)) {
-            if (!request.keepGoing) return ListedTooLong(request, path);
-            if (!storage.verify.tooLong.folder.Reserve(storage.verify.tooLong.folder.size() + 1) ||
-                !storage.verify.tooLong.entries.Append(path, entry.pathLength)) {
-                return RunOutcome::OutOfMemory;
+    GrowingArray<unsigned char> kept;
+    if (!kept.Fill(list.Count(), 0)) return RunOutcome::OutOfMemory;
+    {
+        std::unordered_set<std::string_view> excludedFolders;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            const char* path = list.Path(i);
+            const std::size_t length = list.PathLength(i);
+            if (ListedExcluded(request, {path, length}, excludedFolders)) continue;
+            // The path must name a file in the Verify tree that the platform can name; with
+            // keepGoing the run goes on without it, and names it as a Verify entry too long.
+            if (JoinedLength(request.verifyPath, length) >
+                static_cast<std::size_t>(kMaxPathBytes)) {
+                if (!request.keepGoing) return ListedTooLong(request, path);
+                TooLongEntries& tooLong = storage.verify.tooLong;
+                if (!tooLong.folder.Reserve(tooLong.folder.size() + 1) ||
+                    !tooLong.entries.Append(path, length)) {
+                    return RunOutcome::OutOfMemory;
+                }
+                tooLong.folder.Append(0);  // cannot fail: reserved above
+                continue;
             }
-            storage.verify.tooLong.folder.Append(0);  // cannot fail: reserved above
-            continue;
+            kept[i] = 1;
         }
-        if (!storage.base.files.Append(path, entry.pathLength)) return RunOutcome::OutOfMemory;
-        storage.fileHashes[static_cast<std::size_t>(files)] = FileHash{entry.digest, 0};
-        ++files;
+    }
+    std::size_t files = 0;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (kept[i] != 0) list.digests[files++] = list.digests[i];
+    }
+    list.paths.Filter([&kept](int i) { return kept[static_cast<std::size_t>(i)] != 0; });
+    list.digests.Resize(files);  // smaller: cannot fail
+    storage.base.files.Swap(list.paths);
+    storage.listedDigests.Take(list.digests);
+    list.Release();
+    kept.Release(0);
+
+    const PathList& listed = storage.base.files;
+    std::unordered_set<std::string_view> seen;
+    std::vector<ImpliedFolder> folders;
+    for (int i = 0; i < listed.Count(); ++i) {
+        const char* path = listed[i];
+        const std::size_t length = listed.Length(i);
         int depth = 0;
-        for (std::size_t at = 0; at < entry.pathLength; ++at) {
+        for (std::size_t at = 0; at < length; ++at) {
             if (path[at] != kPathSeparator) continue;
             const std::string_view folder(path, at);
             if (seen.insert(folder).second) folders.push_back({depth, folder});
@@ -281,7 +291,7 @@ RunOutcome LoadListedBase(const RunRequest& request, RunStorage& storage) {
         }
         s.baseFolderCount.store(++count);
     }
-    s.baseFileCount.store(files);
+    s.baseFileCount.store(listed.Count());
     return RunOutcome::Completed;
 }
 
@@ -316,15 +326,16 @@ RunOutcome VerifyAgainstList(const RunRequest& request, RunStorage& storage) {
     s.scanningFolders.store(1);
     if (request.checksumList == nullptr) return RunOutcome::BasePathUnreadable;
     const RunOutcome loaded = LoadListedBase(request, storage);
-    // The Base lists hold what the run needs of the list: a list of a million files is not
-    // kept twice while the tree is read.
+    // The Base lists hold what the run needs of the list, which is left empty.
     request.checksumList->Release();
     if (loaded != RunOutcome::Completed) return loaded;
     // On several threads the listed files of the tree are hashed while it is still listed.
     const int threads = ChooseReadPlan(request).threads;
-    HashAhead ahead(request, request.verifyPath, threads > 1 ? threads : 0, &storage.base.files);
+    HashAhead ahead(request, request.verifyPath, threads > 1 ? threads : 0, storage.base.files,
+                    storage.listedDigests);
     storage.verify.treeFiles.hashAhead = ahead.Started() > 0 ? &ahead : nullptr;
-    const RunOutcome outcome = VerifyListedBase(request, storage, CheckListedPair);
+    const RunOutcome outcome =
+        VerifyListedBase(request, storage, CheckListedPair, KeepUnjudgedDigests);
     storage.verify.treeFiles.hashAhead = nullptr;
     return outcome;
 }

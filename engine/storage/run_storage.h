@@ -11,6 +11,7 @@
 #include "file_system.h"
 #include "final_pairs.h"
 #include "growing_array.h"
+#include "listed_digests.h"
 #include "name_index.h"
 #include "path_capacity.h"
 #include "path_list.h"
@@ -145,9 +146,9 @@ struct TreePairing {
 struct RunStorage {
     TreeStorage base;
     TreeStorage verify;
-    TreePairing pairing;                // of the Verify tree with the Base tree
-    NameIndex matchIndex;               // case-folded index over the Verify list being matched
-    GrowingArray<FileHash> fileHashes;  // per Base file, in snapshot and against runs
+    TreePairing pairing;          // of the Verify tree with the Base tree
+    NameIndex matchIndex;         // case-folded index over the Verify list being matched
+    ListedDigests listedDigests;  // of the Base files of an against run
     // Why the checksum list of a run that ended as ListNotWritten could not be written (errno),
     // on the run's thread.
     int listError = 0;

@@ -1046,9 +1046,9 @@ RunOutcome CompareAllFiles(const RunRequest& request, RunStorage& storage, const
 }
 
 // The five phases. With the Base tree listed, the work bytes are the Verify side's, since the
-// Verify files are the ones read.
-RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork work,
-                    bool baseListed) {
+// Verify files are the ones read; `listed`, when given, is called once the files are listed.
+RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork work, bool baseListed,
+                    void (*listed)(RunStorage& storage)) {
     VerifyState& s = verifyState();
     const Side base = BaseSide(request, storage);
     const Side verify = VerifySide(request, storage);
@@ -1092,6 +1092,7 @@ RunOutcome RunTrees(const RunRequest& request, RunStorage& storage, PairWork wor
         return r;
     }
 
+    if (listed != nullptr) listed(storage);
     s.listingFiles.store(0);
     StartComparing();
     s.missingFiles.store(0);
@@ -1134,11 +1135,12 @@ void CountTooLongFiles(RunStorage& storage) {
 }
 
 RunOutcome VerifyFolderTrees(const RunRequest& request, RunStorage& storage) {
-    return RunTrees(request, storage, ComparePooledPair, false);
+    return RunTrees(request, storage, ComparePooledPair, false, nullptr);
 }
 
-RunOutcome VerifyListedBase(const RunRequest& request, RunStorage& storage, PairWork work) {
-    return RunTrees(request, storage, work, true);
+RunOutcome VerifyListedBase(const RunRequest& request, RunStorage& storage, PairWork work,
+                            void (*listed)(RunStorage& storage)) {
+    return RunTrees(request, storage, work, true, listed);
 }
 
 RunOutcome CollectBaseTree(const RunRequest& request, RunStorage& storage, int threads) {

@@ -14,7 +14,9 @@ RunOutcome VerifyFolderTrees(const RunRequest& request, RunStorage& storage);
 // The same run with the Base tree already in the Base lists (folders and files with their
 // counts, from a checksum list): collects the Verify tree alone, sums the work bytes of the
 // Verify files, and gives each matched pair to `work` instead of comparing its bytes.
-RunOutcome VerifyListedBase(const RunRequest& request, RunStorage& storage, PairWork work);
+// `listed` is called once the Verify tree's files are all listed, before any is paired.
+RunOutcome VerifyListedBase(const RunRequest& request, RunStorage& storage, PairWork work,
+                            void (*listed)(RunStorage& storage));
 
 // Phases 1 and 4 for the Base tree alone, for a run without a Verify tree: the Base folders
 // and files in the run's lists and order, their counts, and their work bytes in totalBytes,

@@ -99,7 +99,7 @@ bool FindMoves(const RunRequest& request, RunStorage& storage, const std::vector
             }
         }
         for (const int b : missing) {
-            const Sha256Digest& digest = storage.fileHashes[static_cast<std::size_t>(b)].digest;
+            const Sha256Digest& digest = storage.listedDigests.Of(b);
             sources.push_back({KeyOf(0, DigestText(digest)), storage.base.files[b]});
             sourceFile.push_back(b);
         }

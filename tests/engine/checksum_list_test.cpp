@@ -50,11 +50,11 @@ TEST_P(ChecksumLineTest, IsWrittenAsSha256sumWritesItAndReadsBack) {
     ChecksumList list;
     ChecksumListProblem problem;
     ASSERT_TRUE(ParseChecksumList(out, list, problem)) << problem.what;
-    ASSERT_EQ(list.entries.size(), 1u);
-    EXPECT_EQ(list.Path(list.entries[0]), entry);
-    EXPECT_EQ(list.entries[0].pathLength, entry.size());
-    EXPECT_TRUE(list.entries[0].digest == DigestOfA());
-    EXPECT_EQ(list.entries[0].line, 1);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Path(0), entry);
+    EXPECT_EQ(list.PathLength(0), entry.size());
+    EXPECT_TRUE(list.digests[0] == DigestOfA());
+    EXPECT_EQ(list.lines[0], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,9 +83,9 @@ TEST_P(AcceptedListTest, TakesWhatSha256sumTakes) {
     ChecksumList list;
     ChecksumListProblem problem;
     ASSERT_TRUE(ParseChecksumList(c.text, list, problem)) << problem.line << ": " << problem.what;
-    ASSERT_EQ(list.entries.size(), 1u);
-    EXPECT_EQ(list.Path(list.entries[0]), Native(c.path));
-    EXPECT_TRUE(list.entries[0].digest == DigestOfA());
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Path(0), Native(c.path));
+    EXPECT_TRUE(list.digests[0] == DigestOfA());
 }
 
 std::string Upper(std::string text) {
@@ -278,10 +278,10 @@ TEST_P(HashdeepListTest, TakesTheSha256ColumnInsideTheFolderItWasMadeOf) {
         return;
     }
     ASSERT_TRUE(parsed) << problem.line << ": " << problem.what;
-    ASSERT_EQ(list.entries.size(), c.paths.size());
+    ASSERT_EQ(list.Count(), c.paths.size());
     for (std::size_t i = 0; i < c.paths.size(); ++i) {
-        EXPECT_EQ(list.Path(list.entries[i]), Native(c.paths[i]));
-        EXPECT_TRUE(list.entries[i].digest == DigestOfA());
+        EXPECT_EQ(list.Path(i), Native(c.paths[i]));
+        EXPECT_TRUE(list.digests[i] == DigestOfA());
     }
 }
 
@@ -377,7 +377,7 @@ TEST(ChecksumList, WritesTheTagFormAsSha256sumTagDoes) {
         ChecksumList list;
         ChecksumListProblem problem;
         ASSERT_TRUE(ParseChecksumList(out, list, problem)) << problem.what;
-        EXPECT_STREQ(list.Path(list.entries[0]), "x\\y\nz");
+        EXPECT_STREQ(list.Path(0), "x\\y\nz");
     }
 }
 
@@ -396,8 +396,8 @@ std::string ManyLines(const std::string& start, const std::string& end, bool has
 
 std::string Described(bool parsed, const ChecksumList& list, const ChecksumListProblem& problem) {
     std::string text = parsed ? "parsed" : std::to_string(problem.line) + ": " + problem.what;
-    for (std::size_t i = 0; i < list.entries.size(); ++i) {
-        text += "\n" + std::to_string(list.entries[i].line) + " " + list.Path(list.entries[i]);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        text += "\n" + std::to_string(list.lines[i]) + " " + list.Path(i);
     }
     return text;
 }
@@ -417,7 +417,7 @@ TEST(ChecksumListReader, ReadsInPiecesWhatTheWholeTextHolds) {
         ChecksumList whole;
         ChecksumListProblem wholeProblem;
         const bool parsed = ParseChecksumList(text, whole, wholeProblem);
-        ASSERT_GT(whole.entries.size(), 1000u) << Described(parsed, whole, wholeProblem);
+        ASSERT_GT(whole.Count(), 1000u) << Described(parsed, whole, wholeProblem);
         for (const std::size_t piece : {std::size_t{1}, std::size_t{4093}, std::size_t{70000}}) {
             ChecksumList list;
             ChecksumListProblem problem;
@@ -438,13 +438,13 @@ TEST(ChecksumList, KeepsTheOrderAndLinesOfItsEntries) {
     ChecksumList list;
     ChecksumListProblem problem;
     ASSERT_TRUE(ParseChecksumList(text, list, problem));
-    ASSERT_EQ(list.entries.size(), 3u);
-    EXPECT_STREQ(list.Path(list.entries[0]), "b");
-    EXPECT_EQ(list.Path(list.entries[1]), Native("a/c"));
-    EXPECT_STREQ(list.Path(list.entries[2]), "a");
-    EXPECT_EQ(list.entries[0].line, 2);
-    EXPECT_EQ(list.entries[1].line, 4);
-    EXPECT_EQ(list.entries[2].line, 5);
+    ASSERT_EQ(list.Count(), 3u);
+    EXPECT_STREQ(list.Path(0), "b");
+    EXPECT_EQ(list.Path(1), Native("a/c"));
+    EXPECT_STREQ(list.Path(2), "a");
+    EXPECT_EQ(list.lines[0], 2);
+    EXPECT_EQ(list.lines[1], 4);
+    EXPECT_EQ(list.lines[2], 5);
 }
 
 }  // namespace

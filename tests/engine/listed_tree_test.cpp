@@ -86,8 +86,8 @@ TEST(ListedTree, ReadsFilesFoldersUnreadableAndTheEnd) {
                                "D sub", "D empty", "L gone Input/output error"}),
                      tree));
     EXPECT_TRUE(tree.whole);
-    ASSERT_EQ(tree.files.entries.size(), 3u);
-    EXPECT_STREQ(tree.files.Path(tree.files.entries[1]), Native("sub/locked.bin").c_str());
+    ASSERT_EQ(tree.files.Count(), 3u);
+    EXPECT_STREQ(tree.files.Path(1), Native("sub/locked.bin").c_str());
     EXPECT_TRUE(tree.Unreadable(Native("sub/locked.bin").c_str()));
     EXPECT_EQ(tree.unreadable.at(Native("sub/locked.bin")), "Permission denied");
     EXPECT_FALSE(tree.Unreadable("a.txt"));
@@ -100,7 +100,7 @@ TEST(ListedTree, ATreeWithoutFilesIsAListAndACutListIsNotWhole) {
     ListedTree empty;
     ASSERT_TRUE(Read(Snapshot({}), empty));
     EXPECT_TRUE(empty.whole);
-    EXPECT_EQ(empty.files.entries.size(), 0u);
+    EXPECT_EQ(empty.files.Count(), 0u);
 
     const std::string text = Snapshot({"F a 1", "F b 2"});
     ListedTree cut;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checksum_list.h"
@@ -297,7 +298,10 @@ struct AgainstCase {
 
 class AgainstRunTest : public ::testing::TestWithParam<AgainstCase> {
   protected:
-    void TearDown() override { verifyState().mode.store(RunMode::Compare); }
+    void TearDown() override {
+        verifyState().mode.store(RunMode::Compare);
+        verifyState().runThreads.store(0);
+    }
 };
 
 TEST_P(AgainstRunTest, GivesTheLinesOfATreeRun) {
@@ -311,7 +315,11 @@ TEST_P(AgainstRunTest, GivesTheLinesOfATreeRun) {
     ASSERT_EQ(Snapshot(tree.Path("base")).outcome, RunOutcome::Completed);
     const std::string list = listText;
     const RunResult treeRun = Verify(tree.Path("base"), tree.Path("copy"));
-    for (const bool fromDevice : {false, true}) {
+    // On one thread every file is hashed in its pair's turn; on several, while the copy is
+    // listed, and again in its turn when its pair is not the listed entry of its own path.
+    for (const auto& [fromDevice, threads] :
+         {std::pair{false, 0}, {true, 0}, {false, 1}, {false, 4}}) {
+        verifyState().runThreads.store(threads);
         const RunResult r = Against(list, tree.Path("copy"), fromDevice);
         ASSERT_EQ(r.outcome, RunOutcome::Completed) << r.report;
         EXPECT_EQ(r.lines.back(), "VERIFICATION COMPLETE - (TIME) .....");

@@ -38,15 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(fedProblem.line == problem.line && fedProblem.what == problem.what,
                   "a list fed in pieces is refused for the same fault");
     } else {
-        FuzzCheck(fed.entries.size() == list.entries.size(),
-                  "a list fed in pieces has every entry");
-        for (std::size_t i = 0; i < list.entries.size(); ++i) {
-            FuzzCheck(
-                fed.entries[i].digest == list.entries[i].digest &&
-                    fed.entries[i].line == list.entries[i].line &&
-                    std::string_view(fed.Path(fed.entries[i]), fed.entries[i].pathLength) ==
-                        std::string_view(list.Path(list.entries[i]), list.entries[i].pathLength),
-                "a list fed in pieces has the same entries");
+        FuzzCheck(fed.Count() == list.Count(), "a list fed in pieces has every entry");
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            FuzzCheck(fed.digests[i] == list.digests[i] && fed.lines[i] == list.lines[i] &&
+                          std::string_view(fed.Path(i), fed.PathLength(i)) ==
+                              std::string_view(list.Path(i), list.PathLength(i)),
+                      "a list fed in pieces has the same entries");
         }
     }
 
@@ -57,29 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FuzzCheck(looks, "a list that parses looks like a list");
-    FuzzCheck(list.entries.size() > 0, "a parsed list has an entry");
+    FuzzCheck(list.Count() > 0, "a parsed list has an entry");
 
     for (const ChecksumLineForm form : {ChecksumLineForm::Plain, ChecksumLineForm::Tagged}) {
         std::string written;
-        for (std::size_t i = 0; i < list.entries.size(); ++i) {
-            const ChecksumEntry& entry = list.entries[i];
-            FuzzCheck(entry.pathAt + entry.pathLength < list.paths.size() &&
-                          list.paths[entry.pathAt + entry.pathLength] == '\0',
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            const std::size_t length = list.PathLength(i);
+            FuzzCheck(list.Path(i)[length] == '\0',
                       "an entry's path is NUL-terminated in the list's paths");
-            AppendChecksumLine(written, entry.digest,
-                               std::string_view(list.Path(entry), entry.pathLength), form);
+            AppendChecksumLine(written, list.digests[i], std::string_view(list.Path(i), length),
+                               form);
         }
         FuzzCheck(LooksLikeChecksumList(written, true), "a written list looks like a list");
         ChecksumList again;
         FuzzCheck(ParseChecksumList(written, again, problem), "a written list parses");
-        FuzzCheck(again.entries.size() == list.entries.size(),
-                  "the list read back has every entry");
-        for (std::size_t i = 0; i < list.entries.size(); ++i) {
-            const ChecksumEntry& first = list.entries[i];
-            const ChecksumEntry& second = again.entries[i];
-            FuzzCheck(first.digest == second.digest, "an entry reads back with its checksum");
-            FuzzCheck(std::string_view(list.Path(first), first.pathLength) ==
-                          std::string_view(again.Path(second), second.pathLength),
+        FuzzCheck(again.Count() == list.Count(), "the list read back has every entry");
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            FuzzCheck(list.digests[i] == again.digests[i], "an entry reads back with its checksum");
+            FuzzCheck(std::string_view(list.Path(i), list.PathLength(i)) ==
+                          std::string_view(again.Path(i), again.PathLength(i)),
                       "an entry reads back with its path");
         }
     }

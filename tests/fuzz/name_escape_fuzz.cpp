@@ -154,11 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ChecksumList list;
             ChecksumListProblem problem;
             FuzzCheck(ParseChecksumList(written, list, problem), "a written checksum line parses");
-            FuzzCheck(list.entries.size() == 1, "a checksum line is one entry");
-            FuzzCheck(list.entries[0].digest == digest, "a checksum line gives its checksum back");
-            FuzzCheck(
-                std::string_view(list.Path(list.entries[0]), list.entries[0].pathLength) == path,
-                "a checksum line gives its path back");
+            FuzzCheck(list.Count() == 1, "a checksum line is one entry");
+            FuzzCheck(list.digests[0] == digest, "a checksum line gives its checksum back");
+            FuzzCheck(std::string_view(list.Path(0), list.PathLength(0)) == path,
+                      "a checksum line gives its path back");
         }
     }
     return 0;
