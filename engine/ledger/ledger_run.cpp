@@ -30,7 +30,43 @@ LedgerRun::LedgerRun(RunSink& printer, ledger::Ledger& ledger, const char* base,
       verify_(verify),
       startedNs_(std::chrono::duration_cast<std::chrono::nanoseconds>(
                      std::chrono::system_clock::now().time_since_epoch())
-                     .count()) {}
+                     .count()),
+      writer_([this] { Write(); }) {}
+
+LedgerRun::~LedgerRun() { Drain(); }
+
+void LedgerRun::Queue(Entry::Kind kind, const char* baseEntry, const char* verifyEntry) {
+    {
+        const std::lock_guard<std::mutex> hold(queueLock_);
+        queue_.push_back({kind, baseEntry, verifyEntry != nullptr ? verifyEntry : ""});
+    }
+    queued_.notify_one();
+}
+
+void LedgerRun::Write() {
+    std::vector<Entry> taken;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(queueLock_);
+            queued_.wait(hold, [this] { return draining_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            taken.swap(queue_);
+        }
+        for (const Entry& entry : taken) {
+            if (recorded_.load()) Record(entry);
+        }
+        taken.clear();
+    }
+}
+
+void LedgerRun::Drain() {
+    {
+        const std::lock_guard<std::mutex> hold(queueLock_);
+        draining_ = true;
+    }
+    queued_.notify_one();
+    if (writer_.joinable()) writer_.join();
+}
 
 void LedgerRun::LeaveOut(std::vector<ledger::FileRecord> files, std::string noteMany,
                          std::string noteOne) {
@@ -110,11 +146,9 @@ SinkAnswer LedgerRun::Begin(const BeginEvent& event) { return printer_.Begin(eve
 SinkAnswer LedgerRun::Problem(const ProblemEvent& event) {
     if (event.baseEntry != nullptr && event.kind == LineKind::BadFile &&
         event.verifyEntry != nullptr) {
-        const ledger::FileStamp base = StampOf(JoinedPath(base_.c_str(), event.baseEntry));
-        const ledger::FileStamp verify = StampOf(JoinedPath(verify_.c_str(), event.verifyEntry));
-        if (!ledger_.RecordUnproven(event.baseEntry, base, verify, {})) recorded_.store(false);
+        Queue(Entry::Kind::Differs, event.baseEntry, event.verifyEntry);
     } else if (event.baseEntry != nullptr && event.kind == LineKind::MissingFile) {
-        if (!ledger_.Forget(event.baseEntry)) recorded_.store(false);
+        Queue(Entry::Kind::Gone, event.baseEntry, nullptr);
     }
     const SinkAnswer answer = printer_.Problem(event);
     return !recorded_.load() && answer == SinkAnswer::Continue ? SinkAnswer::Stop : answer;
@@ -122,48 +156,52 @@ SinkAnswer LedgerRun::Problem(const ProblemEvent& event) {
 SinkAnswer LedgerRun::Note(const NoteEvent& event) { return printer_.Note(event); }
 
 // On the run's own thread, in order; the event goes on to the printer as every other does. A
-// pair left out keeps its proof as it was; a pair read and found identical is recorded with the
-// stamps of both sides, unless a side was written since the run began: then what was read may not
-// be what the stamp tells of.
+// pair left out keeps its proof as it was; a pair read and found identical goes to the writer,
+// which records it with the stamps of both sides, unless a side was written since the run
+// began: then what was read may not be what the stamp tells of.
 SinkAnswer LedgerRun::Identical(const IdenticalEvent& event) {
-    const SinkAnswer recorded = Record(event);
-    const SinkAnswer passed = printer_.Identical(event);
-    return recorded == SinkAnswer::Continue ? passed : recorded;
-}
-
-SinkAnswer LedgerRun::Record(const IdenticalEvent& event) {
     // A pair left out was found unchanged just before its turn (the pool's hand-over orders the
     // flag before this event).
-    if (const auto found = proven_.find(event.baseEntry);
-        found != proven_.end() && found->second.leftOut.load(std::memory_order_relaxed)) {
-        return SinkAnswer::Continue;
+    const auto found = proven_.find(event.baseEntry);
+    bool record = found == proven_.end() || !found->second.leftOut.load(std::memory_order_relaxed);
+    if (record && budgeted_) {
+        const std::lock_guard<std::mutex> hold(deferredLock_);
+        record = unread_.count(event.baseEntry) == 0;  // never read
+    }
+    if (record) Queue(Entry::Kind::Identical, event.baseEntry, event.verifyEntry);
+    const SinkAnswer passed = printer_.Identical(event);
+    return recorded_.load() ? passed : SinkAnswer::Stop;
+}
+
+// On the writer thread.
+void LedgerRun::Record(const Entry& entry) {
+    const char* baseEntry = entry.baseEntry.c_str();
+    const char* verifyEntry = entry.verifyEntry.c_str();
+    if (entry.kind == Entry::Kind::Gone) {
+        if (!ledger_.Forget(entry.baseEntry)) recorded_.store(false);
+        return;
     }
     ledger::FileStamp base;
     ledger::FileStamp verify;
-    if (Unchanged(event.baseEntry, event.verifyEntry, base, verify) != nullptr) {
-        return SinkAnswer::Continue;
+    const bool unchanged = Unchanged(baseEntry, verifyEntry, base, verify) != nullptr;
+    if (entry.kind == Entry::Kind::Differs) {
+        if (!ledger_.RecordUnproven(entry.baseEntry, base, verify, {})) recorded_.store(false);
+        return;
     }
-    if (budgeted_) {
-        const std::lock_guard<std::mutex> hold(deferredLock_);
-        if (unread_.count(event.baseEntry) != 0) return SinkAnswer::Continue;  // never read
-    }
-    return RecordIdentical(event.baseEntry, base, verify);
+    if (!unchanged) RecordIdentical(baseEntry, base, verify);
 }
 
-SinkAnswer LedgerRun::RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
-                                      const ledger::FileStamp& verify) {
+void LedgerRun::RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
+                                const ledger::FileStamp& verify) {
     if (base.size < 0 || verify.size < 0 || base.mtimeNs >= startedNs_ ||
         verify.mtimeNs >= startedNs_) {
-        return SinkAnswer::Continue;
+        return;
     }
-    if (!ledger_.RecordProven(baseEntry, base, verify, {})) {
-        recorded_.store(false);
-        return SinkAnswer::Stop;
-    }
-    return SinkAnswer::Continue;
+    if (!ledger_.RecordProven(baseEntry, base, verify, {})) recorded_.store(false);
 }
 
 void LedgerRun::ReadByAge() {
+    Drain();
     std::vector<std::pair<std::string, std::string>> pairs;
     {
         const std::lock_guard<std::mutex> hold(deferredLock_);
@@ -213,6 +251,7 @@ void LedgerRun::Finish() {
 }
 
 void LedgerRun::End(const EndEvent& event) {
+    Drain();
     if (budgeted_ && event.outcome == RunOutcome::Completed) {
         held_ = true;
         heldEnd_ = event;

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +28,8 @@ class LedgerRun final : public RunSink {
     // the trees `base` and `verify` as given. Made before the run starts: a file written
     // after that is never recorded as proven by it.
     LedgerRun(RunSink& printer, ledger::Ledger& ledger, const char* base, const char* verify);
+    // Waits for the records not yet written.
+    ~LedgerRun() override;
 
     // Pairs not to read again when they are unchanged on both sides, and the note that counts
     // those left out: a format with one %lld.
@@ -58,9 +62,19 @@ class LedgerRun final : public RunSink {
     std::int64_t LeftOut() const { return leftOut_.load(); }
 
   private:
-    SinkAnswer Record(const IdenticalEvent& event);
-    SinkAnswer RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
-                               const ledger::FileStamp& verify);
+    // What the writer thread does to the ledger for one event of the run.
+    struct Entry {
+        enum class Kind { Identical, Differs, Gone } kind;
+        std::string baseEntry;
+        std::string verifyEntry;
+    };
+    void Queue(Entry::Kind kind, const char* baseEntry, const char* verifyEntry);
+    void Write();
+    void Record(const Entry& entry);
+    // Writes what is queued and ends the writer; the ledger is the caller's again after it.
+    void Drain();
+    void RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,
+                         const ledger::FileStamp& verify);
     void Close(const EndEvent& event);
     static bool AlreadyProven(const char* baseEntry, const char* verifyEntry);
     // The record of a pair left out when both its sides are as it says, else null.
@@ -99,6 +113,14 @@ class LedgerRun final : public RunSink {
     // Cleared by the run's own thread when the ledger took a record no more; read by the
     // sink's calls on every thread.
     std::atomic<bool> recorded_{true};
+    // The run's thread hands the events to the writer, which asks the stamps and writes the
+    // ledger, so that recording never holds up the run. A kill may lose what is still queued:
+    // a resumed run reads those pairs again.
+    std::mutex queueLock_;
+    std::condition_variable queued_;
+    std::vector<Entry> queue_;
+    bool draining_ = false;
+    std::thread writer_;
 };
 
 // The ledger at `path` and its journal files, where they lie inside `base` or `verify`, as the

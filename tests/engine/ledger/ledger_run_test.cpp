@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "input_file.h"
 #include "run_start.h"
 #include "temp_tree.h"
 #include "verify_state.h"
@@ -162,8 +163,10 @@ TEST_F(LedgerRunTest, AStoppedRunResumedReportsWhatAFullRunReports) {
               std::vector<std::string>{std::to_string(kFiles / 2 - 1) + " LEFT OUT"});
 }
 
-// A run killed at half (in a child process) leaves a ledger the resumed run opens, with every
-// pair recorded before the kill; the resumed run reports what a full run reports.
+// A run killed at half (in a child process) leaves a ledger the resumed run opens. The pairs
+// still on their way to the ledger may be lost, but what it holds is true: only pairs read and
+// found identical before the kill (at most half), with their stamps as they are. The resumed run
+// leaves out just those, reads every other again, and reports what a full run reports.
 TEST_F(LedgerRunTest, ARunKilledAtHalfIsResumed) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -176,11 +179,33 @@ TEST_F(LedgerRunTest, ARunKilledAtHalfIsResumed) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::size_t held = 0;
+    {
+        std::string error;
+        // A run of its own that reads what the killed one left, as --resume does.
+        auto ledger = Ledger::Open(tree_.Path("ledger"), Ledger::Access::Run, error, 100ms);
+        ASSERT_TRUE(ledger) << error;
+        std::int64_t stopped = 0;
+        ASSERT_TRUE(ledger->BeginRun(ledger::RunMode::Verify, tree_.Path("base"),
+                                     tree_.Path("copy"), "", clock_ + 1));
+        const auto files = ledger->ResumableFiles(stopped);
+        held = files.size();
+        EXPECT_LE(held, static_cast<std::size_t>(kFiles / 2));
+        for (const ledger::FileRecord& file : files) {
+            EXPECT_NE(file.path, "f105");  // differs
+            const platform::FileStamp base =
+                platform::StampAt(tree_.Path("base/" + file.path).c_str());
+            const platform::FileStamp copy =
+                platform::StampAt(tree_.Path("copy/" + file.path).c_str());
+            EXPECT_EQ(file.stamp, (ledger::FileStamp{base.size, base.mtimeNs})) << file.path;
+            EXPECT_EQ(file.copyStamp, (ledger::FileStamp{copy.size, copy.mtimeNs})) << file.path;
+        }
+    }
     clock_ += 10;
     std::int64_t leftOut = 0;
     Collector resumed;
     ASSERT_EQ(Run(resumed, true, 0, leftOut), RunOutcome::Completed);
-    EXPECT_EQ(leftOut, kFiles / 2);
+    EXPECT_EQ(leftOut, static_cast<std::int64_t>(held));
     Collector full;
     ASSERT_EQ(Run(full, false, 0, leftOut), RunOutcome::Completed);
     EXPECT_EQ(resumed.lines, full.lines);
