@@ -35,12 +35,18 @@ LedgerRun::LedgerRun(RunSink& printer, ledger::Ledger& ledger, const char* base,
 
 LedgerRun::~LedgerRun() { Drain(); }
 
+// After the run (ReadByAge's reports) the writer is gone: the caller records itself.
 void LedgerRun::Queue(Entry::Kind kind, const char* baseEntry, const char* verifyEntry) {
+    Entry entry{kind, baseEntry, verifyEntry != nullptr ? verifyEntry : ""};
     {
         const std::lock_guard<std::mutex> hold(queueLock_);
-        queue_.push_back({kind, baseEntry, verifyEntry != nullptr ? verifyEntry : ""});
+        if (!draining_) {
+            queue_.push_back(std::move(entry));
+            queued_.notify_one();
+            return;
+        }
     }
-    queued_.notify_one();
+    if (recorded_.load()) Record(entry);
 }
 
 void LedgerRun::Write() {
