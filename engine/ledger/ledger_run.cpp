@@ -46,7 +46,15 @@ void LedgerRun::Queue(Entry::Kind kind, const char* baseEntry, const char* verif
             return;
         }
     }
-    if (recorded_.load()) Record(entry);
+    if (!recorded_.load()) return;
+    Stamp(entry);
+    Record(entry);
+}
+
+void LedgerRun::Stamp(Entry& entry) const {
+    if (entry.kind == Entry::Kind::Gone) return;
+    entry.base = StampOf(JoinedPath(base_.c_str(), entry.baseEntry.c_str()));
+    entry.verify = StampOf(JoinedPath(verify_.c_str(), entry.verifyEntry.c_str()));
 }
 
 void LedgerRun::Write() {
@@ -58,6 +66,17 @@ void LedgerRun::Write() {
             if (queue_.empty()) return;
             taken.swap(queue_);
         }
+        // The stamps are status calls that wait on the file system: asked on a few threads,
+        // then written in order.
+        const std::size_t helpers = std::min<std::size_t>(4, taken.size() / 64);
+        std::vector<std::thread> stampers;
+        for (std::size_t h = 0; h < helpers; ++h) {
+            stampers.emplace_back([this, &taken, h, helpers] {
+                for (std::size_t i = h; i < taken.size(); i += helpers + 1) Stamp(taken[i]);
+            });
+        }
+        for (std::size_t i = helpers; i < taken.size(); i += helpers + 1) Stamp(taken[i]);
+        for (std::thread& stamper : stampers) stamper.join();
         for (const Entry& entry : taken) {
             if (recorded_.load()) Record(entry);
         }
@@ -182,19 +201,23 @@ SinkAnswer LedgerRun::Identical(const IdenticalEvent& event) {
 // On the writer thread.
 void LedgerRun::Record(const Entry& entry) {
     const char* baseEntry = entry.baseEntry.c_str();
-    const char* verifyEntry = entry.verifyEntry.c_str();
     if (entry.kind == Entry::Kind::Gone) {
         if (!ledger_.Forget(entry.baseEntry)) recorded_.store(false);
         return;
     }
-    ledger::FileStamp base;
-    ledger::FileStamp verify;
-    const bool unchanged = Unchanged(baseEntry, verifyEntry, base, verify) != nullptr;
+    const ledger::FileStamp& base = entry.base;
+    const ledger::FileStamp& verify = entry.verify;
     if (entry.kind == Entry::Kind::Differs) {
         if (!ledger_.RecordUnproven(entry.baseEntry, base, verify, {})) recorded_.store(false);
         return;
     }
-    if (!unchanged) RecordIdentical(baseEntry, base, verify);
+    // A pair whose proof already says what it is now keeps that proof.
+    const auto found = proven_.find(entry.baseEntry);
+    if (found != proven_.end() && base.size >= 0 && found->second.record.stamp == base &&
+        found->second.record.copyStamp == verify) {
+        return;
+    }
+    RecordIdentical(baseEntry, base, verify);
 }
 
 void LedgerRun::RecordIdentical(const char* baseEntry, const ledger::FileStamp& base,

@@ -67,7 +67,10 @@ class LedgerRun final : public RunSink {
         enum class Kind { Identical, Differs, Gone } kind;
         std::string baseEntry;
         std::string verifyEntry;
+        ledger::FileStamp base{};  // both sides' stamps, asked by Stamp
+        ledger::FileStamp verify{};
     };
+    void Stamp(Entry& entry) const;
     void Queue(Entry::Kind kind, const char* baseEntry, const char* verifyEntry);
     void Write();
     void Record(const Entry& entry);
