@@ -85,7 +85,7 @@ sharing=$(timeout 20 wine "$probe" --message 32 | tr -d '\r')
 
 wait_for_window() {  # the name of the window
     window=""
-    for _ in $(seq 75); do
+    for _ in $(seq 300); do  # up to 60 s: a Wine program starts slowly on a busy machine
         window=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n1 || true)
         [ -n "$window" ] && return 0
         sleep 0.2

@@ -85,7 +85,7 @@ truncate -s 1T "$trees/long/base/big.bin" "$trees/long/copy/big.bin"
 
 window_of() {  # name: its X window, once shown
     local found=""
-    for _ in $(seq 75); do
+    for _ in $(seq 300); do  # up to 60 s: a Wine program starts slowly on a busy machine
         found=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n1 || true)
         [ -n "$found" ] && break
         sleep 0.2
