@@ -332,27 +332,36 @@ sleep 0.5
 # The picker's location can be typed: Ctrl+L goes there, Enter on a typed folder opens it in
 # the list (and Enter there picks it), a typed name of nothing is refused over the picker, and a
 # typed file is picked as it stands.
-pick_typed() {  # what to type
+open_picker() {
+    timeout 20 wine "$probe" --click "$caption" 1002
+    wait_for_window "Select Verify Path"
+    picker=$window
+}
+type_location() {  # what to type
     xdotool windowfocus --sync "$picker"
     xdotool key ctrl+l
     xdotool type --delay 10 "$1"
-    xdotool key Return
 }
-timeout 20 wine "$probe" --click "$caption" 1002
-wait_for_window "Select Verify Path"
-picker=$window
-pick_typed "$manybase"
-sleep 1
+expect_verify_path() {  # the path, what failed
+    for _ in $(seq 25); do
+        [ "$(probe 1003)" = "1003=$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$2: $(probe 1003)"
+}
+# A typed folder opens on Enter, and Enter in its list picks it.
+pick_folder() {  # the folder, what failed
+    open_picker
+    type_location "$1"
+    xdotool key Return
+    sleep 1
+    xdotool key Return
+    expect_verify_path "$1" "$2"
+}
+pick_folder "$manybase" "the typed folder was not opened and picked"
+open_picker
+type_location "$manybase\\gone.txt"
 xdotool key Return
-for _ in $(seq 25); do
-    [ "$(probe 1003)" = "1003=$manybase" ] && break
-    sleep 0.2
-done
-[ "$(probe 1003)" = "1003=$manybase" ] || fail "the typed folder was not opened and picked: $(probe 1003)"
-timeout 20 wine "$probe" --click "$caption" 1002
-wait_for_window "Select Verify Path"
-picker=$window
-pick_typed "$manybase\\gone.txt"
 asked=""
 for _ in $(seq 50); do
     asked=$(timeout 20 wine "$probe" --question "Select Verify Path" | tr -d '\r' || true)
@@ -362,27 +371,11 @@ done
 [[ $asked == *"can be opened"* ]] || fail "a typed name of nothing was not refused: $asked"
 timeout 20 wine "$probe" --answer "Select Verify Path" 1 || fail "the refusal has no OK button"
 sleep 0.5
-xdotool windowfocus --sync "$picker"
-xdotool key ctrl+l
-xdotool type --delay 10 "$manybase\\f7.txt"
+type_location "$manybase\\f7.txt"
 import -window root "$work/dialog-picker.png"
 xdotool key Return
-for _ in $(seq 25); do
-    [ "$(probe 1003)" = "1003=$manybase\\f7.txt" ] && break
-    sleep 0.2
-done
-[ "$(probe 1003)" = "1003=$manybase\\f7.txt" ] || fail "the typed file was not picked: $(probe 1003)"
-timeout 20 wine "$probe" --click "$caption" 1002
-wait_for_window "Select Verify Path"
-picker=$window
-pick_typed "$manycopy"
-sleep 1
-xdotool key Return
-for _ in $(seq 25); do
-    [ "$(probe 1003)" = "1003=$manycopy" ] && break
-    sleep 0.2
-done
-[ "$(probe 1003)" = "1003=$manycopy" ] || fail "the Verify Path was not picked again: $(probe 1003)"
+expect_verify_path "$manybase\\f7.txt" "the typed file was not picked"
+pick_folder "$manycopy" "the Verify Path was not picked again"
 
 # Pulled larger, the report box takes the room; the path fields and the bar widen, and the row
 # of buttons stretches: VERIFY DATA still ends with the report box.
