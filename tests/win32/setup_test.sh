@@ -47,7 +47,7 @@ export DISPLAY=":$(head -n1 "$work/xvfb-setup.display")"
 
 wait_for_window() {  # the name of the window
     window=""
-    for _ in $(seq 300); do  # up to 60 s: a Wine program starts slowly on a busy machine
+    for _ in $(seq 900); do  # up to 180 s: under load an installer took over a minute to draw
         window=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n1 || true)
         [ -n "$window" ] && return 0
         sleep 0.2
